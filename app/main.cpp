@@ -1,0 +1,31 @@
+// sufia: the game's command line and host.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "app/Host.h"
+
+int main(int argc, char** argv) {
+    sufia::Options opt;
+    CLI::App cli{"sufia: a sphere-puzzle board joined to a coin pusher."};
+    cli.set_version_flag("--version", std::string("sufia ") + SUFIA_VERSION);
+    cli.add_option("--data-dir", opt.data_dir,
+                   "Folder for saved progress (default: $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia)");
+    cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(cli.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::printf("sufia %s\n", SUFIA_VERSION);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "sufia: %s (see --help)\n", e.what());
+        return 2;
+    }
+    return sufia::run(opt);
+}

@@ -1,0 +1,10 @@
+# Third-party libraries, all from Debian's packages (scripts/install-deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+if(SUFIA_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(SUFIA_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

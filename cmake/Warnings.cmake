@@ -1,0 +1,18 @@
+# Warnings (and optionally sanitizers) for every target of the project.
+add_library(sufia_options INTERFACE)
+target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+if(SUFIA_WERROR)
+  target_compile_options(sufia_options INTERFACE -Werror)
+endif()
+if(SUFIA_SANITIZE)
+  target_compile_options(sufia_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(sufia_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(sufia_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# sufia_add_library(name SOURCES... [LINKS targets...])
+function(sufia_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC sufia_options ${ARG_LINKS})
+endfunction()

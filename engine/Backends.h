@@ -1,0 +1,39 @@
+#pragma once
+// Backends the engine drives each frame: physics and audio. The headless engine runs with
+// none (bodies then stay where they are and sounds are only logged); runtime/ supplies the
+// real ones (ODE, SDL2_mixer).
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Object.h"
+
+namespace sufia {
+
+class World;
+
+struct TriggerEntry {
+    Object volume;
+    Object body;
+};
+
+class PhysicsBackend {
+public:
+    virtual ~PhysicsBackend() = default;
+    // Brings bodies in line with the world (new, removed, kinematic poses, forces), steps the
+    // simulation by dt, writes dynamic bodies' poses back, and appends every entry of a body
+    // into a trigger volume during the step in a deterministic order.
+    virtual void step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play_once(SoundClip clip, float volume) = 0;
+    virtual void start_loop(const void* source, SoundClip clip, float volume) = 0;
+    virtual void stop_loop(const void* source) = 0;
+    virtual void stop_all() = 0;
+};
+
+}  // namespace sufia

@@ -1,0 +1,149 @@
+#pragma once
+// Engine: the headless game engine. One virtual clock in integer microseconds advanced in
+// fixed frames (frame n is at n * 1e6 / frame_rate us, so 60 frames are exactly one second);
+// the object world; the routine scheduler; animation playback; scene loading by name; the
+// random streams; and the services handed to the game. The window host and the headless
+// simulator drive the same engine with step_frame().
+//
+// Order of one frame:
+//   1. clock moves on one step
+//   2. physics step, then trigger entries dispatched to the volumes' components
+//   3. start() of components not yet started
+//   4. update() of every active component (animators move on here and fire their events)
+//   5. waiting routines that are due resume
+//   6. destroyed objects are freed (the one fixed point), pointer edges cleared
+//   7. a requested scene load replaces the scene
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Backends.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "platform/Game.h"
+
+namespace sufia {
+
+struct EngineConfig {
+    std::uint64_t seed = 1;  // = 1; the run seed: play and decoration streams derive from it
+    int frame_rate = 60;     // = 60; fixed frames per second
+};
+
+struct SoundEvent {
+    std::int64_t time_us;
+    Object source;
+    SoundClip clip;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();  // the engine the game's free functions reach
+
+    World& world() { return *world_; }
+
+    // --- clock
+    std::int64_t now_us() const { return now_us_; }
+    std::int64_t frame() const { return frame_; }
+    int frame_rate() const { return config_.frame_rate; }
+    float frame_time() const { return frame_time_; }
+    std::int64_t frame_micros() const { return frame_us_; }
+    void step_frame();
+    void advance(double seconds);        // runs frames until the clock has moved that far
+    void advance_us(std::int64_t us);
+    // Runs frames until pred() holds or max_frames have run; returns whether it held.
+    template <class Pred>
+    bool step_until(int max_frames, Pred pred) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (pred()) return true;
+            step_frame();
+        }
+        return pred();
+    }
+
+    // --- random streams
+    RandomStream& play_random() { return play_; }
+    RandomStream& decoration_random() { return decoration_; }
+    std::uint64_t seed() const { return config_.seed; }
+
+    // --- scenes
+    using SceneBuilder = std::function<void()>;
+    void register_scene(std::string name, SceneBuilder builder);
+    bool has_scene(std::string_view name) const;
+    void request_load(std::string_view name);
+    SceneLoad request_async_load(std::string_view name);
+    // Replaces the scene now (host start-up and tests); false for an unknown name.
+    bool load_now(std::string_view name);
+    // Builds content into the current scene, running activation hooks at the end.
+    void build(const std::function<void()>& builder);
+    const std::string& scene_name() const { return scene_name_; }
+
+    // --- input
+    PointerState& pointer() { return pointer_; }
+
+    // --- services and backends (not owned; may be null)
+    void set_store(IntStore* s) { store_ = s; }
+    IntStore* store() const { return store_; }
+    void set_url_opener(UrlOpener* u) { url_ = u; }
+    UrlOpener* url_opener() const { return url_; }
+    void set_physics(PhysicsBackend* p) { physics_ = p; }
+    void set_audio(AudioBackend* a) { audio_ = a; }
+    AudioBackend* audio() const { return audio_; }
+
+    // --- triggers: a body entering a volume (physics backend, or tests by hand)
+    void dispatch_trigger(Object volume, Object body);
+
+    // --- assets
+    Texture texture(std::string_view name);
+    SoundClip sound(std::string_view name);
+    const std::string& texture_name(Texture t) const;
+    const std::string& sound_name(SoundClip s) const;
+
+    // --- what was heard (tests and the simulator read it)
+    void log_sound(Object source, SoundClip clip);
+    const std::vector<SoundEvent>& sound_log() const { return sound_log_; }
+    void clear_sound_log() { sound_log_.clear(); }
+    std::size_t count_sound(SoundClip clip) const;
+
+private:
+    void finish_loads();
+    void replace_scene(const std::string& name);
+
+    EngineConfig config_;
+    std::unique_ptr<World> world_;
+    std::int64_t now_us_ = 0;
+    std::int64_t frame_ = 0;
+    float frame_time_;
+    std::int64_t frame_us_ = 0;
+    RandomStream play_, decoration_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string scene_name_;
+    std::string pending_load_;
+    struct AsyncLoad {
+        std::string name;
+        std::shared_ptr<bool> done;
+        int frames_left;
+    };
+    std::vector<AsyncLoad> async_loads_;
+    PointerState pointer_;
+    IntStore* store_ = nullptr;
+    UrlOpener* url_ = nullptr;
+    PhysicsBackend* physics_ = nullptr;
+    AudioBackend* audio_ = nullptr;
+    std::vector<TriggerEntry> trigger_entries_;
+    std::vector<std::string> texture_names_{""}, sound_names_{""};
+    std::unordered_map<std::string, std::uint32_t> texture_ids_, sound_ids_;
+    std::vector<SoundEvent> sound_log_;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace sufia

@@ -1,0 +1,128 @@
+#pragma once
+// World: the object tree of the running scene and the lifecycle of its components.
+//
+// Design notes
+// - Objects live in slots addressed by (index, generation); a destroyed object's slot gets a
+//   new generation at once, so handles read empty, but its storage is kept in a graveyard
+//   until flush() at the end of the frame: a component that destroys its own object in the
+//   middle of a step is never freed under its own feet.
+// - Activation hooks and starts: objects made while a scene is being built run on_activate
+//   only when the build ends (fields are filled in by then); start() runs for every component
+//   at the next start pass on which its object is active.
+// - Routines belong to the Scheduler; deactivating or destroying an object ends the waiting
+//   runs of every component below it.
+//
+// Sections: objects and handles; activation; destruction; component passes; transforms.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Scheduler.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace sufia {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects and handles
+    Object create(std::string name, Object parent, bool is_template);
+    Object clone_tree(Object templ, Vec3 position, Quat rotation);
+    bool alive(Object o) const { return data(o) != nullptr; }
+    Object handle(std::uint32_t index) const;
+    Object find(std::string_view name) const;
+    std::vector<Object> find_tagged(std::string_view tag) const;
+    // Every live object of the scene (templates excluded), in creation order.
+    std::vector<Object> objects() const;
+
+    // --- state of one object (empty handles: neutral values)
+    const std::string& name(Object o) const;
+    const std::string& tag(Object o) const;
+    void set_tag(Object o, std::string tag);
+    bool active_self(Object o) const;
+    bool active_in_hierarchy(Object o) const;
+    void set_active(Object o, bool on);
+    Object parent(Object o) const;
+    void set_parent(Object o, Object parent);
+    std::vector<Object> children(Object o) const;
+    bool is_template(Object o) const;
+
+    Vec3 local_position(Object o) const;
+    void set_local_position(Object o, Vec3 p);
+    Quat local_rotation(Object o) const;
+    Vec3 local_scale(Object o) const;
+    void set_local_scale(Object o, Vec3 s);
+    Vec3 position(Object o) const;
+    void set_position(Object o, Vec3 p);
+    Quat rotation(Object o) const;
+    void set_rotation(Object o, Quat q);
+
+    void attach(Object o, std::unique_ptr<Component> c);
+    std::span<Component* const> components(Object o) const;
+
+    // --- destruction
+    void destroy(Object o);
+    void clear();  // drops every object, no hooks (scene unload)
+    void flush();  // frees destroyed objects; the one fixed point of the frame
+
+    // --- scene building
+    void begin_build() { building_ = true; }
+    void end_build();
+
+    // --- component passes
+    void run_starts();
+    void run_updates();
+
+    Scheduler& scheduler() { return scheduler_; }
+    std::size_t live_count() const { return live_; }
+
+private:
+    struct Data {
+        std::string name, tag;
+        bool active_self = true;
+        bool is_template = false;
+        std::uint32_t parent = kNone;
+        std::vector<std::uint32_t> children;
+        Vec3 local_position;
+        Quat local_rotation;
+        Vec3 local_scale{1, 1, 1};
+        std::vector<std::unique_ptr<Component>> owned;
+        std::vector<Component*> components;
+    };
+    struct Slot {
+        std::uint32_t generation = 1;
+        std::unique_ptr<Data> data;
+    };
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+
+    Data* data(Object o) const;
+    Data* at(std::uint32_t index) const { return slots_[index].data.get(); }
+    bool active_at(std::uint32_t index) const;
+    void collect_subtree(std::uint32_t index, std::vector<std::uint32_t>& out) const;
+    void activate_components(Data& d);
+    void deactivate_components(Data& d);
+    void destroy_subtree(std::uint32_t index);
+    Vec3 world_pos_at(std::uint32_t index) const;
+    Quat world_rot_at(std::uint32_t index) const;
+    Vec3 world_scale_at(std::uint32_t index) const;
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> freed_this_frame_;
+    std::vector<std::unique_ptr<Data>> graveyard_;
+    std::vector<Component*> all_components_;  // creation order, for updates
+    std::vector<Component*> pending_start_;
+    bool components_dirty_ = false;
+    bool building_ = false;
+    std::size_t live_ = 0;
+    Scheduler scheduler_;
+};
+
+}  // namespace sufia

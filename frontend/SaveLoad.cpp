@@ -1,0 +1,47 @@
+#include "frontend/SaveLoad.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Game.h"
+
+namespace sufia {
+
+namespace {
+constexpr const char* kCoins = "Coins";
+std::string item_key(std::int32_t a) { return "item" + std::to_string(a); }
+}  // namespace
+
+std::int32_t SaveLoad::CoinLoad() {
+    IntStore& s = stored_integers();
+    if (s.has(kCoins)) {
+        const std::int32_t v = s.get(kCoins);
+        if (v >= 100) return v;
+    }
+    s.set(kCoins, 100);
+    return 100;
+}
+
+void SaveLoad::CoinSave(std::int32_t a) { stored_integers().set(kCoins, a); }
+
+std::int32_t SaveLoad::itemsLoad(std::int32_t a) {
+    IntStore& s = stored_integers();
+    const std::string key = item_key(a);
+    if (s.has(key)) return s.get(key);
+    s.set(key, 0);
+    return 0;
+}
+
+void SaveLoad::itemsUse(std::int32_t a) {
+    const std::int32_t n = itemsLoad(a);
+    stored_integers().set(item_key(a), std::max(n - 1, 0));
+}
+
+void SaveLoad::itemPlus(std::int32_t a, std::int32_t P) {
+    const std::int32_t n = itemsLoad(a);
+    // In 64 bits: a hand-edited count near the limit must not wrap.
+    const std::int64_t sum = static_cast<std::int64_t>(n) + P;
+    stored_integers().set(item_key(a), static_cast<std::int32_t>(std::min<std::int64_t>(sum, 99)));
+}
+
+}  // namespace sufia

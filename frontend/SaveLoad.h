@@ -1,0 +1,21 @@
+#pragma once
+// SaveLoad: the only way into saved progress. Four stored integers: "Coins" (the medal
+// stage's bank) and "item1".."item3" (stored item counts, 0..99). Class-level, no state.
+
+#include <cstdint>
+
+namespace sufia {
+
+class SaveLoad {
+public:
+    // The bank to start the medal stage with; never below 100 (a lower or missing value is
+    // replaced by 100 and written back).
+    static std::int32_t CoinLoad();
+    static void CoinSave(std::int32_t a);
+    // The stored count of item a; a missing key is created with 0.
+    static std::int32_t itemsLoad(std::int32_t a);
+    static void itemsUse(std::int32_t a);                   // count - 1, not below 0
+    static void itemPlus(std::int32_t a, std::int32_t P);  // count + P, not above 99
+};
+
+}  // namespace sufia
