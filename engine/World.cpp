@@ -47,6 +47,7 @@ Object World::create(std::string name, Object parent, bool is_template) {
     }
     slots_[index].data = std::move(d);
     ++live_;
+    if (building_) built_.push_back(index);
     return handle(index);
 }
 
@@ -54,6 +55,7 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
     Data* src = data(templ);
     if (!src) return {};
     const bool was_building = building_;
+    const std::size_t built_before = built_.size();
     building_ = true;  // hooks run once the whole copy exists
     struct Pending {
         std::uint32_t from;
@@ -79,7 +81,9 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
     r.local_position = position;
     r.local_rotation = rotation;
     building_ = was_building;
-    if (!building_ && active_at(root.index_)) {
+    if (building_) return root;  // spawned while a scene is built: activated with it
+    built_.resize(built_before);
+    if (active_at(root.index_)) {
         std::vector<std::uint32_t> sub;
         collect_subtree(root.index_, sub);
         for (std::uint32_t i : sub)
@@ -228,7 +232,10 @@ void World::set_active(Object o, bool on) {
 
 void World::end_build() {
     building_ = false;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    // Only what this build made: objects from earlier builds are active already.
+    const std::vector<std::uint32_t> made = std::move(built_);
+    built_.clear();
+    for (std::uint32_t i : made) {
         Data* d = at(i);
         if (d && !d->is_template && active_at(i)) activate_components(*d);
     }
@@ -286,6 +293,7 @@ void World::clear() {
         freed_this_frame_.push_back(i);
     }
     live_ = 0;
+    built_.clear();
     all_components_.clear();
     pending_start_.clear();
     components_dirty_ = false;
