@@ -175,7 +175,12 @@ void World::attach(Object o, std::unique_ptr<Component> c) {
     if (d->is_template) return;
     all_components_.push_back(raw);
     pending_start_.push_back(raw);
-    if (!building_ && active_at(o.index_)) raw->on_activate();
+    if (building_) {
+        // Added by a build to an object made before it: activated when the build ends.
+        if (std::find(built_.begin(), built_.end(), o.index_) == built_.end()) built_late_.push_back(raw);
+    } else if (active_at(o.index_)) {
+        raw->on_activate();
+    }
 }
 
 std::span<Component* const> World::components(Object o) const {
@@ -234,11 +239,15 @@ void World::end_build() {
     building_ = false;
     // Only what this build made: objects from earlier builds are active already.
     const std::vector<std::uint32_t> made = std::move(built_);
+    const std::vector<Component*> late = std::move(built_late_);
     built_.clear();
+    built_late_.clear();
     for (std::uint32_t i : made) {
         Data* d = at(i);
         if (d && !d->is_template && active_at(i)) activate_components(*d);
     }
+    for (Component* c : late)
+        if (alive(c->object()) && active_at(c->object().index_)) c->on_activate();
 }
 
 // --- destruction --------------------------------------------------------------------------
@@ -294,6 +303,7 @@ void World::clear() {
     }
     live_ = 0;
     built_.clear();
+    built_late_.clear();
     all_components_.clear();
     pending_start_.clear();
     components_dirty_ = false;

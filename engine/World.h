@@ -121,7 +121,8 @@ private:
     std::vector<Component*> pending_start_;
     bool components_dirty_ = false;
     bool building_ = false;
-    std::vector<std::uint32_t> built_;  // objects made by the running build
+    std::vector<std::uint32_t> built_;     // objects made by the running build
+    std::vector<Component*> built_late_;  // components it added to older objects
     std::size_t live_ = 0;
     Scheduler scheduler_;
 };
