@@ -81,6 +81,7 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
     r.local_position = position;
     r.local_rotation = rotation;
     building_ = was_building;
+    if (observer_) observer_->spawned(root);
     if (building_) return root;  // spawned while a scene is built: activated with it
     built_.resize(built_before);
     if (active_at(root.index_)) {
@@ -230,8 +231,12 @@ void World::set_active(Object o, bool on) {
         if (!data(handle(sub[k]))) continue;
         const bool now = active_at(sub[k]);
         if (now == before[k]) continue;
-        if (now) activate_components(*sd);
-        else deactivate_components(*sd);
+        if (now) {
+            if (observer_) observer_->activated(handle(sub[k]));
+            activate_components(*sd);
+        } else {
+            deactivate_components(*sd);
+        }
     }
 }
 
