@@ -6,15 +6,28 @@
 #include <string>
 
 #include "app/Host.h"
+#include "app/sim/Bot.h"
+#include "app/sim/Headless.h"
 
 int main(int argc, char** argv) {
     sufia::Options opt;
+    sufia::sim::HeadlessOptions sim;
+    bool headless = false;
     CLI::App cli{"sufia: a sphere-puzzle board joined to a coin pusher."};
     cli.set_version_flag("--version", std::string("sufia ") + SUFIA_VERSION);
     cli.add_option("--data-dir", opt.data_dir,
                    "Folder for saved progress (default: $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia)");
-    cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
-        ->check(CLI::NonNegativeNumber);
+    auto* seed = cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
+                     ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--headless", headless, "Run a stage with no window and no sound, as fast as possible");
+    auto* stage = cli.add_option("--stage", sim.stage, "Headless: the stage to play, medal or time")
+                      ->check(CLI::IsMember({"medal", "time"}));
+    auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
+                        ->check(CLI::Range(1.0, 86400.0));
+    auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
+    cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
+    cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);
+    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -26,6 +39,20 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "sufia: %s (see --help)\n", e.what());
         return 2;
+    }
+    if (sim.bot == "list") {
+        for (const auto& name : sufia::sim::bot_names())
+            std::printf("%-10s %s\n", name.c_str(), sufia::sim::bot_summary(name));
+        return 0;
+    }
+    if (headless) {
+        sim.seed = opt.seed;
+        sim.data_dir = opt.data_dir;
+        sim.seed_given = seed->count() > 0;
+        sim.stage_given = stage->count() > 0;
+        sim.seconds_given = seconds->count() > 0;
+        sim.bot_given = bot->count() > 0;
+        return sufia::sim::run_headless(sim);
     }
     return sufia::run(opt);
 }

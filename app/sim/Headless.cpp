@@ -1,0 +1,171 @@
+#include "app/sim/Headless.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "app/sim/Bot.h"
+#include "app/sim/Player.h"
+#include "app/sim/Replay.h"
+#include "app/sim/Stats.h"
+#include "board/SufiaData.h"
+#include "engine/Engine.h"
+#include "field/CoinMain.h"
+#include "runtime/store/SqliteStore.h"
+#include "scenes/Registry.h"
+
+namespace sufia::sim {
+
+namespace {
+
+const char* const kSavedKeys[] = {"Coins", "item1", "item2", "item3"};
+
+int bad_input(const std::string& what) {
+    std::fprintf(stderr, "sufia: %s\n", what.c_str());
+    return 2;
+}
+
+SufiaData* find_board(Engine& engine) {
+    for (Object o : engine.world().objects())
+        if (auto* b = o.get<SufiaData>()) return b;
+    return nullptr;
+}
+
+// The saved values a run starts from: the player's, read without changing them.
+std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
+    const auto file = data_directory(data_dir) / "progress.db";
+    SqliteStore s = SqliteStore::open(file);
+    if (!s.persistent()) return "cannot use the data folder " + file.parent_path().string();
+    for (const char* k : kSavedKeys)
+        if (s.has(k)) out[k] = s.get(k);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int run_headless(const HeadlessOptions& opt) {
+    Replay run;
+    std::unique_ptr<Bot> bot;
+    if (!opt.replay.empty()) {
+        if (opt.stage_given || opt.seed_given || opt.seconds_given || opt.bot_given)
+            return bad_input("--replay brings its own stage, seed, length and inputs");
+        if (std::string err = read_replay_file(opt.replay, run); !err.empty()) return bad_input(err);
+    } else {
+        if (opt.stage != "medal" && opt.stage != "time") return bad_input("--stage must be medal or time");
+        if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds)
+            return bad_input("--seconds must be more than 0 and at most 86400");
+        bot = make_bot(opt.bot, opt.seed ^ 0x5eedb07ull);
+        if (!bot) return bad_input("no bot named \"" + opt.bot + "\" (--bot list names them)");
+        run.stage = opt.stage;
+        run.seed = opt.seed;
+        run.seconds = opt.seconds;
+        if (!opt.data_dir.empty())
+            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
+    }
+    std::ofstream record;
+    if (!opt.record.empty()) {
+        record.open(opt.record, std::ios::binary | std::ios::trunc);
+        if (!record) return bad_input("cannot write the replay file " + opt.record);
+    }
+
+    // The run plays on its own store: a simulation never changes a player's progress.
+    SqliteStore store = SqliteStore::in_memory();
+    for (const auto& [k, v] : run.start) store.set(k, v);
+    Engine engine(EngineConfig{run.seed, 60});
+    engine.set_store(&store);
+    register_scenes(engine);
+    const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
+    if (!engine.load_now(scene)) return bad_input("the scene " + scene + " is missing");
+    SufiaData* board = find_board(engine);
+    CoinMain* field = board ? board->coinMain() : nullptr;
+    if (!board || !field) return bad_input("the stage has no board or field");
+
+    Stats stats;
+    stats.attach(engine, *board, *field, Cabinet{});
+    MoveCounts moves;
+    const auto wall_start = std::chrono::steady_clock::now();
+    const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
+    std::size_t next_input = 0;
+    std::optional<std::int32_t> bank_start;
+    std::int64_t time_up_at = -1;
+    while (engine.now_us() < end_us) {
+        if (bot) {
+            if (auto in = bot->decide(view_of(engine, *board))) {
+                in->frame = engine.frame();
+                run.inputs.push_back(*in);
+                apply_input(engine, *board, *in, moves);
+            }
+        } else {
+            while (next_input < run.inputs.size() && run.inputs[next_input].frame <= engine.frame())
+                apply_input(engine, *board, run.inputs[next_input++], moves);
+        }
+        engine.step_frame();
+        if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
+        stats.after_frame();
+        if (board->timeStage && board->EndFlag) {
+            if (time_up_at < 0) time_up_at = engine.now_us();
+            // The result is up (or the time-up board has had its time): the play is over.
+            if (board->TimeUpset.active() || engine.now_us() - time_up_at > 10'000'000) break;
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    stats.detach();
+
+    if (record) {
+        write_replay(record, run);
+        record.close();
+        if (!record) return bad_input("could not write the replay file " + opt.record);
+    }
+
+    nlohmann::ordered_json j;
+    j["stage"] = run.stage;
+    j["seed"] = run.seed;
+    j["sim_seconds"] = static_cast<double>(engine.now_us()) / 1e6;
+    j["wall_seconds"] = wall;
+    j["bank_start"] = bank_start.value_or(field->CoinScore);
+    j["bank_end"] = field->CoinScore;
+    j["coins_spawned"] = stats.coins_spawned;
+    j["coins_banked"] = stats.coins_banked;
+    j["coins_removed"] = stats.coins_removed;
+    j["coins_on_field"] = stats.coins_on_field();
+    j["swaps"] = moves.swaps;
+    j["slides"] = moves.slides;
+    j["rotations"] = moves.rotations;
+    j["clear_sequences"] = stats.clear_sequences;
+    j["spheres_cleared"] = stats.spheres_cleared;
+    j["reaches"] = stats.reaches;
+    j["fevers"] = stats.fevers;
+    nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
+    for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
+    j["prizes"] = prizes;
+    j["time_score"] = board->timeStage && board->EndFlag ? nlohmann::ordered_json(board->TimesScore)
+                                                          : nlohmann::ordered_json(nullptr);
+    j["invariant_violations"] = stats.violations;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
+    j["state_hash"] = hash;
+
+    if (opt.json) {
+        std::printf("%s\n", j.dump().c_str());
+    } else {
+        std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
+                    static_cast<unsigned long long>(run.seed), j["sim_seconds"].get<double>(), wall,
+                    wall > 0 ? j["sim_seconds"].get<double>() / wall : 0.0);
+        std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %d\n",
+                    j["bank_start"].get<int>(), field->CoinScore, stats.coins_spawned, stats.coins_banked,
+                    stats.coins_removed, stats.coins_on_field());
+        std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n", moves.swaps,
+                    moves.slides, moves.rotations, stats.clear_sequences, stats.spheres_cleared);
+        std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", stats.reaches, stats.fevers,
+                    prizes.dump().c_str());
+        if (board->timeStage && board->EndFlag) std::printf("  time score %d\n", board->TimesScore);
+        std::printf("  invariant violations: %ld; state hash %s\n", stats.violation_count, hash);
+        for (const auto& v : stats.violations) std::printf("    %s\n", v.c_str());
+    }
+    return 0;
+}
+
+}  // namespace sufia::sim

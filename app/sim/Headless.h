@@ -1,0 +1,25 @@
+#pragma once
+// The headless game: a stage run with no window and no audio on the virtual clock, as fast
+// as the machine allows, played by a bot or a replay, ending with a summary.
+
+#include <cstdint>
+#include <string>
+
+namespace sufia::sim {
+
+struct HeadlessOptions {
+    std::string stage = "medal";  // medal | time
+    double seconds = 600;         // simulated; the time stage also ends at its result
+    std::uint64_t seed = 1;
+    std::string bot = "sensible";
+    std::string record, replay;   // files; "" = none
+    std::string data_dir;         // start from this player's saved progress (read only)
+    bool json = false;
+    // Which of the above the command line gave (a replay brings its own).
+    bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
+};
+
+// Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
+int run_headless(const HeadlessOptions& opt);
+
+}  // namespace sufia::sim

@@ -1,0 +1,153 @@
+#include "app/sim/Replay.h"
+
+#include <charconv>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace sufia::sim {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 256;
+constexpr std::size_t kMaxInputs = 10'000'000;
+const char* const kStartKeys[] = {"Coins", "item1", "item2", "item3"};
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream s(line);
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+template <class T>
+bool number(const std::string& text, T& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+}  // namespace
+
+const char* input_name(InputKind k) {
+    switch (k) {
+        case InputKind::Tap: return "tap";
+        case InputKind::SlideLeft: return "slide_left";
+        case InputKind::SlideRight: return "slide_right";
+        case InputKind::Rotate: return "rotate";
+        case InputKind::Item: return "item";
+    }
+    return "?";
+}
+
+std::optional<InputKind> input_kind(const std::string& name) {
+    for (InputKind k : {InputKind::Tap, InputKind::SlideLeft, InputKind::SlideRight, InputKind::Rotate,
+                        InputKind::Item})
+        if (name == input_name(k)) return k;
+    return std::nullopt;
+}
+
+std::pair<int, int> input_range(InputKind k) {
+    switch (k) {
+        case InputKind::Tap: return {1, 25};
+        case InputKind::SlideLeft:
+        case InputKind::SlideRight: return {1, 5};
+        case InputKind::Rotate: return {0, 0};
+        case InputKind::Item: return {1, 3};
+    }
+    return {0, 0};
+}
+
+std::string parse_replay(std::istream& in, Replay& out) {
+    out = Replay{};
+    std::string line;
+    int n = 0;
+    bool have_stage = false, have_seed = false, have_seconds = false, ended = false;
+    auto fail = [&](const std::string& what) { return "line " + std::to_string(n) + ": " + what; };
+    while (std::getline(in, line)) {
+        ++n;
+        if (line.size() > kMaxLine) return fail("line too long");
+        if (ended) {
+            if (split(line).empty()) continue;
+            return fail("text after \"end\"");
+        }
+        const auto w = split(line);
+        if (n == 1) {
+            if (w.size() != 2 || w[0] != "sufia-replay") return fail("not a sufia replay");
+            if (w[1] != "1") return fail("replay version " + w[1] + " is not supported");
+            continue;
+        }
+        if (w.empty()) continue;
+        const std::string& key = w[0];
+        if (key == "stage" && w.size() == 2 && !have_stage) {
+            if (w[1] != "medal" && w[1] != "time") return fail("stage must be medal or time");
+            out.stage = w[1];
+            have_stage = true;
+        } else if (key == "seed" && w.size() == 2 && !have_seed) {
+            if (!number(w[1], out.seed)) return fail("bad seed");
+            have_seed = true;
+        } else if (key == "seconds" && w.size() == 2 && !have_seconds) {
+            long long s = 0;
+            if (!number(w[1], s) || s <= 0 || s > static_cast<long long>(kMaxSeconds))
+                return fail("seconds must be a whole number from 1 to 86400");
+            out.seconds = static_cast<double>(s);
+            have_seconds = true;
+        } else if (key == "start" && w.size() == 3) {
+            bool known = false;
+            for (const char* k : kStartKeys) known = known || w[1] == k;
+            std::int32_t v = 0;
+            if (!known) return fail("unknown saved value " + w[1]);
+            if (!number(w[2], v)) return fail("bad saved value");
+            out.start[w[1]] = v;
+        } else if (key == "input" && (w.size() == 3 || w.size() == 4)) {
+            Input i;
+            const auto kind = input_kind(w[2]);
+            if (!number(w[1], i.frame) || i.frame < 0) return fail("bad frame");
+            if (!kind) return fail("unknown input " + w[2]);
+            i.kind = *kind;
+            const auto [lo, hi] = input_range(i.kind);
+            if (lo == 0 && hi == 0) {
+                if (w.size() != 3) return fail("input " + w[2] + " takes no argument");
+            } else if (w.size() != 4 || !number(w[3], i.arg) || i.arg < lo || i.arg > hi) {
+                return fail("input " + w[2] + " needs a number from " + std::to_string(lo) + " to " +
+                            std::to_string(hi));
+            }
+            if (!out.inputs.empty() && i.frame < out.inputs.back().frame) return fail("inputs out of order");
+            if (have_seconds && i.frame > static_cast<std::int64_t>(out.seconds * 60) + 60)
+                return fail("input after the end of the run");
+            if (out.inputs.size() >= kMaxInputs) return fail("too many inputs");
+            out.inputs.push_back(i);
+        } else if (key == "end" && w.size() == 1) {
+            ended = true;
+        } else {
+            return fail("unexpected \"" + line.substr(0, 40) + "\"");
+        }
+    }
+    if (n == 0) return "empty file";
+    if (!have_stage || !have_seed || !have_seconds) return "missing stage, seed or seconds";
+    if (!ended) return "truncated: no \"end\" line";
+    return "";
+}
+
+std::string read_replay_file(const std::string& path, Replay& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "cannot open " + path;
+    const std::string err = parse_replay(f, out);
+    return err.empty() ? "" : path + ": " + err;
+}
+
+void write_replay(std::ostream& out, const Replay& r) {
+    out << "sufia-replay 1\nstage " << r.stage << "\nseed " << r.seed << "\nseconds "
+        << static_cast<long long>(r.seconds) << "\n";
+    for (const auto& [k, v] : r.start) out << "start " << k << ' ' << v << "\n";
+    for (const Input& i : r.inputs) {
+        out << "input " << i.frame << ' ' << input_name(i.kind);
+        if (input_range(i.kind).second != 0) out << ' ' << i.arg;
+        out << "\n";
+    }
+    out << "end\n";
+}
+
+}  // namespace sufia::sim

@@ -1,0 +1,54 @@
+#pragma once
+// A replay: the seed, the stage, the saved values the run started from, and every input the
+// player (or a bot) gave, each stamped with the frame it was given on. Replaying feeds the
+// same inputs on the same frames and reproduces the run exactly.
+//
+// Text format, one item per line:
+//   sufia-replay 1
+//   stage medal|time
+//   seed <n>
+//   seconds <simulated seconds>
+//   start <key> <value>          (saved values at the start: Coins, item1..item3)
+//   input <frame> <kind> [<arg>] (tap 1..25, slide_left 1..5, slide_right 1..5, rotate, item 1..3)
+//   end
+// Parsing checks every line: a missing, truncated or hostile file is refused with a message.
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sufia::sim {
+
+enum class InputKind { Tap, SlideLeft, SlideRight, Rotate, Item };
+
+struct Input {
+    std::int64_t frame = 0;
+    InputKind kind = InputKind::Tap;
+    int arg = 0;
+    friend bool operator==(const Input&, const Input&) = default;
+};
+
+const char* input_name(InputKind k);
+std::optional<InputKind> input_kind(const std::string& name);
+// The argument range of a kind of input; {0, 0} when it takes none.
+std::pair<int, int> input_range(InputKind k);
+
+struct Replay {
+    std::string stage = "medal";
+    std::uint64_t seed = 1;
+    double seconds = 0;
+    std::map<std::string, std::int32_t> start;
+    std::vector<Input> inputs;
+};
+
+constexpr double kMaxSeconds = 24 * 3600.0;  // a day of play is the longest run we simulate
+
+// Returns "" on success, else what is wrong (with the line number).
+std::string parse_replay(std::istream& in, Replay& out);
+std::string read_replay_file(const std::string& path, Replay& out);
+void write_replay(std::ostream& out, const Replay& r);
+
+}  // namespace sufia::sim
