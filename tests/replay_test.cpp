@@ -1,0 +1,71 @@
+// Replay files: what is written reads back the same, and every broken or hostile file is
+// refused with a reason instead of being half-played.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/sim/Replay.h"
+
+namespace sufia::sim {
+namespace {
+
+TEST(ReplayFile, WrittenReplayReadsBackTheSame) {
+    Replay r;
+    r.stage = "time";
+    r.seed = 18446744073709551615ull;
+    r.seconds = 300;
+    r.start = {{"Coins", 250}, {"item3", 2}};
+    r.inputs = {{0, InputKind::Tap, 7}, {12, InputKind::Tap, 8}, {40, InputKind::SlideLeft, 5},
+                {80, InputKind::Rotate, 0}, {80, InputKind::Item, 3}};
+    std::stringstream s;
+    write_replay(s, r);
+    Replay back;
+    ASSERT_EQ(parse_replay(s, back), "");
+    EXPECT_EQ(back.stage, r.stage);
+    EXPECT_EQ(back.seed, r.seed);
+    EXPECT_EQ(back.seconds, r.seconds);
+    EXPECT_EQ(back.start, r.start);
+    EXPECT_EQ(back.inputs, r.inputs);
+}
+
+TEST(ReplayFile, BrokenFilesAreRefusedWithAReason) {
+    const std::string head = "sufia-replay 1\nstage medal\nseed 3\nseconds 60\n";
+    struct Case { const char* name; std::string text; const char* reason; };
+    const Case cases[] = {
+        {"empty", "", "empty"},
+        {"not a replay", "hello\n", "not a sufia replay"},
+        {"future version", "sufia-replay 9\n", "not supported"},
+        {"truncated", head + "input 1 tap 3\n", "truncated"},
+        {"no seed", "sufia-replay 1\nstage medal\nseconds 60\nend\n", "missing"},
+        {"bad stage", "sufia-replay 1\nstage ../../etc\n", "medal or time"},
+        {"seconds absurd", "sufia-replay 1\nseconds 99999999999\n", "seconds"},
+        {"seconds negative", "sufia-replay 1\nseconds -5\n", "seconds"},
+        {"cell out of range", head + "input 1 tap 26\nend\n", "1 to 25"},
+        {"row out of range", head + "input 1 slide_left 0\nend\n", "1 to 5"},
+        {"unknown input", head + "input 1 explode 1\nend\n", "unknown input"},
+        {"argument on rotate", head + "input 1 rotate 4\nend\n", "takes no argument"},
+        {"frames backwards", head + "input 9 tap 1\ninput 3 tap 2\nend\n", "out of order"},
+        {"negative frame", head + "input -1 tap 1\nend\n", "bad frame"},
+        {"input past the end", head + "input 999999 tap 1\nend\n", "after the end"},
+        {"unknown saved value", head + "start Gems 5\nend\n", "unknown saved value"},
+        {"huge number", head + "start Coins 99999999999\nend\n", "bad saved value"},
+        {"trailing junk", head + "end\nmore\n", "after \"end\""},
+        {"long line", head + std::string(1000, 'x') + "\nend\n", "too long"},
+        {"binary", std::string("sufia-replay 1\n\0\x01\x02", 18), "unexpected"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        Replay r;
+        const std::string err = parse_replay(in, r);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+TEST(ReplayFile, MissingFileIsRefused) {
+    Replay r;
+    EXPECT_NE(read_replay_file("/nonexistent/run.replay", r).find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sufia::sim
