@@ -150,6 +150,7 @@ void Engine::finish_loads() {
 
 void Engine::dispatch_trigger(Object volume, Object body) {
     if (!volume || !body || !volume.active()) return;
+    if (Observer* o = world_->observer()) o->triggered(volume, body);
     auto comps = world_->components(volume);
     std::vector<Component*> copy(comps.begin(), comps.end());
     for (Component* c : copy) {

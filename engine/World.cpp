@@ -47,6 +47,7 @@ Object World::create(std::string name, Object parent, bool is_template) {
     }
     slots_[index].data = std::move(d);
     ++live_;
+    if (building_) built_.push_back(index);
     return handle(index);
 }
 
@@ -54,6 +55,7 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
     Data* src = data(templ);
     if (!src) return {};
     const bool was_building = building_;
+    const std::size_t built_before = built_.size();
     building_ = true;  // hooks run once the whole copy exists
     struct Pending {
         std::uint32_t from;
@@ -79,7 +81,10 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
     r.local_position = position;
     r.local_rotation = rotation;
     building_ = was_building;
-    if (!building_ && active_at(root.index_)) {
+    if (observer_) observer_->spawned(root);
+    if (building_) return root;  // spawned while a scene is built: activated with it
+    built_.resize(built_before);
+    if (active_at(root.index_)) {
         std::vector<std::uint32_t> sub;
         collect_subtree(root.index_, sub);
         for (std::uint32_t i : sub)
@@ -171,7 +176,12 @@ void World::attach(Object o, std::unique_ptr<Component> c) {
     if (d->is_template) return;
     all_components_.push_back(raw);
     pending_start_.push_back(raw);
-    if (!building_ && active_at(o.index_)) raw->on_activate();
+    if (building_) {
+        // Added by a build to an object made before it: activated when the build ends.
+        if (std::find(built_.begin(), built_.end(), o.index_) == built_.end()) built_late_.push_back(raw);
+    } else if (active_at(o.index_)) {
+        raw->on_activate();
+    }
 }
 
 std::span<Component* const> World::components(Object o) const {
@@ -221,17 +231,28 @@ void World::set_active(Object o, bool on) {
         if (!data(handle(sub[k]))) continue;
         const bool now = active_at(sub[k]);
         if (now == before[k]) continue;
-        if (now) activate_components(*sd);
-        else deactivate_components(*sd);
+        if (now) {
+            if (observer_) observer_->activated(handle(sub[k]));
+            activate_components(*sd);
+        } else {
+            deactivate_components(*sd);
+        }
     }
 }
 
 void World::end_build() {
     building_ = false;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    // Only what this build made: objects from earlier builds are active already.
+    const std::vector<std::uint32_t> made = std::move(built_);
+    const std::vector<Component*> late = std::move(built_late_);
+    built_.clear();
+    built_late_.clear();
+    for (std::uint32_t i : made) {
         Data* d = at(i);
         if (d && !d->is_template && active_at(i)) activate_components(*d);
     }
+    for (Component* c : late)
+        if (alive(c->object()) && active_at(c->object().index_)) c->on_activate();
 }
 
 // --- destruction --------------------------------------------------------------------------
@@ -286,6 +307,8 @@ void World::clear() {
         freed_this_frame_.push_back(i);
     }
     live_ = 0;
+    built_.clear();
+    built_late_.clear();
     all_components_.clear();
     pending_start_.clear();
     components_dirty_ = false;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Observer.h"
 #include "engine/Scheduler.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
@@ -81,6 +82,8 @@ public:
     void run_updates();
 
     Scheduler& scheduler() { return scheduler_; }
+    void set_observer(Observer* o) { observer_ = o; }
+    Observer* observer() const { return observer_; }
     std::size_t live_count() const { return live_; }
 
 private:
@@ -121,8 +124,11 @@ private:
     std::vector<Component*> pending_start_;
     bool components_dirty_ = false;
     bool building_ = false;
+    std::vector<std::uint32_t> built_;     // objects made by the running build
+    std::vector<Component*> built_late_;  // components it added to older objects
     std::size_t live_ = 0;
     Scheduler scheduler_;
+    Observer* observer_ = nullptr;
 };
 
 }  // namespace sufia

@@ -140,6 +140,12 @@ TEST_F(EngineTest, ActivationHookRunsEachTimeAndStartOnceBeforeFirstUpdate) {
     EXPECT_EQ(probe->starts, 1);
 }
 
+TEST_F(EngineTest, LaterBuildActivatesOnlyWhatItMade) {
+    engine.build([&] { create_object("more").add<Probe>(); });
+    EXPECT_EQ(probe->activations, 1);
+    EXPECT_EQ(find_object("more").get<Probe>()->activations, 1);
+}
+
 TEST_F(EngineTest, SpawnCopiesTemplateAtMarkerWorldPose) {
     Object templ, marker;
     engine.build([&] {

@@ -1,0 +1,16 @@
+# Runs the game binary with ARGS (a ;-list) and checks its exit code and that an error
+# says so in one line on stderr. -DEXE=... -DARGS=... -DCODE=... [-DSTDOUT_MATCH=regex]
+execute_process(COMMAND ${EXE} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL ${CODE})
+  message(FATAL_ERROR "exit code ${rc}, wanted ${CODE}\nstdout: ${out}\nstderr: ${err}")
+endif()
+if(CODE EQUAL 2)
+  string(REGEX MATCHALL "\n" lines "${err}")
+  list(LENGTH lines n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "wanted one line on stderr, got ${n}:\n${err}")
+  endif()
+endif()
+if(DEFINED STDOUT_MATCH AND NOT out MATCHES "${STDOUT_MATCH}")
+  message(FATAL_ERROR "stdout does not match ${STDOUT_MATCH}:\n${out}")
+endif()
