@@ -56,14 +56,15 @@ TEST_F(HelpTest, ThreePagesStepForwardAndBackWithOnlyTheButtonsThatLeadSomewhere
     make(3);
     board.set_active(true);
     EXPECT_EQ(view(), "page1 N");
-    struct Step { void (info::*press)(); const char* shows; };
+    struct Step { bool next; const char* shows; };
     const Step steps[] = {
-        {&info::Nextbots, "page2 N P"}, {&info::Nextbots, "page3 P"}, {&info::Nextbots, "page3 P"},
-        {&info::Prevbots, "page2 N P"}, {&info::Prevbots, "page1 N"}, {&info::Prevbots, "page1 N"},
+        {true, "page2 N P"},  {true, "page3 P"},  {true, "page3 P"},
+        {false, "page2 N P"}, {false, "page1 N"}, {false, "page1 N"},
     };
-    for (const Step& s : steps) {
-        (help->*s.press)();
-        EXPECT_EQ(view(), s.shows);
+    for (const Step& step : steps) {
+        if (step.next) help->Nextbots();
+        else help->Prevbots();
+        EXPECT_EQ(view(), step.shows);
     }
 }
 
