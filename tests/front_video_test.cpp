@@ -178,6 +178,17 @@ TEST_F(VideoTest, AfterManyMenuVisitsOneViewingStillGrantsExactlyOneItem) {
     EXPECT_FALSE(CmSts::RewardPending());
 }
 
+TEST_F(VideoTest, APanelShownWithoutTheMenuRecordedStillEarnsItsItem) {
+    enter_menu();
+    menu->cmPanel.set_active(true);  // shown by the scene, not through cmPanelOpen
+    engine.step_frame();
+    ASSERT_FALSE(CmSts::stageMenuObj);
+    engine.play_random().script({121});
+    play_to_end();
+    EXPECT_EQ(items(), (std::array<int, 3>{0, 1, 0}));
+    EXPECT_FALSE(menu->cmPanel.active_self());
+}
+
 TEST_F(VideoTest, ARequestStillPendingWhenTheMenuIsLeftNeverShowsInTheStage) {
     ads.set_fill(false);
     enter_menu();

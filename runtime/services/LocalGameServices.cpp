@@ -119,7 +119,12 @@ void LocalGameServices::show_leaderboard() {
 std::string LocalGameServices::local_player_name() {
     for (const char* var : {"USER", "LOGNAME"}) {
         const char* v = std::getenv(var);
-        if (v && *v) return v;
+        if (!v) continue;
+        // Shown on the leaderboard screen: no control characters, a short name.
+        std::string name;
+        for (const char* c = v; *c && name.size() < 32; ++c)
+            if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) name += *c;
+        if (!name.empty()) return name;
     }
     return "Player";
 }
