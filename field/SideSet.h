@@ -24,7 +24,10 @@ public:
     void Closed();
     Routine SCORE_AFTER();
 
+    static constexpr i32 kMaxSeconds = 60;
+
 private:
+    void fire(const char* trigger);
     Animator* anim = nullptr;  // = nullptr; found on this object at start
 };
 
