@@ -64,6 +64,11 @@ public:
     i32 rensaUp = 1;            // points of the last cleared sphere
     bool batColor = false;      // a zombie sphere was cleared since the last settle
     bool GoodColor = false;     // a gold sphere was cleared since the stage started
+    // = false; a clear sequence runs: set when a check launches DelStart, cleared when the
+    // sequence hands over to the pool step and refill. Checks and refills asked for
+    // meanwhile do nothing (the hand-over refills and checks the board itself), so there is
+    // only ever one clear sequence at a time.
+    bool clearing = false;
 
     // --- modes ------------------------------------------------------------------------------
     bool ZONMI_MODE = false;  // zombie mode
@@ -101,6 +106,7 @@ public:
     std::vector<Texture> CounterTx;  // countdown pictures, elements 1..3 used
     bool EndFlag = false;            // time is up
     i32 TimesScore = 0;              // the bank at time-up
+    bool scoreReported = false;      // = false at set-up; the time-up score has been reported
     Object TimeUpboad, TimeUpset, timeUpscore, ExitBotwindow1, LoadingUi;
     SceneLoad async;
 
@@ -125,6 +131,9 @@ public:
     void sufiaCheck();
     void HITPOS_Y(i32 a, i32 g);
     i32 hitcheck();
+    // The check asked for by a move's end or by the gold wait: while a chain runs it does
+    // nothing, since the chain checks the whole board again before it settles.
+    void checkAfterMove();
 
     // --- clearing and the leap ------------------------------------------------------------------
     Routine DelStart();
@@ -189,6 +198,13 @@ public:
 
     // The field component on MainObj, or nullptr.
     CoinMain* coinMain() const;
+
+private:
+    void arrive(i32 cell);                    // the four move ends
+    void repaintAll();                        // sufiaNomalSet on all 25 cells
+    void playOn(Object anim, i32 colour);     // an arrival or warp showing a colour
+    bool poolHolds(i32 colour) const;
+    void showDigits(Object display, i32 n) const;
 };
 
 }  // namespace sufia

@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
+# The configuration file's TOML reader (Debian: libtomlplusplus-dev), header-only here.
+pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
 if(SUFIA_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -36,4 +36,11 @@ public:
     virtual void stop_all() = 0;
 };
 
+// A service that queues its events and delivers them when the engine's frame calls it.
+class FrameService {
+public:
+    virtual ~FrameService() = default;
+    virtual void on_frame(std::int64_t now_us) = 0;
+};
+
 }  // namespace sufia

@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,11 +53,22 @@ void Engine::step_frame() {
     world_->run_starts();
     world_->run_updates();
     world_->scheduler().resume_due(now_us_);
+    for (std::size_t i = 0; i < frame_services_.size(); ++i) frame_services_[i]->on_frame(now_us_);
     world_->flush();
     pointer_.pressed = false;
     pointer_.released = false;
     finish_loads();
     g_current = outer;
+}
+
+void Engine::add_frame_service(FrameService* s) {
+    if (s && std::find(frame_services_.begin(), frame_services_.end(), s) == frame_services_.end())
+        frame_services_.push_back(s);
+}
+
+void Engine::remove_frame_service(FrameService* s) {
+    frame_services_.erase(std::remove(frame_services_.begin(), frame_services_.end(), s),
+                          frame_services_.end());
 }
 
 void Engine::advance(double seconds) { advance_us(std::llround(seconds * 1e6)); }

@@ -95,6 +95,16 @@ public:
     IntStore* store() const { return store_; }
     void set_url_opener(UrlOpener* u) { url_ = u; }
     UrlOpener* url_opener() const { return url_; }
+    void set_adverts(AdvertService* a) { adverts_ = a; }
+    AdvertService* adverts() const { return adverts_; }
+    void set_game_services(GameServices* g) { game_services_ = g; }
+    GameServices* game_services() const { return game_services_; }
+    void set_service_settings(ServiceSettings s) { service_settings_ = std::move(s); }
+    const ServiceSettings& service_settings() const { return service_settings_; }
+    // Services that deliver their events from the frame (after the routines, before the
+    // flush), so that handlers run on the game thread at one known point.
+    void add_frame_service(FrameService* s);
+    void remove_frame_service(FrameService* s);
     void set_physics(PhysicsBackend* p) { physics_ = p; }
     void set_audio(AudioBackend* a) { audio_ = a; }
     AudioBackend* audio() const { return audio_; }
@@ -137,6 +147,10 @@ private:
     PointerState pointer_;
     IntStore* store_ = nullptr;
     UrlOpener* url_ = nullptr;
+    AdvertService* adverts_ = nullptr;
+    GameServices* game_services_ = nullptr;
+    ServiceSettings service_settings_;
+    std::vector<FrameService*> frame_services_;
     PhysicsBackend* physics_ = nullptr;
     AudioBackend* audio_ = nullptr;
     std::vector<TriggerEntry> trigger_entries_;

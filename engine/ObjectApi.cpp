@@ -150,6 +150,48 @@ bool open_url(std::string_view url) {
     return u && u->open(url);
 }
 
+const ServiceSettings& service_settings() { return engine().service_settings(); }
+
+namespace {
+// Stand-ins when the engine has no such service: every call returns and nothing happens.
+class NoAdverts final : public AdvertService {
+public:
+    void initialise(std::string_view) override {}
+    BannerHandle create_banner(std::string_view) override { return {}; }
+    void load_banner(BannerHandle) override {}
+    void destroy_banner(BannerHandle) override {}
+    void add_video_listener(std::weak_ptr<RewardedVideoListener>) override {}
+    void load_video(std::string_view) override {}
+    bool video_loaded() const override { return false; }
+    void show_video() override {}
+};
+
+class NoGameServices final : public GameServices {
+public:
+    void initialise(const GameServicesSetup&) override {}
+    void activate() override {}
+    void sign_in(ServiceCallback done) override {
+        if (done) done(false);
+    }
+    void report_score(std::int64_t, std::string_view, ServiceCallback done) override {
+        if (done) done(false);
+    }
+    void show_leaderboard() override {}
+};
+}  // namespace
+
+AdvertService& adverts() {
+    static NoAdverts none;
+    AdvertService* a = engine().adverts();
+    return a ? *a : none;
+}
+
+GameServices& game_services() {
+    static NoGameServices none;
+    GameServices* g = engine().game_services();
+    return g ? *g : none;
+}
+
 Texture texture(std::string_view name) { return engine().texture(name); }
 SoundClip sound(std::string_view name) { return engine().sound(name); }
 const std::string& texture_name(Texture t) { return engine().texture_name(t); }

@@ -69,6 +69,10 @@ public:
     Routine SuberuAfter();
 
     SufiaData* board() const;  // the SufiaData on SfiaMain, or nullptr
+    void showBank() const;     // CoinScore on the digit display of CoinDsp
+    // Raises (or lowers) the bank by n, kept within 0..kMaxBank so it can never wrap.
+    void addCoinScore(i32 n);
+    static constexpr i32 kMaxBank = 2'147'483'647;
 };
 
 }  // namespace sufia

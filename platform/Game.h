@@ -73,6 +73,12 @@ const std::string& scene_name();
 // --- services ------------------------------------------------------------------------------
 IntStore& stored_integers();
 bool open_url(std::string_view url);
+// The identifiers of outside services (defaults when no configuration was loaded).
+const ServiceSettings& service_settings();
+// The advertising service and the game services; each call does nothing when the engine has
+// none (tests that do not need them, a build without them).
+AdvertService& adverts();
+GameServices& game_services();
 
 // --- assets --------------------------------------------------------------------------------
 Texture texture(std::string_view name);  // the texture of that name (made on first use)

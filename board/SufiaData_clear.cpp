@@ -1,0 +1,124 @@
+// The clear sequence: the listed spheres burst one every 0.1 s in ascending cell order, each
+// adding its points to the chain score; after the last one the whole score flies to the
+// medal field from the last cleared cell, a firework plays there and a prize may drop; 0.3 s
+// later the pool step and refill take over.
+
+#include <algorithm>
+
+#include "board/BoomScript.h"
+#include "board/MovSufia.h"
+#include "board/Slots.h"
+#include "board/SufiaData.h"
+#include "field/CoinMain.h"
+
+namespace sufia {
+
+using slots::at;
+
+Routine SufiaData::DelStart() {
+    const i32 cell = CountNow >= 1 && CountNow <= DelCount ? Delpara[CountNow] : 0;
+    if (!slots::isCell(cell)) {  // an empty list: nothing to clear, hand straight over
+        clearing = false;
+        hojyuHantei();
+        co_return;
+    }
+    const Object boom = at(sufiaBoom, cell);
+    slots::replay(boom);  // the burst copies the sphere's own colour as it starts
+    at(sufias, cell).set_active(false);
+    const i32 colour = sufiaColor[cell];
+    play_once(colour == 7 ? GoodSE1 : colour == 6 ? BatSE1 : SE0);
+    sufiaColor[cell] = 0;
+    scoreUp1(cell, colour);
+    if (auto* burst = boom.get<BoomScript>()) burst->Ids = cell;
+
+    if (CountNow < DelCount) {
+        co_await wait(0.1);
+        ++CountNow;
+        start_routine(&SufiaData::DelStart);
+        co_return;
+    }
+
+    if (batColor) play_once(BatSE2);
+    else if (GoodColor) play_once(GoodSE2);
+    jampRady(cell, colour);
+    co_await wait(0.3);
+    clearing = false;
+    const bool reachOrFever = CoinMain::FEVERS || CoinMain::REACHS;
+    // With three colours and no reach or fever the pool cannot shrink: refill at once.
+    if (colorCount < 3 || (colorCount == 3 && !reachOrFever)) hojyuHantei();
+    else DelSts();
+}
+
+void SufiaData::scoreUp1(i32 /*a*/, i32 colors) {
+    if (colors == 7) GoodColor = true;
+    if (colors == 6) batColor = true;
+    if (CoinMain::FEVERS) rensaUp = 1;
+    else if (ZONMI_MODE) rensaUp = 0;
+    else if (colors == 7) rensaUp = 2;
+    else if (colors == 6) rensaUp = 0;
+    else rensaUp = 1;
+    rensaScore = std::min(rensaScore + rensaUp, 9999);
+}
+
+void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
+    play_once(SE1);
+    i32 slot = 0;
+    for (i32 k = 1; k <= 4; ++k)
+        if (!sufiaMoves[k]) {
+            slot = k;
+            break;
+        }
+    if (slot == 0) return;  // every icon in the air: the score is carried to the next sequence
+    sufiaMoves[slot] = true;
+
+    const Vec3 from = at(sufiaPoint, SufiaNun).position();
+    for (i32 k = 1; k <= 4; ++k) {
+        const Object firework = at(hanabi, k);
+        if (!firework || firework.active_self()) continue;
+        firework.set_position(from);
+        firework.set_active(true);
+        break;
+    }
+
+    const Object icon = at(sufiaMov, slot);
+    icon.set_active(true);
+    if (auto* flight = icon.get<MovSufia>()) {
+        flight->score = rensaScore;
+        flight->Colors = SufiaColor;
+        icon.set_position(from);
+        flight->OnStartMov();
+    }
+
+    if (rensaScore >= 4) {
+        const int r = CoinMain::FEVERS ? draw(1, 7) : draw(1, 5);
+        if (r == 1) itemBorm();
+    }
+    rensaScore = 0;
+}
+
+void SufiaData::itemBorm() {
+    auto drop = [this](int element) {
+        const Object templ = at(items, element);
+        if (templ) spawn(templ, itemPoint);
+    };
+    if (draw(1, 3) == 1) {
+        const int t = draw(1, 4);
+        drop(t == 1 ? 4 : t == 2 ? 3 : 10);
+        return;
+    }
+    if (draw(1, 250) == 1) return;
+    if (draw(1, 6) == 1) {
+        drop(2);
+        return;
+    }
+    if (draw(1, 3) == 1) {
+        if (draw(1, 3) == 1) drop(7);
+        return;
+    }
+    if (CoinMain::FEVERS || CoinMain::REACHS || ZONMI_MODE) return;
+    if (draw(1, 3) == 1) drop(8);
+}
+
+void SufiaData::ReturnBoon(i32 /*ID*/) {}
+
+}  // namespace sufia

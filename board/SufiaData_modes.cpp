@@ -1,0 +1,83 @@
+// Fever and reach as the board sees them, the zombie removal, and the three item buttons.
+// A refused button changes nothing at all.
+
+#include "board/Slots.h"
+#include "board/SufiaData.h"
+#include "field/CoinMain.h"
+#include "field/SideSet.h"
+#include "frontend/SaveLoad.h"
+
+namespace sufia {
+
+using slots::at;
+
+void SufiaData::FeverStart() {
+    ColorP = false;
+    FeverCount = 0;
+    CoinMain::FEVERS = true;
+    tukae.set_active(false);
+    Gokou.set_active(true);
+    TreeColors.set_active(false);
+    ChanceTimes.set_active(false);
+    ChancePanel.set_active(false);
+    FeverPanel.set_active(true);
+    FeverMark.set_active(true);
+    CoinMain* field = coinMain();
+    if (field) field->BGMChenge(4);
+    CoinMain::FEVER_EVENT = true;
+    if (field) field->FEVERStart();
+}
+
+void SufiaData::PankFv() {
+    CoinMain::FEVERS = false;
+    CoinMain::REACHS = false;
+    if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == 3 ? 2 : 1);
+}
+
+void SufiaData::forcedFever() {
+    if (timeStage || CoinMain::FEVERS || ZONMI_MODE || ColorP || ScriptOnline || colorCount != 3 ||
+        EndFlag || SaveLoad::itemsLoad(3) < 1)
+        return;
+    SaveLoad::itemsUse(3);
+    ItemDsply();
+    const i32 leaving = colorSoat[3];
+    for (i32 c = 1; c <= 25; ++c)
+        if (sufiaColor[c] == leaving) {
+            sufiaColor[c] = 0;
+            at(sufias, c).set_active(false);
+        }
+    colorSoat[3] = 0;
+    repaintAll();
+    colorCount = 2;
+    // The holes stay until the field's fever event reports its first end and refills them.
+    CoinMain::FEVER_EVENT = true;
+    CoinMain::REACHS = true;
+    FeverStart();
+}
+
+void SufiaData::forcedSideSet() {
+    if (EndFlag || SaveLoad::itemsLoad(2) < 1) return;
+    auto* pockets = SideObjct.get<SideSet>();
+    if (!pockets || pockets->times >= 40) return;
+    SaveLoad::itemsUse(2);
+    ItemDsply();
+    pockets->OpenStarts(20);
+}
+
+void SufiaData::ZonbiDelBot() {
+    if (EndFlag || SaveLoad::itemsLoad(1) < 1) return;
+    if (find_all_with_tag("Zonbi").empty() || ZonbiDels.active_self()) return;
+    SaveLoad::itemsUse(1);
+    ItemDsply();
+    ZonbiDels.set_active(true);
+}
+
+void SufiaData::ZonbiDelete() {
+    ColorP = false;
+    for (Object piece : find_all_with_tag("Zonbi")) {
+        if (DelEfect) spawn(DelEfect, piece);
+        destroy(piece);
+    }
+}
+
+}  // namespace sufia

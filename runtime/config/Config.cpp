@@ -1,0 +1,175 @@
+#include "runtime/config/Config.h"
+
+#include <toml++/toml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "runtime/services/DesktopUrlOpener.h"
+
+namespace sufia {
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+constexpr std::size_t kMaxIdentifier = 256;
+
+enum class Kind { Identifier, Url };
+
+struct Setting {
+    const char* table;
+    const char* key;
+    Kind kind;
+    std::string ServiceSettings::*field;
+};
+
+const Setting kSettings[] = {
+    {"adverts", "application_id", Kind::Identifier, &ServiceSettings::ad_application_id},
+    {"adverts", "banner_unit_android", Kind::Identifier, &ServiceSettings::banner_unit_android},
+    {"adverts", "banner_unit_ios", Kind::Identifier, &ServiceSettings::banner_unit_ios},
+    {"adverts", "video_unit_android", Kind::Identifier, &ServiceSettings::video_unit_android},
+    {"adverts", "video_unit_ios", Kind::Identifier, &ServiceSettings::video_unit_ios},
+    {"leaderboard", "leaderboard_id", Kind::Identifier, &ServiceSettings::leaderboard_id},
+    {"links", "home_page", Kind::Url, &ServiceSettings::home_page_url},
+    {"links", "ios_store", Kind::Url, &ServiceSettings::ios_store_url},
+    {"links", "android_store", Kind::Url, &ServiceSettings::android_store_url},
+};
+
+bool identifier_ok(const std::string& s) {
+    if (s.empty() || s.size() > kMaxIdentifier) return false;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+const Setting* find_setting(std::string_view table, std::string_view key) {
+    for (const Setting& s : kSettings)
+        if (table == s.table && key == s.key) return &s;
+    return nullptr;
+}
+
+bool known_table(std::string_view table) {
+    for (const Setting& s : kSettings)
+        if (table == s.table) return true;
+    return false;
+}
+
+std::string where(std::string_view source, const toml::source_region& r) {
+    std::ostringstream out;
+    out << source << ':' << r.begin.line;
+    return out.str();
+}
+
+}  // namespace
+
+ServiceSettings default_service_settings() {
+    ServiceSettings s;
+    s.ad_application_id = "sufia-house-adverts";
+    s.banner_unit_android = "house-banner";
+    s.banner_unit_ios = "house-banner";
+    s.video_unit_android = "house-rewarded-video";
+    s.video_unit_ios = "house-rewarded-video";
+    s.leaderboard_id = "sufia.time_stage";
+    // No outside page is known until one is configured; their buttons then do nothing.
+    return s;
+}
+
+std::filesystem::path default_config_path() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sufia" / "sufia.toml";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::filesystem::path(home) / ".config" / "sufia" / "sufia.toml";
+    return {};
+}
+
+Config parse_config(std::string_view text, std::string_view source_name) {
+    Config cfg;
+    cfg.services = default_service_settings();
+    ServiceSettings read = cfg.services;
+    toml::table root;
+    try {
+        root = toml::parse(text, source_name);
+    } catch (const toml::parse_error& e) {
+        cfg.error = where(source_name, e.source()) + ": " + std::string(e.description());
+        return cfg;
+    }
+    for (const auto& [table_key, table_node] : root) {
+        const std::string_view table = table_key.str();
+        if (!known_table(table)) {
+            cfg.warnings.push_back(where(source_name, table_key.source()) + ": unknown setting \"" +
+                                   std::string(table) + "\" ignored");
+            continue;
+        }
+        const toml::table* t = table_node.as_table();
+        if (!t) {
+            cfg.error = where(source_name, table_node.source()) + ": \"" + std::string(table) +
+                        "\" must be a table of settings";
+            return cfg;
+        }
+        for (const auto& [key_key, node] : *t) {
+            const std::string_view key = key_key.str();
+            const std::string name = std::string(table) + "." + std::string(key);
+            const Setting* s = find_setting(table, key);
+            if (!s) {
+                cfg.warnings.push_back(where(source_name, key_key.source()) + ": unknown setting \"" +
+                                       name + "\" ignored");
+                continue;
+            }
+            const std::optional<std::string> value = node.value_exact<std::string>();
+            if (!value) {
+                cfg.error = where(source_name, node.source()) + ": " + name + " must be a string";
+                return cfg;
+            }
+            const bool ok = s->kind == Kind::Url ? (value->empty() || url_allowed(*value))
+                                                 : identifier_ok(*value);
+            if (!ok) {
+                cfg.error = where(source_name, node.source()) + ": " + name +
+                            (s->kind == Kind::Url
+                                 ? " must be an http:// or https:// address (or empty)"
+                                 : " must be a non-empty identifier of printable characters");
+                return cfg;
+            }
+            read.*(s->field) = *value;
+        }
+    }
+    cfg.services = std::move(read);
+    cfg.source = std::string(source_name);
+    return cfg;
+}
+
+Config load_config(const std::string& path_or_empty) {
+    const bool explicit_path = !path_or_empty.empty();
+    const std::filesystem::path path = explicit_path ? std::filesystem::path(path_or_empty)
+                                                     : default_config_path();
+    Config cfg;
+    cfg.services = default_service_settings();
+    std::error_code ec;
+    if (path.empty() || (!explicit_path && !std::filesystem::exists(path, ec))) return cfg;
+
+    const std::string name = path.string();
+    std::string text;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in || std::filesystem::is_directory(path)) {
+        cfg.error = name + ": cannot read the file";
+    } else if (size > kMaxFileBytes) {
+        cfg.error = name + ": too large for a configuration file";
+    } else {
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+        cfg = parse_config(text, name);
+    }
+    for (const std::string& w : cfg.warnings) std::fprintf(stderr, "sufia: config %s\n", w.c_str());
+    if (!cfg.error.empty())
+        std::fprintf(stderr, "sufia: config %s; starting with the default settings\n",
+                     cfg.error.c_str());
+    return cfg;
+}
+
+}  // namespace sufia

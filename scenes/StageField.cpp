@@ -1,0 +1,352 @@
+#include "scenes/StageField.h"
+
+#include <string>
+
+#include "board/SufiaData.h"
+#include "field/ChanceTime.h"
+#include "field/CoinDel2.h"
+#include "field/CoinMain.h"
+#include "field/Contol.h"
+#include "field/CrearCoin.h"
+#include "field/DelCoin.h"
+#include "field/FVevents.h"
+#include "field/ItemID.h"
+#include "field/SideSet.h"
+#include "field/TakarabakoBn.h"
+#include "frontend/SUJI_APP.h"
+#include "frontend/TimeDel.h"
+
+namespace sufia {
+
+namespace {
+
+constexpr int kPrizeIds = 10;
+
+Object marker(const std::string& name, Vec3 at, Object parent = {}) {
+    Object o = create_object(name, parent);
+    o.set_local_position(at);
+    return o;
+}
+
+// A fixed or kinematic box of the field's build (floor, walls, slides, pusher).
+Object solid(const std::string& name, Vec3 at, Vec3 size, Quat rotation = {}) {
+    Object o = marker(name, at);
+    o.set_rotation(rotation);
+    RigidBody& b = o.add<RigidBody>();
+    b.shape = Shape::Box;
+    b.size = size;
+    b.kinematic = true;
+    return o;
+}
+
+Object volume(const std::string& name, Vec3 at, Vec3 size, Object parent = {}) {
+    Object o = marker(name, at, parent);
+    o.add<TriggerVolume>().size = size;
+    return o;
+}
+
+Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer) {
+    Object o = create_object(name, parent);
+    UiImage& img = o.add<UiImage>();
+    img.rect = rect;
+    img.texture = texture(tex);
+    img.layer = layer;
+    return o;
+}
+
+// A digit display of `places` digits, the ones at the right end of rect.
+SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
+    SUJI_APP& d = o.add<SUJI_APP>();
+    Texture* faces[] = {&d.guiTime0, &d.guiTime1, &d.guiTime2, &d.guiTime3, &d.guiTime4,
+                        &d.guiTime5, &d.guiTime6, &d.guiTime7, &d.guiTime8, &d.guiTime9};
+    for (int k = 0; k < 10; ++k) *faces[k] = texture("digit_" + std::to_string(k));
+    d.Counts = places;
+    d.SUJI.assign(1, Object{});
+    const float w = rect.w / static_cast<float>(places);
+    for (int i = 1; i <= places; ++i)
+        d.SUJI.push_back(image("Digit" + std::to_string(i), o,
+                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
+                               "digit_0", layer + 1));
+    return d;
+}
+
+Object coin_template() {
+    Object c = create_template("Coin");
+    c.set_tag("COIN");
+    c.add<RigidBody>();  // the default body is a coin: a thin cylinder 1 across
+    return c;
+}
+
+// Prize piece k pays prize id k (element 0 is a second blank); the zombie piece is tagged
+// "Zonbi" so the zombie-clearing item can also take it off the field.
+std::vector<Object> prize_templates() {
+    std::vector<Object> items;
+    for (int k = 0; k <= kPrizeIds; ++k) {
+        Object p = create_template("Prize" + std::to_string(k));
+        p.set_tag(k == 8 ? "Zonbi" : "Takara");
+        RigidBody& b = p.add<RigidBody>();
+        b.shape = k == 5 || k == 6 ? Shape::Box : Shape::Sphere;
+        b.size = {0.9f, 0.9f, 0.9f};
+        b.mass = 2.f;
+        p.add<ItemID>().TiemIDs = k == 0 ? 1 : k;
+        items.push_back(p);
+    }
+    return items;
+}
+
+std::vector<Object> music() {
+    std::vector<Object> bgm{create_object("BGM0")};
+    for (int i = 1; i <= 4; ++i) {
+        Object m = create_object("BGM" + std::to_string(i));
+        AudioSource& a = m.add<AudioSource>();
+        a.clip = sound("bgm_" + std::to_string(i));
+        a.loop = true;
+        m.set_active(false);  // the stage start switches music 1 on
+        bgm.push_back(m);
+    }
+    return bgm;
+}
+
+Object camera(const std::string& name, Vec3 at, float pitch, int depth) {
+    Object o = marker(name, at);
+    o.set_rotation(from_euler_degrees(pitch, 0, 0));
+    Camera& c = o.add<Camera>();
+    c.field_of_view = 50.f;
+    c.depth = depth;
+    return o;
+}
+
+// The event scene away from the field: its animation reports end code 1 when it is over.
+Object event_object(Object main) {
+    Object o = marker("EventObj", {0, 0, 100});
+    o.add<FVevents>().MainObj = main;
+    Animator& a = o.add<Animator>();
+    a.add_clip("FeverEvent", 4.0)
+        .key({0.0, {}, Vec3{0.2f, 0.2f, 0.2f}, {}})
+        .key({1.0, {}, Vec3{1.2f, 1.2f, 1.2f}, {}})
+        .key({3.5, {}, Vec3{1.f, 1.f, 1.f}, {}})
+        .on(4.0, &FVevents::AnimeEND, 1);
+    a.add_clip("Return", 0.5).key({0.0, {}, Vec3{1.f, 1.f, 1.f}, {}}).key({0.5, {}, Vec3{0.2f, 0.2f, 0.2f}, {}});
+    a.triggers = {{"Starts", "FeverEvent"}, {"Returns", "Return"}};
+    return o;
+}
+
+// The fever's bonus chest: a fresh copy per fever, its looks pointed at its own children
+// (a copy's fields still name the template's), shown at the chest point.
+struct ChestShow {
+    Object chest, point;
+    void operator()(Object) const {
+        Object c = spawn(chest, point);
+        auto* box = c.get<TakarabakoBn>();
+        if (!box) return;
+        box->takara_kara = c.child("takara_kara");
+        box->takara_buturi = c.child("takara_buturi");
+        box->takarabakoDt(point);
+    }
+};
+
+Object chest_template(Object prize) {
+    Object chest = create_template("TreasureChest");
+    create_object("takara_kara", chest);
+    create_object("takara_buturi", chest).set_active(false);
+    Object fireworks = create_template("ChestFireworks");
+    TimeDel& gone = fireworks.add<TimeDel>();
+    gone.Times = 2;
+    gone.Del = true;
+    TakarabakoBn& box = chest.add<TakarabakoBn>();
+    box.takara = {prize};
+    box.chois = 0;
+    box.hanabi = fireworks;
+    return chest;
+}
+
+// The fever's treasure box at the back of the field: reports 2 once open and 3 once closed.
+Object treasure_box(Object main, Object chest, Object chestPoint) {
+    Object o = marker("Takarabako", {0, 1.5f, -5.f});
+    o.add<FVevents>().MainObj = main;
+    Animator& a = o.add<Animator>();
+    AnimationClip& open = a.add_clip("Open", 1.5);
+    open.key({0.0, Vec3{0, 1.5f, -5.f}, {}, {}}).key({1.5, Vec3{0, 3.f, -5.f}, {}, {}});
+    open.events.push_back({0.0, ChestShow{chest, chestPoint}});
+    open.on(1.5, &FVevents::AnimeEND, 2);
+    a.add_clip("Close", 1.0)
+        .key({0.0, Vec3{0, 3.f, -5.f}, {}, {}})
+        .key({1.0, Vec3{0, 1.5f, -5.f}, {}, {}})
+        .on(1.0, &FVevents::AnimeEND, 3);
+    a.triggers = {{"Open", "Open"}, {"Close", "Close"}};
+    return o;
+}
+
+// Side pockets: two catching volumes parked under the field while closed; "Open" lifts them
+// into the side gaps in front, where coins falling at the sides then count.
+Object side_pockets(StageField& f, Object board) {
+    Object o = marker("SidePockets", {0, -20.f, 0});
+    for (float x : {-5.75f, 5.75f}) {
+        Object v = volume(x < 0 ? "PocketL" : "PocketR", {x, -0.5f, 4.f}, {1.5f, 1.f, 4.f}, o);
+        DelCoin& d = v.add<DelCoin>();
+        d.MainObjcts = f.main;
+        d.ScoreDsp = f.coinDsp;
+        d.sufiaMain = board;
+        d.DelMode = true;
+        d.win = true;
+    }
+    Animator& a = o.add<Animator>();
+    a.add_clip("Open", 0.5).key({0.0, Vec3{0, -20.f, 0}, {}, {}}).key({0.5, Vec3{0, 0, 0}, {}, {}});
+    a.add_clip("Retuns", 0.5).key({0.0, Vec3{0, 0, 0}, {}, {}}).key({0.5, Vec3{0, -20.f, 0}, {}, {}});
+    a.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
+    f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
+    digits(f.sideDsp, {40, 1205, 80, 50}, 2, 20);
+    f.sideDsp.set_active(false);
+    o.add<SideSet>().SideDsp = f.sideDsp;
+    return o;
+}
+
+DelCoin& collector(Object o, StageField& f, Object board, bool win) {
+    DelCoin& d = o.add<DelCoin>();
+    d.MainObjcts = f.main;
+    d.ScoreDsp = f.coinDsp;
+    d.itemPoint = f.itemPoint;
+    d.sufiaMain = board;
+    d.SideObjct = f.sidePockets;
+    d.ItemGetDsp = f.itemGetDsp;
+    d.ItemGetImg = f.itemGetImg;
+    d.Itemjpg = {Texture{}, texture("item_1"), texture("item_2"), texture("item_3")};
+    d.items = f.items;
+    d.DelMode = true;
+    d.win = win;
+    return d;
+}
+
+void touch_panel(StageField& f) {
+    f.touch = image("FieldTouch", {}, {0, 640, 720, 640}, "", 0);
+    Object area = image("TouchArea", f.touch, {0, 640, 720, 640}, "touch_area", 1);
+    area.set_active(false);
+    Contol& c = f.touch.add<Contol>();
+    c.CamTG = f.stageCam;
+    c.TouchArea = area;
+    c.coinPoint = f.bronPoint;
+    PointerArea& p = f.touch.add<PointerArea>();
+    const Object self = f.touch;
+    p.on_enter = [self] { if (auto* k = self.get<Contol>()) k->TouchEnter(); };
+    p.on_down = [self] { if (auto* k = self.get<Contol>()) k->TouchDowun(); };
+    p.on_exit = [self] { if (auto* k = self.get<Contol>()) k->TouchExit(); };
+    p.on_up = [self] { if (auto* k = self.get<Contol>()) k->TouchPus(); };
+}
+
+}  // namespace
+
+StageField build_stage_field(Object board, bool time_stage) {
+    StageField f;
+
+    // The build: floor, walls closing the back and the back part of the sides (coins near
+    // the sides fall off in front of them), and the pusher moving at the back.
+    solid("Floor", {0, -0.25f, 0}, {10.f, 0.5f, 12.f});
+    solid("BackWall", {0, 1.5f, -6.25f}, {10.f, 3.f, 0.5f});
+    solid("WallL", {-5.25f, 1.5f, -2.f}, {0.5f, 3.f, 8.f});
+    solid("WallR", {5.25f, 1.5f, -2.f}, {0.5f, 3.f, 8.f});
+    f.pusher = solid("Pusher", {0, 0.5f, -6.f}, {10.f, 1.f, 4.f});
+    Animator& push = f.pusher.add<Animator>();
+    AnimationClip& stroke = push.add_clip("Push", 3.0);
+    stroke.loop = true;
+    stroke.key({0.0, Vec3{0, 0.5f, -6.f}, {}, {}})
+        .key({1.5, Vec3{0, 0.5f, -4.5f}, {}, {}})
+        .key({3.0, Vec3{0, 0.5f, -6.f}, {}, {}});
+    push.default_clip = "Push";
+
+    f.main = create_object("CoinMain");
+    f.main.add<AudioSource>();
+    CoinMain& m = f.main.add<CoinMain>();
+    m.SfiaMain = board;
+    m.TimeModes = time_stage;
+    m.SE1 = sound("coin_tick");
+    f.coin = coin_template();
+    m.Coins = f.coin;
+    f.bronPoint = marker("BronPoint", {0, 3.f, -2.f});
+    f.bronPoint1 = marker("BronPoint1", {-2.5f, 3.f, -2.f});
+    f.bronPoint2 = marker("BronPoint2", {2.5f, 3.f, -2.f});
+    m.BronPoint = f.bronPoint;
+    m.BronPoint1 = f.bronPoint1;
+    m.BronPoint2 = f.bronPoint2;
+    f.takaraPoint1 = marker("TakaraPoint1", {-1.5f, 3.5f, -3.5f});
+    f.takaraPoint2 = marker("TakaraPoint2", {0, 3.5f, -3.5f});
+    f.takaraPoint3 = marker("TakaraPoint3", {1.5f, 3.5f, -3.5f});
+    m.TakaraPoint1 = f.takaraPoint1;
+    m.TakaraPoint2 = f.takaraPoint2;
+    m.TakaraPoint3 = f.takaraPoint3;
+
+    f.coinDsp = image("CoinDsp", {}, {440, 660, 260, 60}, "coin_counter", 20);
+    digits(f.coinDsp, {480, 665, 210, 50}, 6, 20);
+    m.CoinDsp = f.coinDsp;
+
+    f.bgm = music();
+    m.BGM = f.bgm;
+
+    f.stageCam = camera("stageCam", {0, 9.f, 11.f}, 35.f, 1);
+    f.eventCam = camera("EventCam", {0, 3.f, 92.f}, 10.f, 2);
+    f.eventCam.set_active(false);
+    m.stageCam = f.stageCam;
+    m.EventCam = f.eventCam;
+
+    f.items = prize_templates();
+    f.itemPoint = marker("itemPoint", {0, 4.f, -3.f});
+    f.chestPoint = marker("TakaraChestPoint", {3.f, 1.f, -4.f});
+    f.chest = chest_template(f.items[7]);
+    f.eventObj = event_object(f.main);
+    f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
+    m.EventObj = f.eventObj;
+    m.Takarabako = f.takarabako;
+
+    f.suberidai = solid("suberidai", {0, 2.f, -1.f}, {3.f, 0.2f, 4.f}, from_euler_degrees(25.f, 0, 0));
+    f.SUBERIDAI = solid("SUBERIDAI", {0, 2.5f, -3.f}, {5.f, 0.2f, 3.f}, from_euler_degrees(30.f, 0, 0));
+    f.suberidai.set_active(false);
+    f.SUBERIDAI.set_active(false);
+    m.suberidai = f.suberidai;
+    m.SUBERIDAI = f.SUBERIDAI;
+
+    f.clearCube = volume("CoinCrearCube", {0, 1.f, -2.5f}, {10.f, 2.f, 7.f});
+    f.clearCube.add<CrearCoin>();
+    f.clearCube.set_active(false);
+    m.CoinCrearCube = f.clearCube;
+
+    // The item-won panel hides itself 2 s after each showing.
+    f.itemGetDsp = image("ItemGetDsp", {}, {160, 700, 400, 300}, "item_get_panel", 30);
+    f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {260, 760, 200, 200}, "", 31);
+    f.itemGetDsp.add<TimeDel>().Times = 2;
+    f.itemGetDsp.set_active(false);
+
+    f.sidePockets = side_pockets(f, board);
+
+    f.front = volume("FrontCollect", {0, -1.5f, 7.25f}, {12.f, 1.f, 2.5f});
+    collector(f.front, f, board, true);
+    for (float x : {-6.f, 6.f}) {
+        Object side = volume(x < 0 ? "SideCollectL" : "SideCollectR", {x, -1.5f, 3.f}, {2.f, 1.f, 7.f});
+        collector(side, f, board, false);
+        f.sides.push_back(side);
+    }
+    // Whatever falls past everything: coins by CoinDel2, pieces by a volume that lets coins by.
+    f.lost = volume("LostCollect", {0, -10.f, 0}, {60.f, 2.f, 60.f});
+    f.lost.add<CoinDel2>();
+    collector(f.lost, f, board, false).DelMode = false;
+
+    f.chancePanel = image("ChancePanel", {}, {160, 560, 400, 80}, "chance_panel", 25);
+    f.chancePanel.add<AudioSource>();
+    digits(f.chancePanel, {470, 570, 80, 60}, 2, 25);
+    ChanceTime& chance = f.chancePanel.add<ChanceTime>();
+    chance.sufiaMain = board;
+    chance.SE1 = sound("chance_tick");
+    f.chancePanel.set_active(false);  // reach shows it; its activation starts the countdown
+
+    touch_panel(f);
+
+    if (auto* b = board.get<SufiaData>()) {
+        b->MainObj = f.main;
+        b->SideObjct = f.sidePockets;
+        b->ChancePanel = f.chancePanel;
+        b->ChanceTimes = f.chancePanel;  // the counter rides on the panel
+        b->itemPoint = f.itemPoint;
+        b->items = f.items;
+    }
+    return f;
+}
+
+}  // namespace sufia

@@ -1,0 +1,114 @@
+// The front-end scenes as the game registers them, played through their buttons: title to
+// menu, help pages, a rewarded video to its item, the leaderboard screen, the coin rain that
+// clears itself, and back to the title.
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "frontend/AdMobBanner.h"
+#include "frontend/CmSts.h"
+#include "runtime/config/Config.h"
+#include "runtime/services/HouseAdverts.h"
+#include "runtime/services/LocalGameServices.h"
+#include "runtime/store/SqliteStore.h"
+#include "scenes/Registry.h"
+
+namespace sufia {
+namespace {
+
+struct FrontScenesTest : ::testing::Test {
+    SqliteStore store = SqliteStore::in_memory();
+    HouseAdverts ads;
+    LocalGameServices services{store.handle(), "p1", default_service_settings().leaderboard_id};
+    Engine engine;
+
+    void SetUp() override {
+        CmSts::ResetVideoState();
+        AdMobBanner::BANNER_OBJ_LIST.clear();
+        engine.set_store(&store);
+        engine.set_service_settings(default_service_settings());
+        engine.set_adverts(&ads);
+        engine.add_frame_service(&ads);
+        engine.set_game_services(&services);
+        register_scenes(engine);
+    }
+    void click(std::string_view name) {
+        Object o = find_object(name);
+        ASSERT_TRUE(o) << name << " is not on screen";
+        ASSERT_NE(o.get<UiButton>(), nullptr) << name;
+        o.get<UiButton>()->click();
+    }
+    std::string page() { return texture_name(find_object("infoBoad").get<UiImage>()->texture); }
+    std::size_t coins() {
+        std::size_t n = 0;
+        for (Object o : engine.world().objects()) n += o.name() == "MenuCoin";
+        return n;
+    }
+};
+
+TEST_F(FrontScenesTest, TitleToMenuThroughHelpAVideoAndTheLeaderboardAndBack) {
+    ASSERT_TRUE(engine.load_now("Top"));
+    engine.step_frame();
+    EXPECT_TRUE(services.signed_in());
+    EXPECT_EQ(ads.application_id(), default_service_settings().ad_application_id);
+    EXPECT_TRUE(ads.banner_visible());
+
+    click("Start");
+    engine.step_frame();  // the load
+    engine.step_frame();  // the menu's start
+    ASSERT_EQ(engine.scene_name(), "TopMenu");
+    EXPECT_FALSE(ads.banner_visible()) << "the menu clears the title's banner";
+    for (const char* hidden : {"LoadingUi", "infoBd", "cmPanel", "itemGetPanel"})
+        EXPECT_FALSE(find_object(hidden)) << hidden;
+
+    click("Help");
+    EXPECT_EQ(page(), "help_page_1");
+    click("Next");
+    click("Next");
+    EXPECT_EQ(page(), "help_page_3");
+    EXPECT_FALSE(find_object("Next"));
+    click("Close");
+    EXPECT_FALSE(find_object("infoBd"));
+
+    click("Video");
+    engine.step_frame();
+    engine.play_random().script({146});
+    click("Play");
+    ASSERT_TRUE(engine.step_until(600, [&] { return ads.video_showing(); }));
+    ASSERT_TRUE(engine.step_until(600, [&] { return !ads.video_showing(); }));
+    engine.step_frame();
+    EXPECT_EQ(store.get("item3"), 1);
+    EXPECT_EQ(texture_name(find_object("itemGetBoad").get<UiImage>()->texture), "item_3");
+    click("itemGetClose");
+    EXPECT_FALSE(find_object("itemGetPanel"));
+
+    click("Ranking");
+    EXPECT_TRUE(services.screen_open());
+
+    engine.advance(6);
+    EXPECT_GT(coins(), 0u);
+    EXPECT_LE(coins(), 2u * 31u) << "each coin removes itself after 3 s";
+
+    click("Title");
+    engine.step_frame();
+    EXPECT_EQ(engine.scene_name(), "Top");
+}
+
+TEST_F(FrontScenesTest, CreditsAndPromotionLeadBack) {
+    ASSERT_TRUE(engine.load_now("Top"));
+    engine.step_frame();
+    click("Credits");
+    engine.step_frame();
+    ASSERT_EQ(engine.scene_name(), "Credit");
+    click("Menu");
+    engine.step_frame();
+    ASSERT_EQ(engine.scene_name(), "TopMenu");
+    ASSERT_TRUE(engine.load_now("VarkoCM"));
+    engine.step_frame();
+    click("Title");
+    engine.step_frame();
+    EXPECT_EQ(engine.scene_name(), "Top");
+}
+
+}  // namespace
+}  // namespace sufia
