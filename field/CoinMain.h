@@ -23,7 +23,7 @@ class CoinMain : public Behaviour<CoinMain> {
 public:
     using i32 = std::int32_t;
 
-    // Scene objects, templates, markers (scene).
+    // Links, templates and markers: all = none, set by the scene.
     Object SfiaMain;       // the board (SufiaData)
     Object BronPoint;      // top payout point
     Object Coins;          // coin template (tag "COIN")
@@ -32,26 +32,27 @@ public:
     Object BronPoint1;     // second payout point
     Object BronPoint2;     // third payout point
 
-    i32 CoinScore = 0;     // the coin bank, never below 0
-    i32 CoinPay = 0;       // coins owed to the field, not yet dropped
-    bool payMode = false;  // a payout chain is under way
-    SoundClip SE1;         // (scene) payout tick
+    i32 CoinScore = 0;     // = 0; the coin bank, never below 0; set at start (100 or saved)
+    i32 CoinPay = 0;       // = 0; coins owed to the field, not yet dropped; 0 at start
+    bool payMode = false;  // = false; a payout chain is under way
+    SoundClip SE1;         // = none; set by the scene: the payout tick
 
-    Object CoinCrearCube;  // clearing volume of the clear event
-    Object stageCam, EventCam;
-    Object EventObj;       // fever event animation + FVevents
-    Object Takarabako;     // treasure-box animation + FVevents
-    Object TakaraPoint1, TakaraPoint2, TakaraPoint3;  // spurt markers
-    i32 CoinUps = 0;       // batches left in the fever coin spurt
-    bool CoinTopStop = false;  // BronPoint out of use (fever event to end of clear)
+    Object CoinCrearCube;  // = none; set by the scene: clearing volume of the clear event
+    Object stageCam, EventCam;  // = none; set by the scene
+    Object EventObj;       // = none; set by the scene: fever event animation + FVevents
+    Object Takarabako;     // = none; set by the scene: treasure-box animation + FVevents
+    Object TakaraPoint1, TakaraPoint2, TakaraPoint3;  // = none; set by the scene: spurt markers
+    i32 CoinUps = 0;       // = 0; batches left in the fever coin spurt; 0 at start
+    bool CoinTopStop = false;  // = false; BronPoint out of use (fever event to end of clear)
 
+    // Game-wide, class-level: they outlive scene loads; the stage start clears all three.
     inline static bool REACHS = false;       // reach is running
     inline static bool FEVERS = false;       // fever is running
     inline static bool FEVER_EVENT = false;  // the fever event plays; the board must not refill
 
-    std::vector<Object> BGM;  // (scene) music objects, elements 1..4
-    Object SUBERIDAI;         // slide shown during the coin spurt
-    bool TimeModes = false;   // (scene) time stage: the bank starts at a fixed 100
+    std::vector<Object> BGM;  // = none; set by the scene: music objects, elements 1..4
+    Object SUBERIDAI;         // = none; set by the scene: slide shown during the coin spurt
+    bool TimeModes = false;   // = false; set by the scene: time stage, the bank starts at 100
 
     void start() override;
     void update() override;

@@ -177,30 +177,6 @@ Object treasure_box(Object main, Object chest, Object chestPoint) {
     return o;
 }
 
-// Side pockets: two catching volumes parked under the field while closed; "Open" lifts them
-// into the side gaps in front, where coins falling at the sides then count.
-Object side_pockets(StageField& f, Object board) {
-    Object o = marker("SidePockets", {0, -20.f, 0});
-    for (float x : {-5.75f, 5.75f}) {
-        Object v = volume(x < 0 ? "PocketL" : "PocketR", {x, -0.5f, 4.f}, {1.5f, 1.f, 4.f}, o);
-        DelCoin& d = v.add<DelCoin>();
-        d.MainObjcts = f.main;
-        d.ScoreDsp = f.coinDsp;
-        d.sufiaMain = board;
-        d.DelMode = true;
-        d.win = true;
-    }
-    Animator& a = o.add<Animator>();
-    a.add_clip("Open", 0.5).key({0.0, Vec3{0, -20.f, 0}, {}, {}}).key({0.5, Vec3{0, 0, 0}, {}, {}});
-    a.add_clip("Retuns", 0.5).key({0.0, Vec3{0, 0, 0}, {}, {}}).key({0.5, Vec3{0, -20.f, 0}, {}, {}});
-    a.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
-    f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
-    digits(f.sideDsp, {40, 1205, 80, 50}, 2, 20);
-    f.sideDsp.set_active(false);
-    o.add<SideSet>().SideDsp = f.sideDsp;
-    return o;
-}
-
 DelCoin& collector(Object o, StageField& f, Object board, bool win) {
     DelCoin& d = o.add<DelCoin>();
     d.MainObjcts = f.main;
@@ -215,6 +191,24 @@ DelCoin& collector(Object o, StageField& f, Object board, bool win) {
     d.DelMode = true;
     d.win = win;
     return d;
+}
+
+// Side pockets: two catching volumes parked under the field while closed; "Open" lifts them
+// into the side gaps in front, where what falls at the sides then counts as over the front.
+Object side_pockets(StageField& f, Object board) {
+    Object o = marker("SidePockets", {0, -20.f, 0});
+    f.sidePockets = o;
+    for (float x : {-5.75f, 5.75f})
+        collector(volume(x < 0 ? "PocketL" : "PocketR", {x, -0.5f, 4.f}, {1.5f, 1.f, 4.f}, o), f, board, true);
+    Animator& a = o.add<Animator>();
+    a.add_clip("Open", 0.5).key({0.0, Vec3{0, -20.f, 0}, {}, {}}).key({0.5, Vec3{0, 0, 0}, {}, {}});
+    a.add_clip("Retuns", 0.5).key({0.0, Vec3{0, 0, 0}, {}, {}}).key({0.5, Vec3{0, -20.f, 0}, {}, {}});
+    a.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
+    f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
+    digits(f.sideDsp, {40, 1205, 80, 50}, 2, 20);
+    f.sideDsp.set_active(false);
+    o.add<SideSet>().SideDsp = f.sideDsp;
+    return o;
 }
 
 void touch_panel(StageField& f) {

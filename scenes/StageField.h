@@ -32,12 +32,14 @@ struct StageField {
     Object front;                 // front volume (DelCoin, win)
     std::vector<Object> sides;    // side volumes (DelCoin, not win)
     Object lost;                  // below the field: CoinDel2 and a piece remover
-    Object sidePockets;           // SideSet with its two pocket volumes
+    Object sidePockets;           // SideSet with its two pocket volumes (front-like collectors)
     Object sideDsp;               // the side pockets' counter
     Object chancePanel;           // ChanceTime with its own digit display
     Object itemPoint;             // where the board's prize pieces enter the field
-    std::vector<Object> items;    // prize templates, element k pays prize id k (0: blank)
-    std::vector<Object> followUps;  // DelCoin.items: elements 5, 6, 7, 9 used
+    // Prize templates, element k pays prize id k (0: a second blank). The board drops
+    // elements 2, 3, 4, 7, 8, 10; the volumes' follow-ups (DelCoin.items) are the same list,
+    // so ids 2, 3, 4 bring the stored-item or reach piece, the side-pocket piece, the slide.
+    std::vector<Object> items;
     Object chest;                 // the fever's bonus chest template (TakarabakoBn)
     Object chestPoint;            // where the bonus chest shows
     Object itemGetDsp, itemGetImg;  // the item-won panel and its picture

@@ -1,0 +1,384 @@
+// The stage scenes "MedalGame" and "TimeGame".
+//
+// Build order matters in one way: the board's object (with SufiaData) is made first, so the
+// medal field can link itself to it, and before the cell objects, so that the board's start
+// step paints spheres whose own start step has not run yet (sufiaColor keeps the paint).
+//
+// Sections: small builders; the cells; flights and flowers; panels and buttons; the time
+// stage; the whole stage.
+
+#include "scenes/Stage.h"
+
+#include <string>
+#include <vector>
+
+#include "board/AnimeMovEnd.h"
+#include "board/BoomScript.h"
+#include "board/BuhinProgram.h"
+#include "board/Flower.h"
+#include "board/IdoSufia.h"
+#include "board/MovSufia.h"
+#include "board/SufiaData.h"
+#include "board/smoalscorebd.h"
+#include "board/sufiaColor.h"
+#include "engine/Engine.h"
+#include "frontend/AdMobBanner.h"
+#include "frontend/SUJI_APP.h"
+#include "frontend/TimeDel.h"
+#include "scenes/StageField.h"
+
+namespace sufia {
+
+namespace {
+
+using namespace stage_layout;
+
+// Lengths of the board's animations, in seconds.
+constexpr double kBurst = 0.4;
+constexpr double kArrive = 0.25;
+constexpr double kWarp = 0.3;
+constexpr double kFlowerPop = 1.2;
+constexpr double kFirework = 0.8;
+constexpr double kCountDigit = 0.9;  // each countdown picture hides itself before the next
+constexpr double kTimeUpBoard = 2.0;
+constexpr double kZombieRemoval = 1.5;
+constexpr double kSmallBoard = 1.0;
+
+// --- small builders ------------------------------------------------------------------------
+
+Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer) {
+    Object o = create_object(name, parent);
+    UiImage& img = o.add<UiImage>();
+    img.rect = rect;
+    img.texture = texture(tex);
+    img.layer = layer;
+    return o;
+}
+
+// An image standing at a canvas point, its rect centred on it.
+Object centred(const std::string& name, Object parent, Vec2 at, float w, float h, const std::string& tex,
+               int layer) {
+    Object o = image(name, parent, {-w / 2, -h / 2, w, h}, tex, layer);
+    o.set_position({at.x, at.y, 0});
+    return o;
+}
+
+void label(Object o, std::string text, float size = 28) {
+    UiText& t = o.add<UiText>();
+    t.text = std::move(text);
+    t.size = size;
+}
+
+// A button calling an operation of T on target (looked up at the click, so a target that is
+// gone makes the button do nothing).
+template <class T, class... A>
+Object button(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer,
+              Object target, void (T::*op)(A...), A... args) {
+    Object o = image(name, parent, rect, tex, layer);
+    o.add<UiButton>().on_click = [target, op, args...] {
+        if (T* c = target.get<T>()) (c->*op)(args...);
+    };
+    return o;
+}
+
+// A digit display of `places` digits, the ones at the right end of rect (relative to the
+// display's own position).
+SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
+    SUJI_APP& d = o.add<SUJI_APP>();
+    Texture* faces[] = {&d.guiTime0, &d.guiTime1, &d.guiTime2, &d.guiTime3, &d.guiTime4,
+                        &d.guiTime5, &d.guiTime6, &d.guiTime7, &d.guiTime8, &d.guiTime9};
+    for (int k = 0; k < 10; ++k) *faces[k] = texture("digit_" + std::to_string(k));
+    d.PV.clear();
+    for (int k = 0; k < 10; ++k) d.PV.push_back(texture("digit_" + std::to_string(k)));
+    d.Counts = places;
+    d.SUJI.assign(1, Object{});
+    const float w = rect.w / static_cast<float>(places);
+    for (int i = 1; i <= places; ++i)
+        d.SUJI.push_back(image("Digit" + std::to_string(i), o,
+                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
+                               "digit_0", layer + 1));
+    return d;
+}
+
+// An animation played from its start at every activation of the object.
+AnimationClip& animation(Object o, const std::string& clip, double length) {
+    Animator& a = o.add<Animator>();
+    a.default_clip = clip;
+    return a.add_clip(clip, length);
+}
+
+std::vector<Texture> sphere_textures() {
+    std::vector<Texture> t;
+    for (int c = 0; c <= 7; ++c) t.push_back(texture("sphere_" + std::to_string(c)));
+    return t;
+}
+
+// --- the cells -----------------------------------------------------------------------------
+
+// An arrival or warp animation of one cell, ending through its IdoSufia relay.
+Object cell_animation(const std::string& name, Object anchor, int cell, double length, IdoSufia relay,
+                      Keyframe from, Keyframe to) {
+    Object o = image(name, anchor, {-kCell / 2 + 3, -kCell / 2 + 3, kCell - 6, kCell - 6}, "", 3);
+    relay.sufiaId = cell;
+    o.add<IdoSufia>(relay);
+    to.time = length;
+    animation(o, "play", length).key(from).key(to).on(length, &IdoSufia::Returnsufia);
+    o.set_active(false);
+    return o;
+}
+
+void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres) {
+    for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
+                       &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
+        list->assign(26, Object{});
+    Object grid = image("BoardBack", {}, {kLeft - 6, kTop - 5 * kCell - 6, 5 * kCell + 12, 5 * kCell + 12},
+                        "board_back", 0);
+    const float d = kCell;  // arrivals come from one cell away
+    for (int c = 1; c <= 25; ++c) {
+        const std::string n = std::to_string(c);
+        const Vec2 at = cell_centre(c);
+        Object anchor = create_object("Cell" + n, grid);
+        anchor.set_position({at.x, at.y, 0});
+
+        Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 3, -kCell / 2 + 3, kCell - 6, kCell - 6}, "", 2);
+        sphere.add<sufiaColor>();
+        b.sufias[c] = sphere;
+        b.sufiaPoint[c] = create_object("Point" + n, anchor);
+
+        Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
+        BoomScript& boom = burst.add<BoomScript>();
+        boom.BoomSufia = burst;
+        boom.Nomalsufia = sphere;
+        boom.sufiaImg = spheres;
+        animation(burst, "burst", kBurst)
+            .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
+            .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
+            .on(kBurst, &BoomScript::Returnsufia);
+        burst.set_active(false);
+        b.sufiaBoom[c] = burst;
+
+        auto relay = [](bool IdoSufia::*flag) {
+            IdoSufia r;
+            r.*flag = true;
+            return r;
+        };
+        const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
+        b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
+                                      {0.0, Vec3{0, d, 0}, {}, {}}, home);
+        b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
+                                      {0.0, Vec3{0, -d, 0}, {}, {}}, home);
+        b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
+                                     {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
+        b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
+                                     {0.0, Vec3{d, 0, 0}, {}, {}}, home);
+        b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
+                                           {0.0, {}, Vec3{1, 1, 1}, {}}, {0.0, {}, Vec3{0, 0, 1}, {}});
+        b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
+                                           {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
+
+        Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
+        small.add<smoalscorebd>();
+        animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
+        b.smoalSboad[c] = small;
+
+        button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board, &SufiaData::SfiaChoisBot,
+               static_cast<std::int32_t>(c));
+    }
+
+    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right.
+    for (int r = 1; r <= 5; ++r) {
+        const float y = kTop - kCell * static_cast<float>(r);
+        Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
+        PointerArea& p = strip.add<PointerArea>();
+        const std::int32_t row = r;
+        p.on_down = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row); };
+        p.on_up = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row); };
+        p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
+    }
+}
+
+// --- flights and flowers -----------------------------------------------------------------
+
+void build_flights(SufiaData& b, Object board, Object field) {
+    // Icons and their target share this parent, so their local positions compare.
+    Object layer = create_object("Flights");
+    Object target = centred("FlowerTarget", layer, {80, 600}, 70, 70, "flower_target", 7);
+    Flower& flower = target.add<Flower>();
+    flower.FlowerObj.assign(1, Object{});
+    flower.FlowerScore.assign(1, Object{});
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        // Pop-ups rise up the left edge of the field, one above the other.
+        Object pop = centred("Flower" + n, {}, {80, 600 + 90.f * static_cast<float>(k - 1)}, 110, 80, "flower", 8);
+        AnimeMovEnd& end = pop.add<AnimeMovEnd>();
+        end.mainObj = target;
+        end.Ids = k;
+        animation(pop, "pop", kFlowerPop)
+            .key({0.0, {}, Vec3{0.2f, 0.2f, 1}, Color{1, 1, 1, 1}})
+            .key({0.25, {}, Vec3{1.2f, 1.2f, 1}, {}})
+            .key({0.4, {}, Vec3{1, 1, 1}, {}})
+            .key({0.9, {}, {}, Color{1, 1, 1, 1}})
+            .key({kFlowerPop, {}, {}, Color{1, 1, 1, 0}})
+            .on(kFlowerPop, &AnimeMovEnd::Movend);
+        Object score = create_object("FlowerScore" + n, pop);
+        digits(score, {-40, -18, 80, 36}, 4, 8);
+        flower.FlowerObj.push_back(pop);
+        flower.FlowerScore.push_back(score);
+    }
+
+    b.sufiaMov.assign(5, Object{});
+    for (int k = 1; k <= 4; ++k) {
+        Object icon = centred("Flight" + std::to_string(k), layer, {0, 0}, 56, 56, "flight_icon", 9);
+        MovSufia& m = icon.add<MovSufia>();
+        m.CoinMains = field;
+        m.SufiaMains = board;
+        m.TG = target;
+        m.IDs = k;
+        icon.set_active(false);
+        b.sufiaMov[k] = icon;
+    }
+
+    b.hanabi.assign(5, Object{});
+    for (int k = 1; k <= 4; ++k) {
+        Object fw = centred("Firework" + std::to_string(k), {}, {0, 0}, 150, 150, "firework", 9);
+        fw.add<AnimeMovEnd>();
+        animation(fw, "burst", kFirework)
+            .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 1}})
+            .key({kFirework, {}, Vec3{1.4f, 1.4f, 1}, Color{1, 1, 1, 0}})
+            .on(kFirework, &AnimeMovEnd::MovendNomal);  // frees its slot
+        fw.set_active(false);
+        b.hanabi[k] = fw;
+    }
+}
+
+// --- panels and buttons --------------------------------------------------------------------
+
+void build_panels(SufiaData& b, Object board) {
+    // Items: three buttons with their stored counts, under the rotation button.
+    button("Rotate", {}, {595, 450, 120, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    b.tukae = image("ItemsUsable", {}, {595, 405, 120, 40}, "items_usable", 6);
+    label(b.tukae, "ITEMS", 24);
+    Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
+    void (SufiaData::*ops[])() = {&SufiaData::ZonbiDelBot, &SufiaData::forcedSideSet, &SufiaData::forcedFever};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = std::to_string(k);
+        const float y = 400 - 100.f * static_cast<float>(k);
+        Object bt = button("Item" + n + "Button", {}, {595, y, 120, 95}, "item_" + n, 6, board, ops[k - 1]);
+        *counts[k - 1] = create_object("Item" + n + "Count", bt);
+        digits(*counts[k - 1], {655, y + 5, 50, 30}, 2, 7);
+    }
+
+    b.Gokou = image("FeverGlow", {}, {kLeft - 10, kTop - 5 * kCell - 10, 5 * kCell + 20, 5 * kCell + 20}, "fever_glow", 1);
+    b.FeverPanel = image("FeverPanel", {}, {160, 548, 400, 84}, "fever_panel", 24);
+    b.FeverMark = image("FeverMark", {}, {565, 548, 150, 60}, "fever_mark", 24);
+    b.TreeColors = image("ThreeColours", {}, {565, 548, 150, 60}, "three_colours", 23);
+    b.ZonbiMG = image("ZombieMessage", {}, {20, 650, 400, 50}, "zombie_message", 24);
+    b.ZonbisMark = image("ZombieMark", {}, {595, 60, 120, 35}, "zombie_mark", 6);
+    b.Zonbis = image("Zombies", {}, {505, 5, 80, 50}, "zombies", 6);
+    b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
+    AnimeMovEnd& removal = b.ZonbiDels.add<AnimeMovEnd>();
+    removal.mainObj = board;
+    animation(b.ZonbiDels, "sweep", kZombieRemoval)
+        .key({0.0, {}, {}, Color{1, 1, 1, 0}})
+        .key({0.5, {}, {}, Color{1, 1, 1, 1}})
+        .key({kZombieRemoval, {}, {}, Color{1, 1, 1, 0}})
+        .on(kZombieRemoval, &AnimeMovEnd::ZonbiDel);
+    // Where a zombie piece is taken off the field: a puff that removes itself.
+    b.DelEfect = create_template("ZombieGone");
+    TimeDel& gone = b.DelEfect.add<TimeDel>();
+    gone.Times = 1;
+    gone.Del = true;
+    // Built hidden where the start step hides them anyway, so the first frame shows none.
+    for (Object o : {b.Gokou, b.FeverPanel, b.FeverMark, b.TreeColors, b.ZonbiMG, b.ZonbisMark, b.Zonbis, b.ZonbiDels})
+        o.set_active(false);
+}
+
+// --- the time stage, leaving -------------------------------------------------------------
+
+void build_time_and_exit(SufiaData& b, Object board) {
+    b.TimerDspSub = image("TimerPanel", {}, {200, 5, 240, 50}, "timer_panel", 6);
+    b.TimerDsp = create_object("Timer", b.TimerDspSub);
+    digits(b.TimerDsp, {300, 8, 120, 44}, 3, 7);
+
+    b.CounterTx.clear();
+    for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
+    b.CounterImg = centred("Countdown", {}, cell_centre(13), 240, 240, "count_3", 60);
+    b.CounterImg.add<AnimeMovEnd>();
+    animation(b.CounterImg, "show", kCountDigit)
+        .key({0.0, {}, Vec3{1.5f, 1.5f, 1}, Color{1, 1, 1, 1}})
+        .key({0.3, {}, Vec3{1, 1, 1}, {}})
+        .key({kCountDigit, {}, {}, Color{1, 1, 1, 0.2f}})
+        .on(kCountDigit, &AnimeMovEnd::MovendNomal);
+    b.CounterImg.set_active(false);
+
+    b.TimeUpboad = image("TimeUpBoard", {}, {60, 420, 600, 260}, "time_up", 70);
+    AnimeMovEnd& up = b.TimeUpboad.add<AnimeMovEnd>();
+    up.mainObj = board;
+    animation(b.TimeUpboad, "show", kTimeUpBoard)
+        .key({0.0, {}, Vec3{0.2f, 0.2f, 1}, {}})
+        .key({0.4, {}, Vec3{1, 1, 1}, {}})
+        .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
+    b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
+    label(b.TimeUpset, "SCORE", 48);
+    button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
+    digits(b.timeUpscore, {180, 560, 360, 90}, 6, 72);
+
+    button("ExitButton", {}, {20, 5, 120, 50}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
+    b.ExitBotwindow1 = image("ExitWindow", {}, {110, 400, 500, 300}, "exit_window", 80);
+    label(b.ExitBotwindow1, "Back to the menu?", 36);
+    button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
+    button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
+
+    b.LoadingUi = image("LoadingUi", {}, {0, 0, 720, 1280}, "loading", 100);
+    label(b.LoadingUi, "Loading...", 48);
+
+    for (Object o : {b.TimerDspSub, b.TimeUpboad, b.TimeUpset, b.ExitBotwindow1, b.LoadingUi}) o.set_active(false);
+}
+
+void sounds(SufiaData& b) {
+    b.SE0 = sound("se0");
+    b.SE1 = sound("se1");
+    b.GoodSE1 = sound("good_se1");
+    b.GoodSE2 = sound("good_se2");
+    b.BatSE1 = sound("bat_se1");
+    b.BatSE2 = sound("bat_se2");
+    b.CLEARSE = sound("clear_se");
+    b.SE2 = sound("se2");
+    b.SE3 = sound("se3");
+}
+
+}  // namespace
+
+// --- the whole stage -----------------------------------------------------------------------
+
+void build_stage(bool time_stage) {
+    image("StageBack", {}, {0, 0, 720, 640}, "stage_back", -1);
+
+    Object board = create_object("Board");
+    board.add<AudioSource>();
+    SufiaData& b = board.add<SufiaData>();
+    b.timeStage = time_stage;
+    b.sufiaImg = sphere_textures();
+    sounds(b);
+
+    // The medal field; it fills in the board's links to it (MainObj, SideObjct, ChancePanel,
+    // ChanceTimes, itemPoint, items).
+    const StageField field = build_stage_field(board, time_stage);
+
+    create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
+
+    build_cells(b, board, b.sufiaImg);
+    build_flights(b, board, field.main);
+    build_panels(b, board);
+    build_time_and_exit(b, board);
+
+    create_object("AdMobManager").add<AdMobBanner>();
+}
+
+void register_stage_scenes(Engine& engine) {
+    engine.register_scene("MedalGame", [] { build_stage(false); });
+    engine.register_scene("TimeGame", [] { build_stage(true); });
+}
+
+}  // namespace sufia

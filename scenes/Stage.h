@@ -1,0 +1,35 @@
+#pragma once
+// The two stage scenes, "MedalGame" and "TimeGame", built by one builder: the sphere board in
+// the lower half of the 720 x 1280 canvas with every per-cell object and animation, the
+// flights and flowers, fireworks, item buttons and counts, mode panels, the time stage's
+// countdown, clock and time-up boards, the exit window and the loading screen; the medal
+// field in the upper half comes from build_stage_field (scenes/StageField.h).
+//
+// Board UI objects stand at their centre on the canvas (world position in canvas pixels) and
+// their image rects are relative to that position, so that moving an object (a flight, an
+// arriving sphere) moves its picture. Images of panels stand at the origin with canvas rects.
+
+#include "platform/Math.h"
+
+namespace sufia {
+
+class Engine;
+
+void build_stage(bool time_stage);
+void register_stage_scenes(Engine& engine);
+
+// Layout of the board, for the scene and for tests that press on it.
+namespace stage_layout {
+inline constexpr float kCell = 96;       // cell size in canvas pixels
+inline constexpr float kLeft = 20;       // left edge of column 1
+inline constexpr float kTop = 540;       // top edge of row 1
+inline constexpr float kStripX = 505;    // row strips: x from here, kStripW wide
+inline constexpr float kStripW = 80;
+// The centre of cell 1..25 on the canvas.
+inline Vec2 cell_centre(int cell) {
+    const int r = (cell - 1) / 5, c = (cell - 1) % 5;
+    return {kLeft + kCell * (static_cast<float>(c) + 0.5f), kTop - kCell * (static_cast<float>(r) + 0.5f)};
+}
+}  // namespace stage_layout
+
+}  // namespace sufia
