@@ -114,7 +114,7 @@ int run_headless(const HeadlessOptions& opt) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     stats.detach();
 
-    if (record) {
+    if (record.is_open()) {
         write_replay(record, run);
         record.close();
         if (!record) return bad_input("could not write the replay file " + opt.record);
