@@ -64,13 +64,13 @@ void StageFixture::load(bool time_stage, const Rows& start) {
     ASSERT_TRUE(engine.load_now(time_stage ? "TimeGame" : "MedalGame"));
     for (const std::string& row : start)
         for (char ch : row) engine.play_random().script_one(ch - '0');
+    log.clear();
     engine.step_frame();
     b = find_object("Board").get<SufiaData>();
     ASSERT_NE(b, nullptr);
     field = b->coinMain();
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(engine.play_random().scripted_left(), 0u) << "the set-up drew a different number of times";
-    log.clear();
 }
 
 void StageFixture::board_from_rows(const Rows& rows) {
