@@ -94,7 +94,7 @@ TEST_F(CheckTest, WithEveryFlightInTheAirTheScoreIsCarriedToTheNextSequence) {
     EXPECT_TRUE(log.shown("Firework").empty());
     EXPECT_TRUE(log.shown("Flight").empty());
     b->ReturnSufia(2);  // slot 2 lands meanwhile
-    ASSERT_TRUE(step_until(0.5, [&] { return log.shown("Burst1").size() == 2; })) << "the refill makes a line";
+    ASSERT_TRUE(step_until(0.5, [&] { return log.times_shown("Burst1") == 2; })) << "the refill makes a line";
     EXPECT_EQ(b->rensaScore, 4);
     ASSERT_TRUE(step_until(1.0, [&] { return b->sufiaMoves[2]; }));
     EXPECT_EQ(b->sufiaMov[2].get<MovSufia>()->score, 6) << "both sequences in one flight";

@@ -65,7 +65,7 @@ TEST_F(FieldControl, AHeldOffsetTurnsUntilTheWindowsEdgeAndStopsThere) {
     EXPECT_NEAR(signed_deg(angles().yaw), last - 100.f / 60.f, 1e-2f);
 }
 
-TEST_F(FieldControl, AStepOutOfEitherWindowChangesNeitherAngle) {
+TEST_F(FieldControl, AStepOutOfEitherWindowChangesNeitherAngleWhileStepsToTheEdgeAreTaken) {
     struct Case {
         float pitch, yaw;   // where the camera is
         float dx, dy;       // pointer offset held for one frame
@@ -83,14 +83,25 @@ TEST_F(FieldControl, AStepOutOfEitherWindowChangesNeitherAngle) {
         EXPECT_EQ(f.stageCam.rotation(), before);
         area->on_exit();
     }
-    // Inside both windows, the same kind of step is taken, both axes at once.
-    aim(40, -40);
-    press(300, 300);
-    engine.step_frame();
-    engine.pointer().position = {600, 0};
-    engine.step_frame();
-    EXPECT_NEAR(signed_deg(angles().pitch), 40.f + 200.f / 60.f, 1e-2f);
-    EXPECT_NEAR(signed_deg(angles().yaw), -40.f + 200.f / 60.f, 1e-2f);
+    // Steps that end just inside a window's edge are taken, both axes at once.
+    struct Inside {
+        float pitch, yaw, dx, dy;
+        float to_pitch, to_yaw;
+    };
+    const float d = 200.f / 60.f;
+    for (Inside k : {Inside{46, 0, 0, -300, 46 + d, 0}, Inside{-46, 0, 0, 300, -46 - d, 0},
+                     Inside{0, 46, 300, 0, 0, 46 + d}, Inside{0, -46, -300, 0, 0, -46 - d},
+                     Inside{40, -40, 300, -300, 40 + d, -40 + d}}) {
+        SCOPED_TRACE(testing::Message() << k.pitch << "/" << k.yaw << " by " << k.dx << "," << k.dy);
+        aim(k.pitch, k.yaw);
+        press(300, 300);
+        engine.step_frame();
+        engine.pointer().position = {300 + k.dx, 300 + k.dy};
+        engine.step_frame();
+        EXPECT_NEAR(signed_deg(angles().pitch), k.to_pitch, 1e-2f);
+        EXPECT_NEAR(signed_deg(angles().yaw), k.to_yaw, 1e-2f);
+        area->on_exit();
+    }
 }
 
 TEST_F(FieldControl, LeavingThePanelEndsTheDragAndReturningAnchorsANewOne) {

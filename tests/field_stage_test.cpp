@@ -24,7 +24,7 @@ std::vector<Event> at(const std::vector<Event>& events, Object marker) {
     return out;
 }
 
-int music(const CoinMain& m) {
+int playing(const CoinMain& m) {
     int on = 0;
     for (int i = 1; i <= 4; ++i)
         if (m.BGM[static_cast<std::size_t>(i)].active_self()) on = on ? -1 : i;
@@ -42,7 +42,7 @@ TEST_F(FieldStage, AWholeFeverFromTwoColoursUnderReachToThePoolReset) {
     board_from_rows({"33312", "12121", "21212", "12121", "21212"});
     field->ReachStart();
     ASSERT_TRUE(CoinMain::REACHS);
-    EXPECT_EQ(music(*field), 3);
+    EXPECT_EQ(playing(*field), 3);
     Object top = field->BronPoint, spurt[] = {field->TakaraPoint1, field->TakaraPoint2, field->TakaraPoint3};
     Object box = field->Takarabako, event = field->EventObj, cube = field->CoinCrearCube;
     field->CoinPay = 3000;  // the payout runs through the whole event
@@ -52,7 +52,7 @@ TEST_F(FieldStage, AWholeFeverFromTwoColoursUnderReachToThePoolReset) {
     const std::int64_t t0 = engine.now_us();
     EXPECT_TRUE(CoinMain::FEVERS);
     EXPECT_EQ(b->colorCount, 2);
-    EXPECT_EQ(music(*field), 4);
+    EXPECT_EQ(playing(*field), 4);
     EXPECT_FALSE(b->ChancePanel.active_self()) << "fever start ends the chance time";
     EXPECT_TRUE(field->CoinTopStop);
     EXPECT_EQ(box.get<Animator>()->trigger_log().size(), 0u);
@@ -108,7 +108,7 @@ TEST_F(FieldStage, AWholeFeverFromTwoColoursUnderReachToThePoolReset) {
     EXPECT_FALSE(CoinMain::REACHS);
     EXPECT_EQ(b->colorCount, 5);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(b->colorSoat[static_cast<std::size_t>(i)], i);
-    EXPECT_EQ(music(*field), 1);
+    EXPECT_EQ(playing(*field), 1);
     EXPECT_EQ(b->FeverCount, 0);
 }
 

@@ -22,6 +22,12 @@ std::vector<Event> Recorder::shown(const std::string& prefix) const {
     return out;
 }
 
+std::size_t Recorder::times_shown(const std::string& name) const {
+    std::size_t n = 0;
+    for (const Event& e : activations) n += e.name == name;
+    return n;
+}
+
 int shown(Object display) {
     auto* d = display.get<SUJI_APP>();
     if (!d) return -1;
@@ -58,13 +64,13 @@ void StageFixture::load(bool time_stage, const Rows& start) {
     ASSERT_TRUE(engine.load_now(time_stage ? "TimeGame" : "MedalGame"));
     for (const std::string& row : start)
         for (char ch : row) engine.play_random().script_one(ch - '0');
+    log.clear();
     engine.step_frame();
     b = find_object("Board").get<SufiaData>();
     ASSERT_NE(b, nullptr);
     field = b->coinMain();
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(engine.play_random().scripted_left(), 0u) << "the set-up drew a different number of times";
-    log.clear();
 }
 
 void StageFixture::board_from_rows(const Rows& rows) {
@@ -88,21 +94,29 @@ Rows StageFixture::rows() const {
     return out;
 }
 
-void StageFixture::script_colours(const std::vector<int>& colours) {
+void StageFixture::script_colours(const std::vector<int>& colours, std::vector<int> pool) {
+    if (pool.empty())
+        for (int i = 1; i <= b->colorCount; ++i) pool.push_back(b->colorSoat[i]);
     for (int colour : colours) {
         int position = 0;
-        for (int i = 1; i <= b->colorCount; ++i)
-            if (b->colorSoat[i] == colour) position = i;
+        for (std::size_t i = 0; i < pool.size(); ++i)
+            if (pool[i] == colour) position = static_cast<int>(i) + 1;
         ASSERT_NE(position, 0) << "colour " << colour << " is not in the pool";
         engine.play_random().script_one(position);
     }
 }
 
-void StageFixture::script_full_refill(const Rows& rows) {
+void StageFixture::script_full_refill(const Rows& rows, std::vector<int> pool) {
     std::vector<int> colours;
     for (int r = 4; r >= 0; --r)
-        for (char ch : rows[r]) colours.push_back(ch - '0');
-    script_colours(colours);
+        for (char ch : rows[static_cast<std::size_t>(r)]) colours.push_back(ch - '0');
+    script_colours(colours, std::move(pool));
+}
+
+void StageFixture::set_pool(const std::vector<int>& pool) {
+    b->colorSoat = {};
+    for (std::size_t i = 0; i < pool.size(); ++i) b->colorSoat[i + 1] = pool[i];
+    b->colorCount = static_cast<int>(pool.size());
 }
 
 void StageFixture::settle(double seconds) {
@@ -123,6 +137,12 @@ void StageFixture::finish(Object o) {
 
 std::string StageFixture::sphere_texture(int cell) const {
     return texture_name(sphere(cell).get<UiImage>()->texture);
+}
+
+int StageFixture::music() const {
+    for (int k = 1; k <= 4; ++k)
+        if (field->BGM[static_cast<std::size_t>(k)].active_self()) return k;
+    return 0;
 }
 
 void StageFixture::set_items(int i1, int i2, int i3) {

@@ -60,6 +60,7 @@ public:
     // Spawns of that name; activations whose name starts with the prefix.
     std::vector<Event> named(const std::string& name) const;
     std::vector<Event> shown(const std::string& prefix) const;
+    std::size_t times_shown(const std::string& name) const;  // activations of exactly that name
     void clear() {
         spawns.clear();
         activations.clear();
@@ -90,11 +91,14 @@ struct StageFixture : ::testing::Test {
     // Writes a board into the colour array and shows it (colour 0: hidden sphere).
     void board_from_rows(const Rows& rows);
     Rows rows() const;
-    // Colours the next pool draws give, mapped to positions of the pool as it is now.
-    void script_colours(const std::vector<int>& colours);
+    // Colours the next pool draws give, mapped to positions of `pool` (elements 1..; by
+    // default the pool as it is now).
+    void script_colours(const std::vector<int>& colours, std::vector<int> pool = {});
     // The draws of a refill of a wholly empty board that ends as `rows` (the first drawn
     // sphere lands lowest: row 5 comes first, left to right, row 1 last).
-    void script_full_refill(const Rows& rows);
+    void script_full_refill(const Rows& rows, std::vector<int> pool = {});
+    // Sets the colour pool (elements 1..n), the rest of the array 0.
+    void set_pool(const std::vector<int>& pool);
     void script(std::initializer_list<int> draws) { engine.play_random().script(draws); }
 
     // Runs frames until pred holds, at most `seconds`; returns whether it held.
@@ -114,6 +118,8 @@ struct StageFixture : ::testing::Test {
     std::size_t heard(const char* clip) { return engine.count_sound(sound(clip)); }
     std::size_t coins_spawned() const { return log.named("Coin").size(); }
     void set_items(int i1, int i2, int i3);
+    // The music element switched on (1..4), 0 when none is.
+    int music() const;
 };
 
 }  // namespace sufia::boardtest
