@@ -8,6 +8,7 @@ namespace sufia {
 
 struct Options {
     std::string data_dir;     // "" = the default data folder
+    std::string config;       // "" = the default settings file
     std::uint64_t seed = 1;
 };
 

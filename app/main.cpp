@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
                    "Folder for saved progress (default: $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia)");
     auto* seed = cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
                      ->check(CLI::NonNegativeNumber);
+    cli.add_option("--config", opt.config, "Settings file (default: $XDG_CONFIG_HOME/sufia/sufia.toml)");
     cli.add_flag("--headless", headless, "Run a stage with no window and no sound, as fast as possible");
     auto* stage = cli.add_option("--stage", sim.stage, "Headless: the stage to play, medal or time")
                       ->check(CLI::IsMember({"medal", "time"}));
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (headless) {
         sim.seed = opt.seed;
         sim.data_dir = opt.data_dir;
+        sim.config = opt.config;
         sim.seed_given = seed->count() > 0;
         sim.stage_given = stage->count() > 0;
         sim.seconds_given = seconds->count() > 0;

@@ -14,6 +14,8 @@
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "runtime/config/Config.h"
+#include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/Registry.h"
 
@@ -76,6 +78,9 @@ int run_headless(const HeadlessOptions& opt) {
     for (const auto& [k, v] : run.start) store.set(k, v);
     Engine engine(EngineConfig{run.seed, 60});
     engine.set_store(&store);
+    // Leaderboard reports of a simulated play go to the run's own database too.
+    const Config config = load_config(opt.config);
+    DesktopServices services(engine, store.handle(), config);
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return bad_input("the scene " + scene + " is missing");

@@ -14,6 +14,7 @@ struct HeadlessOptions {
     std::string bot = "sensible";
     std::string record, replay;   // files; "" = none
     std::string data_dir;         // start from this player's saved progress (read only)
+    std::string config;           // settings file; "" = the default place
     bool json = false;
     // Which of the above the command line gave (a replay brings its own).
     bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
