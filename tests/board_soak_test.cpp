@@ -88,7 +88,9 @@ TEST_F(SoakTest, RandomPlayKeepsTheBoardConsistent) {
         }
         EXPECT_GT(settles, 10) << "the play did run chains";
         EXPECT_GE(zombies, 1) << "zombie mode was played";
-        if (seed == 11) EXPECT_GE(fevers, 1) << "a fever was played";
+        if (seed == 11) {
+            EXPECT_GE(fevers, 1) << "a fever was played";
+        }
     }
 }
 
