@@ -11,6 +11,11 @@
 // refill (DelSts / hojyuHantei) -> check again ... until a check finds no line (the settle).
 // ScriptOnline is set for the whole chain and refuses every player move.
 //
+// One clear sequence at a time: checks asked for from outside the chain (a move's end, the
+// gold wait) do nothing while a chain runs (checkAfterMove), and while a sequence is being
+// cleared (`clearing`) no check and no refill starts at all; the chain's own hand-over then
+// refills and checks the whole board, so nothing that happened meanwhile is missed.
+//
 // Operations by theme, each in its own file:
 //   SufiaData.cpp          set-up, shokiColor, sufiaNomalSet, ItemDsply, neighbour helpers
 //   SufiaData_check.cpp    sufiaCheck, HITPOS_Y, hitcheck

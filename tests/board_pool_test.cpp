@@ -209,6 +209,7 @@ TEST_F(PoolTest, ZombieModeEndsWhenTheLastZombieSphereGoes) {
     EXPECT_FALSE(b->ZonbiMG.active());
     EXPECT_FALSE(b->ZonbisMark.active());
     EXPECT_EQ(b->sufiaMov[1].get<MovSufia>()->score, 0) << "zombie mode scores nothing";
+    EXPECT_FALSE(b->batColor) << "cleared at the settle";
 }
 
 TEST_F(PoolTest, WhileZombieModeRunsOtherVanishedColoursStay) {
@@ -236,6 +237,7 @@ TEST_F(PoolTest, GoldLeavesWhenItsLastSphereGoesAndItsColourDoesNotComeBack) {
     EXPECT_EQ(pool(*b), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(b->Azukari, 0);
     EXPECT_EQ(b->sufiaMov[1].get<MovSufia>()->score, 6) << "gold scores double";
+    EXPECT_TRUE(b->GoodColor) << "kept for the rest of the stage";
 }
 
 TEST_F(PoolTest, TheFeverEndsAtASettleAfter56CountedStepsNot55) {

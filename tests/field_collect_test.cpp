@@ -7,7 +7,7 @@
 #include "field_fixture.h"
 #include "frontend/SaveLoad.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 namespace {
 
 struct FieldCollect : FieldTest {
@@ -211,4 +211,4 @@ TEST_F(FieldCollect, StoredItemShowsItsPictureAndRefreshesTheCountersEvenAtTheLi
 }
 
 }  // namespace
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest

@@ -5,7 +5,7 @@
 #include "field/Contol.h"
 #include "field_fixture.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 namespace {
 
 struct FieldControl : FieldTest {
@@ -130,4 +130,4 @@ TEST_F(FieldControl, LeavingThePanelEndsTheDragAndReturningAnchorsANewOne) {
 }
 
 }  // namespace
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest

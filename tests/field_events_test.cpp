@@ -6,7 +6,7 @@
 #include "field/ChanceTime.h"
 #include "field_fixture.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 namespace {
 
 using FieldEvents = FieldTest;
@@ -197,4 +197,4 @@ TEST_F(FieldEvents, ChanceTimeCutFromOutsideKeepsReachAndStartsOverOnTheNextShow
 }
 
 }  // namespace
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest

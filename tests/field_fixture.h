@@ -18,7 +18,7 @@
 #include "runtime/store/SqliteStore.h"
 #include "scenes/StageField.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 
 struct Spawn {
     std::int64_t time_us;
@@ -99,4 +99,4 @@ struct FieldTest : ::testing::Test {
     }
 };
 
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest

@@ -6,7 +6,7 @@
 #include "field/powers.h"
 #include "field_fixture.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 namespace {
 
 using FieldPayout = FieldTest;
@@ -172,4 +172,4 @@ TEST_F(FieldPayout, FirstPushIsOneFramesWorthOfForceAlongThePiecesOwnForwardAxis
 }
 
 }  // namespace
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest

@@ -6,7 +6,7 @@
 #include "field/TakarabakoBn.h"
 #include "field_fixture.h"
 
-namespace sufia::test {
+namespace sufia::fieldtest {
 namespace {
 
 struct FieldSide : FieldTest {
@@ -125,4 +125,4 @@ TEST_F(FieldSide, TreasureBoxShowsFireworksThenItsPrizeAndRemovesItself) {
 }
 
 }  // namespace
-}  // namespace sufia::test
+}  // namespace sufia::fieldtest
