@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -38,7 +39,11 @@ SufiaData* find_board(Engine& engine) {
 
 // The saved values a run starts from: the player's, read without changing them.
 std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
-    const auto file = data_directory(data_dir) / "progress.db";
+    const auto dir = data_directory(data_dir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) return "cannot use the data folder " + dir.string();
+    const auto file = dir / "progress.db";
     SqliteStore s = SqliteStore::open(file);
     if (!s.persistent()) return "cannot use the data folder " + file.parent_path().string();
     for (const char* k : kSavedKeys)
@@ -48,45 +53,21 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
 
 }  // namespace
 
-int run_headless(const HeadlessOptions& opt) {
-    Replay run;
-    std::unique_ptr<Bot> bot;
-    if (!opt.replay.empty()) {
-        if (opt.stage_given || opt.seed_given || opt.seconds_given || opt.bot_given)
-            return bad_input("--replay brings its own stage, seed, length and inputs");
-        if (std::string err = read_replay_file(opt.replay, run); !err.empty()) return bad_input(err);
-    } else {
-        if (opt.stage != "medal" && opt.stage != "time") return bad_input("--stage must be medal or time");
-        if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds)
-            return bad_input("--seconds must be more than 0 and at most 86400");
-        bot = make_bot(opt.bot, opt.seed ^ 0x5eedb07ull);
-        if (!bot) return bad_input("no bot named \"" + opt.bot + "\" (--bot list names them)");
-        run.stage = opt.stage;
-        run.seed = opt.seed;
-        run.seconds = opt.seconds;
-        if (!opt.data_dir.empty())
-            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
-    }
-    std::ofstream record;
-    if (!opt.record.empty()) {
-        record.open(opt.record, std::ios::binary | std::ios::trunc);
-        if (!record) return bad_input("cannot write the replay file " + opt.record);
-    }
-
+std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
     Engine engine(EngineConfig{run.seed, 60});
     engine.set_store(&store);
     // Leaderboard reports of a simulated play go to the run's own database too.
-    const Config config = load_config(opt.config);
+    const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
-    if (!engine.load_now(scene)) return bad_input("the scene " + scene + " is missing");
+    if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
-    if (!board || !field) return bad_input("the stage has no board or field");
+    if (!board || !field) return "the stage has no board or field";
 
     Stats stats;
     stats.attach(engine, *board, *field, Cabinet{});
@@ -119,13 +100,7 @@ int run_headless(const HeadlessOptions& opt) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     stats.detach();
 
-    if (record.is_open()) {
-        write_replay(record, run);
-        record.close();
-        if (!record) return bad_input("could not write the replay file " + opt.record);
-    }
-
-    nlohmann::ordered_json j;
+    j = nlohmann::ordered_json();
     j["stage"] = run.stage;
     j["seed"] = run.seed;
     j["sim_seconds"] = static_cast<double>(engine.now_us()) / 1e6;
@@ -153,23 +128,61 @@ int run_headless(const HeadlessOptions& opt) {
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
     j["state_hash"] = hash;
 
+    return "";
+}
+
+int run_headless(const HeadlessOptions& opt) {
+    Replay run;
+    std::unique_ptr<Bot> bot;
+    if (!opt.replay.empty()) {
+        if (opt.stage_given || opt.seed_given || opt.seconds_given || opt.bot_given)
+            return bad_input("--replay brings its own stage, seed, length and inputs");
+        if (std::string err = read_replay_file(opt.replay, run); !err.empty()) return bad_input(err);
+    } else {
+        if (opt.stage != "medal" && opt.stage != "time") return bad_input("--stage must be medal or time");
+        if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds)
+            return bad_input("--seconds must be more than 0 and at most 86400");
+        bot = make_bot(opt.bot, opt.seed ^ 0x5eedb07ull);
+        if (!bot) return bad_input("no bot named \"" + opt.bot + "\" (--bot list names them)");
+        run.stage = opt.stage;
+        run.seed = opt.seed;
+        run.seconds = opt.seconds;
+        if (!opt.data_dir.empty())
+            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
+    }
+    std::ofstream record;
+    if (!opt.record.empty()) {
+        record.open(opt.record, std::ios::binary | std::ios::trunc);
+        if (!record) return bad_input("cannot write the replay file " + opt.record);
+    }
+
+    nlohmann::ordered_json j;
+    if (std::string err = play(run, bot.get(), opt.config, j); !err.empty()) return bad_input(err);
+    if (record.is_open()) {
+        write_replay(record, run);
+        record.close();
+        if (!record) return bad_input("could not write the replay file " + opt.record);
+    }
+
     if (opt.json) {
         std::printf("%s\n", j.dump().c_str());
-    } else {
-        std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
-                    static_cast<unsigned long long>(run.seed), j["sim_seconds"].get<double>(), wall,
-                    wall > 0 ? j["sim_seconds"].get<double>() / wall : 0.0);
-        std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %d\n",
-                    j["bank_start"].get<int>(), field->CoinScore, stats.coins_spawned, stats.coins_banked,
-                    stats.coins_removed, stats.coins_on_field());
-        std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n", moves.swaps,
-                    moves.slides, moves.rotations, stats.clear_sequences, stats.spheres_cleared);
-        std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", stats.reaches, stats.fevers,
-                    prizes.dump().c_str());
-        if (board->timeStage && board->EndFlag) std::printf("  time score %d\n", board->TimesScore);
-        std::printf("  invariant violations: %ld; state hash %s\n", stats.violation_count, hash);
-        for (const auto& v : stats.violations) std::printf("    %s\n", v.c_str());
+        return 0;
     }
+    const double sim_s = j["sim_seconds"].get<double>(), wall = j["wall_seconds"].get<double>();
+    std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
+                static_cast<unsigned long long>(run.seed), sim_s, wall, wall > 0 ? sim_s / wall : 0.0);
+    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld\n",
+                j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
+                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>());
+    std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
+                j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
+                j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());
+    std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", j["reaches"].get<long>(), j["fevers"].get<long>(),
+                j["prizes"].dump().c_str());
+    if (!j["time_score"].is_null()) std::printf("  time score %d\n", j["time_score"].get<int>());
+    std::printf("  invariant violations: %zu; state hash %s\n", j["invariant_violations"].size(),
+                j["state_hash"].get<std::string>().c_str());
+    for (const auto& v : j["invariant_violations"]) std::printf("    %s\n", v.get<std::string>().c_str());
     return 0;
 }
 

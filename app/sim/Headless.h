@@ -3,7 +3,11 @@
 // as the machine allows, played by a bot or a replay, ending with a summary.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <string>
+
+#include "app/sim/Replay.h"
 
 namespace sufia::sim {
 
@@ -19,6 +23,11 @@ struct HeadlessOptions {
     // Which of the above the command line gave (a replay brings its own).
     bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
 };
+
+// Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
+// (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary; returns ""
+// or what went wrong.
+std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary);
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);

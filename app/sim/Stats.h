@@ -42,7 +42,7 @@ public:
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
     std::vector<std::string> violations;  // the first ones, with their time
-    long violation_count = 0;
+    long violation_count = 0;  // all of them
 
 private:
     void violate(const std::string& what);
