@@ -1,4 +1,5 @@
 #include "app/Host.h"
+#include "app/WindowHost.h"
 
 #include <cstdio>
 
@@ -13,6 +14,7 @@ int run(const Options& opt) {
     SqliteStore store = SqliteStore::open(dir / "progress.db");
     Engine engine(EngineConfig{opt.seed, 60});
     engine.set_store(&store);
+    if (!opt.headless) return run_window(engine, opt);
 
     std::printf("sufia %s: saved progress in %s\n", SUFIA_VERSION, (dir / "progress.db").c_str());
     std::printf("  coin bank %d, items %d / %d / %d\n", SaveLoad::CoinLoad(), SaveLoad::itemsLoad(1),

@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
                    "Folder for saved progress (default: $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia)");
     cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--headless", opt.headless, "Run without a window");
+    cli.add_option("--stage", opt.stage, "Scene to start in (default: the title scene)");
+    cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
+    cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
+        ->check(CLI::NonNegativeNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
