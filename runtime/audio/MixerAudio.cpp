@@ -132,14 +132,15 @@ void MixerAudio::start_loop(const void* source, SoundClip clip, float volume) {
         Mix_HaltChannel(ch);
     }
     Mix_Volume(ch, volume_of(volume, true));
-    Mix_FadeInChannel(ch, c, -1, 40);
+    Mix_PlayChannel(ch, c, -1);
     loops_[source] = {ch, volume};
 }
 
 void MixerAudio::stop_loop(const void* source) {
     auto it = loops_.find(source);
     if (it == loops_.end()) return;
-    if (open_) Mix_FadeOutChannel(it->second.channel, kFadeMs);
+    // A loop at volume 0 cannot fade (the mixer refuses): it stops at once instead.
+    if (open_ && Mix_FadeOutChannel(it->second.channel, kFadeMs) == 0) Mix_HaltChannel(it->second.channel);
     loops_.erase(it);
 }
 

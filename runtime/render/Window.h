@@ -18,6 +18,10 @@ struct WindowConfig {
     Size size;                // = fit: 9:16, most of the display's height
     bool fullscreen = false;  // = windowed
     bool hidden = false;      // = shown; tests may keep it off screen
+    // = false: when SDL finds no display and falls back on its off-screen driver by itself,
+    // opening fails (nobody would see the window). True for screenshots. Asking for a driver
+    // by SDL_VIDEODRIVER always counts.
+    bool allow_offscreen = false;
 };
 
 class Window {
