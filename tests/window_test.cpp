@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -259,6 +260,33 @@ TEST_F(WindowTest, EscapeCallsTheBackHook) {
     SDL_PushEvent(&e);
     frames(1);
     EXPECT_EQ(backs, 1);
+}
+
+// In real time the simulation spends the time that has passed in whole 60 Hz steps: it never
+// runs ahead of the clock on the wall, and it does move.
+TEST(WindowRealTime, SimulationKeepsItsFixedStepAndNeverRunsAheadOfRealTime) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Engine engine;
+    register_scenes(engine);
+    WindowHostOptions opt;
+    opt.window.size = {180, 320};
+    opt.window.hidden = true;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    auto host = WindowHost::open(engine, opt, error);
+    if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
+    ASSERT_TRUE(engine.load_now("WindowDemo"));
+    std::int64_t wall_us = 0;
+    while (wall_us < 400'000) {
+        ASSERT_TRUE(host->frame());
+        wall_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_LE(engine.now_us(), wall_us + 17'000);
+        EXPECT_EQ(engine.now_us(), engine.frame() * 1'000'000 / 60) << "whole steps only";
+    }
+    EXPECT_GT(engine.frame(), 0);
+    host.reset();
+    SDL_Quit();
 }
 
 }  // namespace
