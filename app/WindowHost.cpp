@@ -10,9 +10,9 @@
 namespace sufia {
 
 namespace {
-// A slow frame (a debugger stop, a drag of the window) is not made up for at once: the
-// simulation then runs at most this far behind and drops the rest.
-constexpr std::int64_t kMaxCatchUpUs = 250'000;
+// A slow frame (a scene load, a debugger stop, a drag of the window) is made up for by at
+// most this much and the rest is dropped, so the game never races to catch up.
+constexpr std::int64_t kMaxCatchUpUs = 100'000;
 constexpr int kMaxStepsPerFrame = 15;
 
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
@@ -175,6 +175,7 @@ int run_window(Engine& engine, const Options& opt) {
     WindowHostOptions wopt;
     wopt.screenshot = opt.screenshot;
     wopt.after = opt.after;
+    wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

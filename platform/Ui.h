@@ -8,7 +8,7 @@
 // turned by its roll about the pivot. An object at the origin therefore shows its rect as it
 // stands, and animating the position or scale of the object (or of a parent) moves its image.
 //
-// Drawing order: by layer (higher on top), then by object creation order; an object's text is
+// Drawing order: by layer (higher on top), then in the world's object order; an object's text is
 // drawn just above its own image.
 //
 // Pointer: the topmost image under the pointer that blocks the pointer is hit. Its object, or
@@ -59,7 +59,7 @@ enum class TextAlign { Left, Center, Right };
 class UiText : public Behaviour<UiText> {
 public:
     std::string text;
-    float size = 32;                       // = 32; canvas units, about the capital height x 1.4
+    float size = 32;                       // = 32; font size in canvas units
     Color color;                           // = white
     Rect rect;                             // = {}; see above
     TextAlign align = TextAlign::Center;   // = centred
