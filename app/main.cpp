@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--headless", opt.headless, "Run without a window");
     cli.add_option("--stage", opt.stage, "Scene to start in (default: the title scene)");
-    cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
+    auto* shot = cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
     cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

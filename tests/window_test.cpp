@@ -251,6 +251,57 @@ TEST_F(WindowTest, TheClockStandsStillWhileTheWindowHasNoFocus) {
     EXPECT_GT(engine->now_us(), before);
 }
 
+TEST_F(WindowTest, LosingFocusWithTheButtonHeldEndsThePressWithoutAClick) {
+    frames(1);
+    mouse(SDL_MOUSEBUTTONDOWN, centre(kDemoButtonRect));
+    frames(1);
+    ASSERT_TRUE(engine->pointer().held);
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_FALSE(engine->pointer().held);
+    mouse(SDL_MOUSEBUTTONUP, centre(kDemoButtonRect));  // a late release on the button
+    frames(1);
+    EXPECT_EQ(demo->clicks, 0);
+}
+
+TEST_F(WindowTest, TextWiderThanItsRectWrapsOntoMoreLines) {
+    engine->register_scene("Blank", [] {});
+    ASSERT_TRUE(engine->load_now("Blank"));  // nothing else bright on the canvas
+    Object help;
+    engine->build([&] {
+        help = create_object("help");
+        help.set_position({360, 300, 0});
+        UiText& t = help.add<UiText>();
+        t.text = "Line up three spheres of one colour to clear them and pay coins to the field.";
+        t.size = 30;
+        t.rect = {-150, -200, 300, 400};
+        t.layer = 50;
+    });
+    frames(1);
+    const FramePixels f = host->capture();
+    // Rows of the window with bright text pixels in the rect's column band.
+    int rows = 0;
+    const Vec2 left = from_canvas(kWindow, {215, 0}), right = from_canvas(kWindow, {505, 0});
+    for (int y = 0; y < f.height; ++y) {
+        int bright = 0;
+        for (int x = static_cast<int>(left.x); x < static_cast<int>(right.x); ++x) {
+            const unsigned char* p = f.at(x, y);
+            bright += p[0] > 230 && p[1] > 230 && p[2] > 230;
+        }
+        rows += bright > 2;
+    }
+    const float px_per_unit = static_cast<float>(kWindow.h - 160) / 1280.f;
+    EXPECT_GT(rows, static_cast<int>(3 * 30 * px_per_unit)) << "at least three lines of 30-unit text";
+    // Nothing spills out of the rect's sides.
+    for (int y = 0; y < f.height; ++y)
+        for (float cx : {200.f, 520.f}) {
+            const Vec2 p = from_canvas(kWindow, {cx, 0});
+            const unsigned char* q = f.at(static_cast<int>(p.x), y);
+            EXPECT_FALSE(q[0] > 230 && q[1] > 230 && q[2] > 230) << "text outside its rect at row " << y;
+        }
+}
+
 TEST_F(WindowTest, EscapeCallsTheBackHook) {
     int backs = 0;
     host->input().on_back = [&backs] { ++backs; };

@@ -39,6 +39,12 @@ bool Input::handle(const SDL_Event& e, Size window) {
             ui_.leave();
             return true;
         }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ptr.held) {
+            // The release may never reach this window: end the press here, without a click.
+            ptr.held = false;
+            ptr.released = true;
+            ui_.cancel();
+        }
         return false;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {

@@ -4,7 +4,8 @@
 // canvas (UiPointer). Escape calls the host's back hook.
 //
 // A touch has no hover: a finger coming down enters the areas under it before the press,
-// and lifting it exits them after the release.
+// and lifting it exits them after the release. Losing focus with the button held ends the
+// press without a click (the release would go to another window).
 
 #include <SDL.h>
 

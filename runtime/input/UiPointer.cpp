@@ -42,6 +42,13 @@ void UiPointer::move(Vec2 canvas) { update_hover(canvas); }
 void UiPointer::refresh() { update_hover(at_); }
 void UiPointer::leave() { update_hover(std::nullopt); }
 
+void UiPointer::cancel() {
+    const Object area = down_area_;
+    down_area_ = down_button_ = {};
+    call<PointerArea>(area, &PointerArea::on_up);
+    leave();
+}
+
 void UiPointer::press() {
     refresh();
     down_area_ = nearest_with<PointerArea>(hit_);

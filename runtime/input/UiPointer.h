@@ -29,6 +29,9 @@ public:
     void release();
     // The pointer left (the window, or a finger lifted): every hovered area is exited.
     void leave();
+    // The press is called off (the window lost focus while held): the pressed area gets its
+    // up, no button is clicked, and the pointer leaves.
+    void cancel();
     // Hit-tests again at the same point, for objects that moved, appeared or went away.
     void refresh();
 
