@@ -31,11 +31,21 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     if (!options.images) options.images = [](std::string_view n) { return art::make_texture(n); };
     if (!options.sounds) options.sounds = [](std::string_view n) { return synth::make_clip(n); };
     if (options.font_file.empty()) options.font_file = SUFIA_UI_FONT;
+    SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     std::unique_ptr<Window> window = Window::open(options.window, error);
     if (!window) return nullptr;
+    // The window's icon: the gold sphere.
+    PixelImage icon = options.images("sphere_7");
+    if (icon.width > 0) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+            SDL_SetWindowIcon(window->sdl(), s);
+            SDL_FreeSurface(s);
+        }
+    }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
