@@ -1,24 +1,24 @@
 #include "app/Host.h"
 
-#include <cstdio>
-
+#include "app/WindowHost.h"
 #include "engine/Engine.h"
-#include "frontend/SaveLoad.h"
+#include "runtime/config/Config.h"
+#include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
 
 namespace sufia {
 
 int run(const Options& opt) {
-    const auto dir = data_directory(opt.data_dir);
-    SqliteStore store = SqliteStore::open(dir / "progress.db");
+    SqliteStore store = SqliteStore::open(data_directory(opt.data_dir) / "progress.db");
     Engine engine(EngineConfig{opt.seed, 60});
     engine.set_store(&store);
-
-    std::printf("sufia %s: saved progress in %s\n", SUFIA_VERSION, (dir / "progress.db").c_str());
-    std::printf("  coin bank %d, items %d / %d / %d\n", SaveLoad::CoinLoad(), SaveLoad::itemsLoad(1),
-                SaveLoad::itemsLoad(2), SaveLoad::itemsLoad(3));
-    std::printf("The board, the medal field and the window are still being built; nothing more to run yet.\n");
-    return 0;
+    const Config config = load_config(opt.config);
+    DesktopServices services(engine, store.handle(), config);
+    Options window = opt;
+    // The stages by their short names; any other name is a scene's own.
+    if (window.stage == "medal") window.stage = "MedalGame";
+    if (window.stage == "time") window.stage = "TimeGame";
+    return run_window(engine, window);
 }
 
 }  // namespace sufia

@@ -1,4 +1,5 @@
-// sufia: the game's command line and host.
+// sufia: the game's command line. With no options it opens the title scene in a window;
+// --headless plays a stage with no window, as fast as the machine allows.
 
 #include <CLI/CLI.hpp>
 
@@ -12,7 +13,6 @@
 int main(int argc, char** argv) {
     sufia::Options opt;
     sufia::sim::HeadlessOptions sim;
-    bool headless = false;
     CLI::App cli{"sufia: a sphere-puzzle board joined to a coin pusher."};
     cli.set_version_flag("--version", std::string("sufia ") + SUFIA_VERSION);
     cli.add_option("--data-dir", opt.data_dir,
@@ -20,9 +20,13 @@ int main(int argc, char** argv) {
     auto* seed = cli.add_option("--seed", opt.seed, "Run seed: the same seed and inputs replay a run exactly")
                      ->check(CLI::NonNegativeNumber);
     cli.add_option("--config", opt.config, "Settings file (default: $XDG_CONFIG_HOME/sufia/sufia.toml)");
-    cli.add_flag("--headless", headless, "Run a stage with no window and no sound, as fast as possible");
-    auto* stage = cli.add_option("--stage", sim.stage, "Headless: the stage to play, medal or time")
-                      ->check(CLI::IsMember({"medal", "time"}));
+    auto* stage = cli.add_option("--stage", opt.stage,
+                                 "Start straight in a stage: medal or time (a window may also name any scene)");
+    auto* shot = cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
+    cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot);
+    cli.add_flag("--headless", opt.headless, "Play a stage with no window and no sound, as fast as possible");
     auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
                         ->check(CLI::Range(1.0, 86400.0));
     auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
@@ -46,7 +50,12 @@ int main(int argc, char** argv) {
             std::printf("%-10s %s\n", name.c_str(), sufia::sim::bot_summary(name));
         return 0;
     }
-    if (headless) {
+    if (opt.headless) {
+        if (shot->count()) {
+            std::fprintf(stderr, "sufia: --screenshot needs the window (drop --headless)\n");
+            return 2;
+        }
+        sim.stage = opt.stage.empty() ? "medal" : opt.stage;
         sim.seed = opt.seed;
         sim.data_dir = opt.data_dir;
         sim.config = opt.config;
@@ -55,6 +64,10 @@ int main(int argc, char** argv) {
         sim.seconds_given = seconds->count() > 0;
         sim.bot_given = bot->count() > 0;
         return sufia::sim::run_headless(sim);
+    }
+    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json) {
+        std::fprintf(stderr, "sufia: --seconds, --bot, --record, --replay and --json go with --headless\n");
+        return 2;
     }
     return sufia::run(opt);
 }

@@ -4,6 +4,8 @@
 // real ones (ODE, SDL2_mixer).
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Assets.h"
@@ -42,5 +44,21 @@ public:
     virtual ~FrameService() = default;
     virtual void on_frame(std::int64_t now_us) = 0;
 };
+
+// Content made from an asset's name (scenes/ makes them; the window backends use them).
+// An image is RGBA8, straight alpha, rows from the top.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+using ImageSource = std::function<PixelImage(std::string_view name)>;
+
+// Interleaved stereo 16-bit samples. A looping clip ends where its start continues it.
+struct PcmClip {
+    int rate = 44100;
+    std::vector<std::int16_t> samples;  // left, right, left, right...
+    std::size_t frames() const { return samples.size() / 2; }
+};
+using SoundSource = std::function<PcmClip(std::string_view name)>;
 
 }  // namespace sufia

@@ -390,6 +390,7 @@ Vec3 World::world_pos_at(std::uint32_t index) const {
 
 Vec3 World::position(Object o) const { return data(o) ? world_pos_at(o.index_) : Vec3{}; }
 Quat World::rotation(Object o) const { return data(o) ? world_rot_at(o.index_) : Quat{}; }
+Vec3 World::scale(Object o) const { return data(o) ? world_scale_at(o.index_) : Vec3{1, 1, 1}; }
 
 void World::set_position(Object o, Vec3 p) {
     Data* d = data(o);

@@ -64,6 +64,7 @@ public:
     void set_position(Object o, Vec3 p);
     Quat rotation(Object o) const;
     void set_rotation(Object o, Quat q);
+    Vec3 scale(Object o) const;  // world: the product of the local scales up the tree
 
     void attach(Object o, std::unique_ptr<Component> c);
     std::span<Component* const> components(Object o) const;

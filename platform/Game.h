@@ -15,6 +15,7 @@
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Model.h"
 #include "platform/Object.h"
 #include "platform/Physics.h"
 #include "platform/Routine.h"

@@ -1,8 +1,22 @@
 #pragma once
-// UI components on the 720 x 1280 portrait canvas (origin bottom left). The window backend
-// draws images and hit-tests buttons and pointer areas; headless, tests call them directly.
+// UI components on the 720 x 1280 portrait canvas (origin bottom left, y up). The window
+// backend draws images and text and hit-tests buttons and pointer areas; headless, tests call
+// them directly.
+//
+// Placement: an image's rect is relative to its object. The object's world position (x, y) is
+// the pivot: the rect is drawn at position + rect, scaled by the object's world scale and
+// turned by its roll about the pivot. An object at the origin therefore shows its rect as it
+// stands, and animating the position or scale of the object (or of a parent) moves its image.
+//
+// Drawing order: by layer (higher on top), then in the world's object order; an object's text is
+// drawn just above its own image.
+//
+// Pointer: the topmost image under the pointer that blocks the pointer is hit. Its object, or
+// the nearest parent that has one, takes the button click (press and release on it) and the
+// pointer-area events (enter, exit, down, up: up goes to the area the press went down on).
 
 #include <functional>
+#include <string>
 
 #include "platform/Component.h"
 
@@ -10,10 +24,11 @@ namespace sufia {
 
 class UiImage : public Behaviour<UiImage> {
 public:
-    Texture texture;      // = none; shown texture (show_texture)
-    Rect rect;            // = {}; on the reference canvas, set by the scene
+    Texture texture;      // = none; shown texture (show_texture); none draws a plain tint rect
+    Rect rect;            // = {}; on the reference canvas relative to the object, set by the scene
     Color tint;           // = white
     int layer = 0;        // = 0; draw order among images, higher on top
+    bool blocks_pointer = true;  // = true; false: the pointer passes through (decoration)
 };
 
 // Puts a texture on the UI image of an object; does nothing without one.
@@ -36,12 +51,19 @@ public:
     std::function<void()> on_enter, on_exit, on_down, on_up;
 };
 
-// Text label (menus, help pages); content, not rules.
+enum class TextAlign { Left, Center, Right };
+
+// Text label (menus, help pages); content, not rules. Placed like an image: rect relative to
+// the object's position. An empty rect takes the rect of the object's own image (a button's
+// label), or centres the text on the object's position. Text wider than a rect wraps.
 class UiText : public Behaviour<UiText> {
 public:
     std::string text;
-    float size = 32;
-    Color color;
+    float size = 32;                       // = 32; font size in canvas units
+    Color color;                           // = white
+    Rect rect;                             // = {}; see above
+    TextAlign align = TextAlign::Center;   // = centred
+    int layer = 0;                         // = 0; ignored when the object has an image
 };
 
 }  // namespace sufia

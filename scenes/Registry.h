@@ -1,6 +1,7 @@
 #pragma once
 // Every scene of the game, registered by name on an engine: "Top", "TopMenu", "MedalGame",
-// "TimeGame", "Credit", "VarkoCM". The app, the tests and the benchmarks share these builders.
+// "TimeGame", "Credit", "VarkoCM" (and "WindowDemo", a showcase of the window). The app, the
+// tests and the benchmarks share these builders.
 
 namespace sufia {
 

@@ -1,0 +1,200 @@
+#include "app/WindowHost.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "scenes/Registry.h"
+#include "scenes/art/Art.h"
+#include "scenes/sound/Synth.h"
+
+namespace sufia {
+
+namespace {
+// A slow frame (a scene load, a debugger stop, a drag of the window) is made up for by at
+// most this much and the rest is dropped, so the game never races to catch up.
+constexpr std::int64_t kMaxCatchUpUs = 100'000;
+constexpr int kMaxStepsPerFrame = 15;
+
+std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
+
+float stored_volume(IntStore* store, const char* key, float fallback) {
+    if (!store || !store->has(key)) return fallback;
+    return static_cast<float>(std::clamp(store->get(key), 0, 100)) / 100.f;
+}
+}  // namespace
+
+WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
+    : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
+      audio_(engine, options_.sounds) {}
+
+std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
+    if (!options.images) options.images = [](std::string_view n) { return art::make_texture(n); };
+    if (!options.sounds) options.sounds = [](std::string_view n) { return synth::make_clip(n); };
+    if (options.font_file.empty()) options.font_file = SUFIA_UI_FONT;
+    SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    std::unique_ptr<Window> window = Window::open(options.window, error);
+    if (!window) return nullptr;
+    // The window's icon: the gold sphere.
+    PixelImage icon = options.images("sphere_7");
+    if (icon.width > 0) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+            SDL_SetWindowIcon(window->sdl(), s);
+            SDL_FreeSurface(s);
+        }
+    }
+    std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
+    host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
+    if (!host->renderer_) return nullptr;
+    if (!host->audio_.ready()) std::fprintf(stderr, "sufia: %s; playing silently\n", host->audio_.status().c_str());
+    IntStore* store = engine.store();
+    host->audio_.set_volumes({stored_volume(store, "volume_master", 1.f), stored_volume(store, "volume_music", 0.7f),
+                              stored_volume(store, "volume_effects", 1.f)});
+    if (!host->options_.screenshot.empty()) host->audio_.set_volumes({0, 0, 0});  // fast-forward: no din
+    engine.set_audio(&host->audio_);
+    host->input_.on_back = host->options_.on_back ? host->options_.on_back : [h = host.get()] { h->close(); };
+    host->last_tick_ = SDL_GetPerformanceCounter();
+    host->sim_target_us_ = engine.now_us();
+    return host;
+}
+
+WindowHost::~WindowHost() {
+    audio_.stop_all();
+    engine_.set_audio(nullptr);
+}
+
+void WindowHost::handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        open_ = false;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        case SDL_WINDOWEVENT_CLOSE: open_ = false; break;
+        default: break;
+        }
+        audio_.pause(paused());
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            window_->toggle_fullscreen();
+            return;
+        }
+        if (k == SDLK_m) {
+            muted_ = !muted_;
+            if (muted_) {
+                unmuted_ = audio_.volumes();
+                audio_.set_volumes({0, unmuted_.music, unmuted_.effects});
+            } else {
+                audio_.set_volumes(unmuted_);
+            }
+            return;
+        }
+    }
+    input_.handle(e, window_->size());
+}
+
+void WindowHost::simulate() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const auto real_us = static_cast<std::int64_t>((now - last_tick_) * 1'000'000 / SDL_GetPerformanceFrequency());
+    last_tick_ = now;
+    if (paused()) {
+        sim_target_us_ = engine_.now_us();
+        return;
+    }
+    if (options_.fixed_steps) {
+        engine_.step_frame();
+        return;
+    }
+    sim_target_us_ += std::min(real_us, kMaxCatchUpUs);
+    int steps = 0;
+    while (frame_start_us(engine_.frame() + 1, engine_.frame_rate()) <= sim_target_us_ && steps < kMaxStepsPerFrame) {
+        engine_.step_frame();
+        ++steps;
+    }
+    if (steps == kMaxStepsPerFrame) sim_target_us_ = engine_.now_us();
+}
+
+FramePixels WindowHost::capture() {
+    const Size d = window_->drawable();
+    renderer_->draw(d);
+    return renderer_->read_back(d);
+}
+
+bool WindowHost::take_screenshot() {
+    // Screenshots do not wait for real time: the simulation runs to the moment at once.
+    const auto target = static_cast<std::int64_t>(options_.after * 1e6);
+    int n = 0;
+    while (engine_.now_us() < target && open_) {
+        engine_.step_frame();
+        audio_.prepare_new();
+        if (++n % 60 == 0) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(e);
+        }
+    }
+    input_.refresh();
+    const FramePixels f = capture();
+    if (write_png(options_.screenshot, f)) {
+        std::printf("sufia: screenshot of %.2f s in %s (%d x %d)\n", static_cast<double>(engine_.now_us()) / 1e6,
+                    options_.screenshot.c_str(), f.width, f.height);
+    } else {
+        std::fprintf(stderr, "sufia: could not write the screenshot %s\n", options_.screenshot.c_str());
+        screenshot_result_ = 1;
+    }
+    return false;
+}
+
+bool WindowHost::frame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (!open_) return false;
+    if (!options_.screenshot.empty()) return take_screenshot();
+    simulate();
+    input_.refresh();
+    audio_.prepare_new();
+    renderer_->draw(window_->drawable());
+    window_->present();
+    if (paused()) SDL_Delay(30);  // nothing moves: no need to draw at full rate
+    return open_;
+}
+
+int WindowHost::run() {
+    while (frame()) {
+    }
+    return screenshot_result_;
+}
+
+int run_window(Engine& engine, const Options& opt) {
+    register_scenes(engine);
+    std::string stage = opt.stage;
+    if (stage.empty()) stage = engine.has_scene("Top") ? "Top" : "WindowDemo";
+    if (!engine.has_scene(stage)) {
+        std::fprintf(stderr, "sufia: no scene named \"%s\"\n", stage.c_str());
+        return 2;
+    }
+    WindowHostOptions wopt;
+    wopt.screenshot = opt.screenshot;
+    wopt.after = opt.after;
+    wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
+    std::string error;
+    std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
+    if (!host) {
+        std::fprintf(stderr, "sufia: cannot open a window (%s); run with --headless to play without one\n",
+                     error.c_str());
+        return 1;
+    }
+    engine.load_now(stage);
+    return host->run();
+}
+
+}  // namespace sufia

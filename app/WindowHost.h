@@ -1,0 +1,84 @@
+#pragma once
+// The window host: runs the engine in a window with the real backends (drawing, pointer and
+// keys, sound). The simulation keeps its fixed step: real time is gathered and spent in whole
+// engine frames (60 a second), whatever the display's rate; while the window has no focus,
+// or is minimised, the clock and the sound stand still.
+//
+// Keys: Escape = the back hook, F11 (or Alt+Enter) = fullscreen, M = sound on / off.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Host.h"
+#include "engine/Engine.h"
+#include "runtime/audio/MixerAudio.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/Window.h"
+
+namespace sufia {
+
+struct WindowHostOptions {
+    WindowConfig window;            // = fit the display
+    // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
+    // simulation then runs as fast as it can, not in real time.
+    std::string screenshot;
+    double after = 0;               // = 0; seconds
+    bool fixed_steps = false;       // = false; true: one engine frame per displayed frame (tests)
+    std::function<void()> on_back;  // = none: Escape closes the window
+    ImageSource images;             // = the game's procedural art
+    SoundSource sounds;             // = the game's synthesised sounds
+    std::string font_file;          // = the build's UI font
+};
+
+class WindowHost {
+public:
+    // Null when no window can be shown; error then says why in a few words.
+    static std::unique_ptr<WindowHost> open(Engine& engine, WindowHostOptions options, std::string& error);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // One displayed frame: events, simulation, drawing. False once the host should stop
+    // (closed, or the screenshot is taken).
+    bool frame();
+    // Frames until closed; 0, or 1 when the screenshot could not be written.
+    int run();
+    void close() { open_ = false; }
+
+    // Draws the current state and reads it back (screenshots and tests).
+    FramePixels capture();
+    bool paused() const { return !focused_ || minimised_; }
+
+    Window& window() { return *window_; }
+    Input& input() { return input_; }
+    MixerAudio& audio() { return audio_; }
+    Renderer& renderer() { return *renderer_; }
+
+private:
+    WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window);
+    void handle(const SDL_Event& e);
+    void simulate();
+    bool take_screenshot();
+
+    Engine& engine_;
+    WindowHostOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    Input input_;
+    MixerAudio audio_;
+    bool open_ = true;
+    bool focused_ = true, minimised_ = false;
+    bool muted_ = false;
+    Volumes unmuted_;
+    std::uint64_t last_tick_ = 0;
+    std::int64_t sim_target_us_ = 0;
+    int screenshot_result_ = 0;
+};
+
+// The game in a window: the scene `opt.stage` (else the title scene, or the window demo
+// before the title exists), until the window is closed. Returns the process's exit code.
+int run_window(Engine& engine, const Options& opt);
+
+}  // namespace sufia

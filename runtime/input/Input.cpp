@@ -1,0 +1,60 @@
+#include "runtime/input/Input.h"
+
+namespace sufia {
+
+Vec2 Input::to_pointer(int x, int y, Size window) const {
+    // SDL counts rows from the top; the game counts from the bottom.
+    return {static_cast<float>(x), static_cast<float>(window.h - 1 - y)};
+}
+
+void Input::moved(Vec2 p, Size window) {
+    engine_.pointer().position = p;
+    // Pixel centres, so that a pointer on the last row still lands inside the canvas.
+    ui_.move(to_canvas(window, {p.x + 0.5f, p.y + 0.5f}));
+}
+
+bool Input::handle(const SDL_Event& e, Size window) {
+    PointerState& ptr = engine_.pointer();
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        moved(to_pointer(e.motion.x, e.motion.y, window), window);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
+        moved(to_pointer(e.button.x, e.button.y, window), window);
+        ptr.held = true;
+        ptr.pressed = true;
+        ui_.press();
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
+        moved(to_pointer(e.button.x, e.button.y, window), window);
+        ptr.held = false;
+        ptr.released = true;
+        ui_.release();
+        if (e.button.which == SDL_TOUCH_MOUSEID) ui_.leave();
+        return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && !ptr.held) {
+            ui_.leave();
+            return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ptr.held) {
+            // The release may never reach this window: end the press here, without a click.
+            ptr.held = false;
+            ptr.released = true;
+            ui_.cancel();
+        }
+        return false;
+    case SDL_KEYDOWN:
+        if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {
+            if (on_back) on_back();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace sufia

@@ -1,0 +1,41 @@
+#pragma once
+// Input from SDL: the mouse (and touch, which SDL turns into the same mouse events) becomes
+// the engine's pointer, in window units from the bottom left with y up, and drives the UI
+// canvas (UiPointer). Escape calls the host's back hook.
+//
+// A touch has no hover: a finger coming down enters the areas under it before the press,
+// and lifting it exits them after the release. Losing focus with the button held ends the
+// press without a click (the release would go to another window).
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "engine/Engine.h"
+#include "runtime/input/UiPointer.h"
+#include "runtime/render/Layout.h"
+
+namespace sufia {
+
+class Input {
+public:
+    explicit Input(Engine& engine) : engine_(engine), ui_(engine.world()) {}
+
+    std::function<void()> on_back;  // = none; set by the host (Escape, a phone's back key)
+
+    // Takes one event; window is the window's size in window units. Returns whether it was
+    // pointer or key input this handles.
+    bool handle(const SDL_Event& e, Size window);
+    // Once a frame, after the simulation: the UI may have changed under a still pointer.
+    void refresh() { ui_.refresh(); }
+
+    UiPointer& ui() { return ui_; }
+
+private:
+    Vec2 to_pointer(int x, int y, Size window) const;
+    void moved(Vec2 p, Size window);
+    Engine& engine_;
+    UiPointer ui_;
+};
+
+}  // namespace sufia

@@ -1,0 +1,62 @@
+#include "runtime/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+namespace sufia {
+
+Renderer::Renderer(Engine& engine, ImageSource images, std::string font_file)
+    : engine_(engine), ui_(engine, std::move(images), std::move(font_file)) {}
+
+std::unique_ptr<Renderer> Renderer::create(Engine& engine, ImageSource images, std::string font_file,
+                                           std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer(engine, std::move(images), std::move(font_file)));
+    if (!r->world_.init(error) || !r->ui_.init(error)) return nullptr;
+    return r;
+}
+
+void Renderer::draw(Size drawable) {
+    // Bars first: the whole framebuffer black, then the canvas's own ground.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawable.w, drawable.h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const PixelRect box = letterbox(drawable);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.w, box.h);
+    glClearColor(0.035f, 0.04f, 0.07f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    world_.draw(engine_.world(), drawable);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.w, box.h);
+    ui_.draw(drawable);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+FramePixels Renderer::read_back(Size drawable) const {
+    FramePixels f;
+    f.width = drawable.w;
+    f.height = drawable.h;
+    f.rgba.resize(static_cast<std::size_t>(f.width) * f.height * 4);
+    std::vector<unsigned char> up(f.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+    // OpenGL reads from the bottom row; images run from the top.
+    const std::size_t row = static_cast<std::size_t>(f.width) * 4;
+    for (int y = 0; y < f.height; ++y)
+        std::copy_n(up.data() + static_cast<std::size_t>(f.height - 1 - y) * row, row,
+                    f.rgba.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < f.rgba.size(); i += 4) f.rgba[i] = 255;  // the frame is opaque
+    return f;
+}
+
+bool write_png(const std::string& file, const FramePixels& frame) {
+    if (frame.width <= 0 || frame.height <= 0) return false;
+    return stbi_write_png(file.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4) != 0;
+}
+
+}  // namespace sufia

@@ -1,0 +1,212 @@
+#include "runtime/render/UiPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sufia {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_tint;
+uniform vec2 u_size;
+out vec2 v_uv;
+out vec4 v_tint;
+void main() {
+    v_uv = a_uv;
+    v_tint = a_tint;
+    gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_tint;
+uniform sampler2D u_tex;
+out vec4 frag;
+void main() {
+    frag = texture(u_tex, v_uv) * v_tint;
+}
+)";
+
+// Texts not drawn for this many frames give their texture back.
+constexpr std::int64_t kTextKeepFrames = 180;
+
+}  // namespace
+
+UiPass::UiPass(Engine& engine, ImageSource images, std::string font_file)
+    : engine_(engine), images_(std::move(images)), font_file_(std::move(font_file)) {}
+
+UiPass::~UiPass() {
+    for (auto& [px, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+bool UiPass::init(std::string& error) {
+    program_ = gl::Program(gl::program(kVertex, kFragment, error));
+    if (!program_) return false;
+    u_size_ = glGetUniformLocation(program_.get(), "u_size");
+    glUseProgram(program_.get());
+    glUniform1i(glGetUniformLocation(program_.get(), "u_tex"), 0);
+    vao_ = gl::make_vertex_array();
+    vbo_ = gl::make_buffer();
+    glBindVertexArray(vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    const unsigned char px[4] = {255, 255, 255, 255};
+    white_.name = gl::upload_rgba(1, 1, px);
+    white_.w = white_.h = 1;
+    if (TTF_Init() != 0) std::fprintf(stderr, "sufia: text is off (%s)\n", TTF_GetError());
+    return true;
+}
+
+const UiPass::Tex& UiPass::texture_for(Texture t) {
+    if (!t) return white_;
+    auto it = textures_.find(t.id);
+    if (it != textures_.end()) return it->second;
+    PixelImage img;
+    if (images_) img = images_(engine_.texture_name(t));
+    Tex tex;
+    if (img.width > 0 && img.height > 0 &&
+        img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4) {
+        tex.name = gl::upload_rgba(img.width, img.height, img.rgba.data());
+        tex.w = img.width;
+        tex.h = img.height;
+    } else {
+        // No art for it: a mid grey, so the rect still shows.
+        const unsigned char px[4] = {128, 128, 128, 255};
+        tex.name = gl::upload_rgba(1, 1, px);
+        tex.w = tex.h = 1;
+    }
+    return textures_.emplace(t.id, std::move(tex)).first->second;
+}
+
+TTF_Font* UiPass::font(int pixels) {
+    if (!TTF_WasInit()) return nullptr;
+    auto it = fonts_.find(pixels);
+    if (it != fonts_.end()) return it->second;
+    if (fonts_.size() >= 24) {  // a text whose scale is animated asks for many sizes
+        for (auto& [px, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+    TTF_Font* f = TTF_OpenFont(font_file_.c_str(), pixels);
+    if (!f && !font_warned_) {
+        std::fprintf(stderr, "sufia: no UI font at %s (%s); texts are not drawn\n", font_file_.c_str(),
+                     TTF_GetError());
+        font_warned_ = true;
+    }
+    fonts_[pixels] = f;
+    return f;
+}
+
+const UiPass::Tex* UiPass::text_for(const std::string& text, int pixels, int wrap, TextAlign align) {
+    const auto key = std::make_tuple(text, pixels, wrap, static_cast<int>(align));
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.last_used = frame_;
+        return &it->second.tex;
+    }
+    TTF_Font* f = font(pixels);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(wrap, 0)));
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+        std::copy_n(static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                    static_cast<std::size_t>(rgba->w) * 4, px.data() + static_cast<std::size_t>(y) * rgba->w * 4);
+    TextEntry e;
+    e.tex.name = gl::upload_rgba(rgba->w, rgba->h, px.data());
+    e.tex.w = rgba->w;
+    e.tex.h = rgba->h;
+    e.last_used = frame_;
+    SDL_FreeSurface(rgba);
+    return &texts_.emplace(key, std::move(e)).first->second.tex;
+}
+
+void UiPass::quad(const std::array<Vec2, 4>& c, Color tint, GLuint tex) {
+    if (tex != batch_tex_) flush();
+    batch_tex_ = tex;
+    const float r = tint.r * tint.a, g = tint.g * tint.a, b = tint.b * tint.a, a = tint.a;
+    // Corners run bottom left, bottom right, top right, top left; images' rows run from the top.
+    const Vertex v[4] = {{c[0].x, c[0].y, 0, 1, r, g, b, a}, {c[1].x, c[1].y, 1, 1, r, g, b, a},
+                         {c[2].x, c[2].y, 1, 0, r, g, b, a}, {c[3].x, c[3].y, 0, 0, r, g, b, a}};
+    batch_.insert(batch_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+}
+
+void UiPass::flush() {
+    if (batch_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batch_tex_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    batch_.clear();
+}
+
+void UiPass::draw(Size drawable) {
+    ++frame_;
+    const PixelRect box = letterbox(drawable);
+    if (box.w <= 0) return;
+    glViewport(box.x, box.y, box.w, box.h);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program_.get());
+    glUniform2f(u_size_, kCanvasWidth, kCanvasHeight);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+    batch_tex_ = 0;
+    // Window pixels per canvas unit: texts are rasterised at that size.
+    const float px_per_unit = static_cast<float>(box.h) / kCanvasHeight;
+
+    for (const UiEntry& e : ui_draw_list(engine_.world())) {
+        if (e.image) {
+            const UiImage& img = *e.image;
+            if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) continue;
+            quad(e.place.corners(img.rect), img.tint, texture_for(img.texture).name.get());
+            continue;
+        }
+        const UiText& t = *e.text;
+        if (t.color.a <= 0 || t.size <= 0) continue;
+        const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
+        const int pixels = std::clamp(static_cast<int>(std::lround(t.size * px_per_unit * scale)), 4, 400);
+        const Rect r = text_rect(e);
+        const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
+        const Tex* tex = text_for(t.text, pixels, wrap, t.align);
+        if (!tex) continue;
+        // Back to the object's own units: the text's size on the canvas, before its scale.
+        const float k = 1.f / (px_per_unit * std::max(scale, 1e-6f));
+        const float w = static_cast<float>(tex->w) * k, h = static_cast<float>(tex->h) * k;
+        float x = r.x + (r.w - w) / 2;
+        if (t.align == TextAlign::Left && r.w > 0) x = r.x;
+        if (t.align == TextAlign::Right && r.w > 0) x = r.x + r.w - w;
+        const float y = r.y + (r.h - h) / 2;
+        quad(e.place.corners({x, y, w, h}), t.color, tex->name.get());
+    }
+    flush();
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+
+    for (auto it = texts_.begin(); it != texts_.end();)
+        it = frame_ - it->second.last_used > kTextKeepFrames ? texts_.erase(it) : std::next(it);
+}
+
+}  // namespace sufia

@@ -1,0 +1,20 @@
+// Under the leak checker: the OpenGL and audio drivers that SDL opens and closes again stay
+// mapped for the whole run, so that what they leak is reported under their own names (and
+// matched by lsan.supp) instead of as frames of an unknown, unloaded module.
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+namespace {
+struct KeepDriversLoaded {
+    KeepDriversLoaded() {
+        for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "libgallium_dri.so", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "libasound.so.2", "libpulse.so.0"})
+            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
+} keep;
+}  // namespace
+#endif
