@@ -8,3 +8,5 @@ endif()
 if(SUFIA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# ODE 0.16 (libode-dev) for the physics backend.
+pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)

@@ -95,7 +95,8 @@ public:
     IntStore* store() const { return store_; }
     void set_url_opener(UrlOpener* u) { url_ = u; }
     UrlOpener* url_opener() const { return url_; }
-    void set_physics(PhysicsBackend* p) { physics_ = p; }
+    // Also turns on the world's queue of physics components for the backend.
+    void set_physics(PhysicsBackend* p);
     void set_audio(AudioBackend* a) { audio_ = a; }
     AudioBackend* audio() const { return audio_; }
 
