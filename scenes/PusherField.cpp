@@ -11,6 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kWall = 0.4f;      // thickness of walls and blocks
 constexpr float kFloorDepth = 1.f; // floor slab thickness
 constexpr float kTrayY = -3.f;     // top of the tray that catches whatever the volumes let by
+constexpr float kVolumeTop = -0.8f, kVolumeBottom = -2.6f;  // the collection volumes, below the floor
 constexpr int kPushKeys = 24;      // keys per pusher stroke cycle
 
 // The pusher's box centre y and height: from below the floor (nothing slips under) to its top.
@@ -23,7 +24,8 @@ float pusher_offset(const PusherFieldLayout& l, double t) {
     return static_cast<float>(0.5 * l.stroke * (1.0 - std::cos(2.0 * kPi * phase)));
 }
 
-float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height + 0.2f; }
+// Down below the tray, so that coins fall through the opening and the pocket volume.
+float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height - kTrayY + 0.2f; }
 
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     std::vector<FieldBox> out;
@@ -41,7 +43,7 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     // Cabinet walls along the whole length, down to the tray, and its front below the edge.
     box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h, l.back, cabinet_front);
     box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h, l.back, cabinet_front);
-    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, -0.6f, cabinet_front, cabinet_front + kWall);
+    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 0.3f, cabinet_front, cabinet_front + kWall);
     box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
     // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
     const float plate_face = l.face_back - l.scraper_gap;
@@ -51,12 +53,12 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
         const char* s = side < 0 ? "L" : "R";
         const float x0 = side < 0 ? -outer : hw, x1 = side < 0 ? -hw : outer;
         box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.back, l.pocket_start);
-        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, -kFloorDepth, h, l.pocket_start, l.pocket_end);
+        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, l.pocket_start, l.pocket_end);
         box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.pocket_end, l.gap_start);
-        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, -2.4f, -1.2f, l.pocket_start, l.pocket_end);
-        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, -2.4f, -1.2f, l.gap_start, l.front);
+        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, l.pocket_start, l.pocket_end);
+        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, l.gap_start, l.front);
     }
-    box("FrontVolume", FieldBox::FrontVolume, -outer, outer, -2.4f, -1.2f, l.front, cabinet_front);
+    box("FrontVolume", FieldBox::FrontVolume, -outer, outer, kVolumeBottom, kVolumeTop, l.front, cabinet_front);
     // The pusher, drawn back.
     box("Pusher", FieldBox::Pusher, -hw + 0.02f, hw - 0.02f, pusher_bottom(), l.pusher_top,
         l.face_back - l.pusher_depth, l.face_back);

@@ -23,18 +23,18 @@ namespace sufia {
 struct PusherFieldLayout {
     // Floor and cabinet.
     float width = 7.f;          // = 7; floor width between the side walls
-    float front = 3.f;          // = 3; z of the front edge
+    float front = 2.8f;         // = 2.8; z of the front edge
     float back = -8.f;          // = -8; z of the back of the floor (under the pusher)
     float side_gap = 1.2f;      // = 1.2; width of the gutters beside the floor
-    float gap_start = 1.6f;     // = 1.6; z where the open side gaps begin (they run to the edge)
-    float pocket_start = -0.2f; // = -0.2; z range of the side pockets
-    float pocket_end = 1.0f;    // = 1.0
+    float gap_start = 1.5f;     // = 1.5; z where the open side gaps begin (they run to the edge)
+    float pocket_start = -0.1f; // = -0.1; z range of the side pockets (a coin and a half long)
+    float pocket_end = 1.3f;    // = 1.3
     float wall_height = 4.f;    // = 4; above the floor
     // Pusher: a box whose front face moves between face_back and face_back + stroke.
     float pusher_top = 0.5f;      // = 0.5; y of its top
     float pusher_depth = 6.f;     // = 6
     float face_back = -2.6f;      // = -2.6; z of its front face when drawn back
-    float stroke = 2.0f;          // = 2
+    float stroke = 2.4f;          // = 2.4
     float period = 2.4f;          // = 2.4; seconds per back-and-forth
     float scraper_gap = 0.3f;     // = 0.3; plate face this far behind the drawn-back face
     // Coins.

@@ -10,12 +10,13 @@ namespace sufia {
 namespace {
 
 // Collision categories: fixed geometry, dynamic and kinematic bodies, trigger volumes. Pairs
-// that can never matter (fixed with fixed, volume with fixed) are dropped by ODE itself.
-constexpr unsigned kStatic = 1, kDynamic = 2, kKinematic = 4, kTrigger = 8;
+// that can never matter (fixed with fixed or kinematic, volumes with anything not dynamic)
+// are dropped by ODE itself.
+constexpr unsigned kFixed = 1, kDynamic = 2, kKinematic = 4, kVolume = 8;
 
 // Turns a cylinder's axis from the body's z (ODE) to the object's y (the game).
-constexpr double kHalf = 0.70710678118654752440;
-const Quat kAxisTurn{static_cast<float>(kHalf), static_cast<float>(-kHalf), 0, 0};
+constexpr float kHalf = 0.70710678f;
+constexpr Quat kAxisTurn{kHalf, -kHalf, 0, 0};
 
 Quat to_quat(const dReal* q) {
     return {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
@@ -29,10 +30,11 @@ void to_ode(Quat q, dQuaternion out) {
 }
 Quat normalized(Quat q) {
     const float n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    if (n <= 0) return {};
+    if (!(n > 0)) return {};
     return {q.w / n, q.x / n, q.y / n, q.z / n};
 }
 float positive(float v, float floor) { return std::isfinite(v) && v > floor ? v : floor; }
+Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), positive(v.z, 1e-3f)}; }
 
 }  // namespace
 
@@ -56,8 +58,9 @@ OdePhysics::~OdePhysics() {
 }
 
 bool OdePhysics::awake(Object o) const {
-    for (const Entry& e : slots_)
-        if (e.seq && e.object == o && e.body && e.in_sim) return dBodyIsEnabled(e.body) != 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].seq && slots_[i].object == o && table_[i].kind == Kind::Dynamic)
+            return !table_[i].off && !table_[i].asleep;
     return false;
 }
 
@@ -65,9 +68,12 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     dt_ = static_cast<double>(std::max<std::int64_t>(dt_us, 1)) / 1e6;
     adopt(world);
     bring_in_line(world, dt_);
-    collide();
-    dWorldQuickStep(world_, dt_);
+    hits_.clear();
+    contact_pass_.collide(space_, world_, contacts_, settings_, table_, hits_);
+    quick_step(world_, dt_, seed_);
     dJointGroupEmpty(contacts_);
+    stats_.awake = settle(table_, settings_);
+    stats_.contacts = contact_pass_.contacts();
     write_back(world);
     report(entries);
 }
@@ -88,28 +94,31 @@ void OdePhysics::create(Object o, Component* c) {
     } else {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        table_.emplace_back();
     }
     Entry& e = slots_[slot];
+    OdeBody& b = table_[slot];
     e = Entry{};
+    b = OdeBody{};
     e.object = o;
     e.component = c;
     e.seq = next_seq_++;
     e.pos = o.position();
     e.rot = o.rotation();
 
-    unsigned category = kTrigger, collide_with = kDynamic;
+    unsigned category = kVolume, collide_with = kDynamic;
     if (auto* v = dynamic_cast<TriggerVolume*>(c)) {
-        e.kind = Kind::Trigger;
+        b.kind = Kind::Volume;
         e.size = v->size;
-        e.geom = dCreateBox(space_, positive(v->size.x, 1e-3f), positive(v->size.y, 1e-3f),
-                            positive(v->size.z, 1e-3f));
+        const Vec3 sz = positive(v->size);
+        e.geom = dCreateBox(space_, sz.x, sz.y, sz.z);
         v->body_id = e.seq;
     } else {
         auto* rb = static_cast<RigidBody*>(c);
-        e.kind = rb->is_static ? Kind::Static : rb->kinematic ? Kind::Kinematic : Kind::Dynamic;
-        e.friction = rb->friction;
-        e.restitution = rb->restitution;
-        const Vec3 sz{positive(rb->size.x, 1e-3f), positive(rb->size.y, 1e-3f), positive(rb->size.z, 1e-3f)};
+        b.kind = rb->is_static ? Kind::Fixed : rb->kinematic ? Kind::Kinematic : Kind::Dynamic;
+        b.friction = rb->friction;
+        b.restitution = rb->restitution;
+        const Vec3 sz = positive(rb->size);
         dMass m;
         const double mass = positive(rb->mass, 1e-4f);
         switch (rb->shape) {
@@ -127,23 +136,20 @@ void OdePhysics::create(Object o, Component* c) {
             dMassSetSphereTotal(&m, mass, 0.5 * sz.x);
             break;
         }
-        if (e.kind == Kind::Static) {
-            category = kStatic;
-            collide_with = kDynamic;
+        if (b.kind == Kind::Fixed) {
+            category = kFixed;
         } else {
-            e.body = dBodyCreate(world_);
-            dBodySetMass(e.body, &m);
-            dGeomSetBody(e.geom, e.body);
-            if (e.kind == Kind::Kinematic) {
+            b.body = dBodyCreate(world_);
+            dBodySetMass(b.body, &m);
+            dGeomSetBody(e.geom, b.body);
+            if (b.kind == Kind::Kinematic) {
                 category = kKinematic;
-                collide_with = kDynamic;
-                dBodySetKinematic(e.body);
-                dBodySetAutoDisableFlag(e.body, 0);
+                dBodySetKinematic(b.body);
             } else {
                 category = kDynamic;
-                collide_with = kStatic | kDynamic | kKinematic | kTrigger;
-                dBodySetLinearDamping(e.body, damping_per_step(rb->linear_damping, dt_));
-                dBodySetAngularDamping(e.body, damping_per_step(rb->angular_damping, dt_));
+                collide_with = kFixed | kDynamic | kKinematic | kVolume;
+                dBodySetLinearDamping(b.body, damping_per_step(rb->linear_damping, dt_));
+                dBodySetAngularDamping(b.body, damping_per_step(rb->angular_damping, dt_));
             }
         }
         rb->body_id = e.seq;
@@ -152,37 +158,46 @@ void OdePhysics::create(Object o, Component* c) {
     dGeomSetCategoryBits(e.geom, category);
     dGeomSetCollideBits(e.geom, collide_with);
 
-    const Quat r = e.axis_y ? e.rot * kAxisTurn : e.rot;
     dQuaternion q;
-    to_ode(r, q);
-    if (e.body) {
-        dBodySetPosition(e.body, e.pos.x, e.pos.y, e.pos.z);
-        dBodySetQuaternion(e.body, q);
+    to_ode(e.axis_y ? e.rot * kAxisTurn : e.rot, q);
+    if (b.body) {
+        dBodySetPosition(b.body, e.pos.x, e.pos.y, e.pos.z);
+        dBodySetQuaternion(b.body, q);
     } else {
         dGeomSetPosition(e.geom, e.pos.x, e.pos.y, e.pos.z);
         dGeomSetQuaternion(e.geom, q);
     }
-    e.in_sim = true;
-    if (!o.active()) set_in_sim(e, false);
+    if (!o.active()) set_off(slot, true);
 }
 
-void OdePhysics::release(Entry& e, std::uint32_t slot) {
+void OdePhysics::release(std::uint32_t slot) {
+    Entry& e = slots_[slot];
+    OdeBody& b = table_[slot];
+    // What rested on it must not hang in the air.
+    if (!b.off && b.kind != Kind::Volume) wake_around(space_, e.geom, table_);
     dGeomDestroy(e.geom);
-    if (e.body) dBodyDestroy(e.body);
+    if (b.body) dBodyDestroy(b.body);
     e = Entry{};
+    b = OdeBody{};
     free_.push_back(slot);
 }
 
 // --- bringing bodies in line ----------------------------------------------------------------
 
-void OdePhysics::set_in_sim(Entry& e, bool on) {
-    e.in_sim = on;
-    if (on) {
-        dGeomEnable(e.geom);
-        if (e.body) dBodyEnable(e.body);
-    } else {
+void OdePhysics::set_off(std::uint32_t slot, bool off) {
+    Entry& e = slots_[slot];
+    OdeBody& b = table_[slot];
+    if (b.off == off) return;
+    if (off && b.kind != Kind::Volume) wake_around(space_, e.geom, table_);
+    b.off = off;
+    b.asleep = false;
+    b.idle = 0;
+    if (off) {
         dGeomDisable(e.geom);
-        if (e.body) dBodyDisable(e.body);
+        if (b.body) dBodyDisable(b.body);
+    } else {
+        dGeomEnable(e.geom);
+        if (b.body) dBodyEnable(b.body);
     }
 }
 
@@ -191,41 +206,42 @@ void OdePhysics::bring_in_line(World& world, double dt) {
         Entry& e = slots_[i];
         if (!e.seq) continue;
         if (!world.alive(e.object)) {
-            release(e, i);
+            release(i);
             continue;
         }
-        e.touched = false;
+        OdeBody& b = table_[i];
         const bool active = world.active_in_hierarchy(e.object);
-        if (active != e.in_sim) set_in_sim(e, active);
+        if (active == b.off) set_off(i, !active);
         if (!active) continue;
 
         const Vec3 p = world.position(e.object);
         const Quat r = world.rotation(e.object);
         const bool moved = !(p == e.pos) || !(r == e.rot);
-        switch (e.kind) {
+        switch (b.kind) {
         case Kind::Dynamic: {
             auto* rb = static_cast<RigidBody*>(e.component);
             if (moved) {  // the scene moved it: it goes there, keeping its velocity
+                wake_around(space_, e.geom, table_);
+                wake(b);
                 dQuaternion q;
                 to_ode(e.axis_y ? r * kAxisTurn : r, q);
-                dBodySetPosition(e.body, p.x, p.y, p.z);
-                dBodySetQuaternion(e.body, q);
-                dBodyEnable(e.body);
+                dBodySetPosition(b.body, p.x, p.y, p.z);
+                dBodySetQuaternion(b.body, q);
                 e.pos = p;
                 e.rot = r;
             }
             const Vec3 f = rb->pending_force, j = rb->pending_impulse;
             if (!(f == Vec3{})) {
-                dBodyAddForce(e.body, f.x, f.y, f.z);
-                dBodyEnable(e.body);
+                wake(b);
+                dBodyAddForce(b.body, f.x, f.y, f.z);
                 rb->pending_force = {};
             }
             if (!(j == Vec3{})) {
+                wake(b);
                 dMass m;
-                dBodyGetMass(e.body, &m);
-                const dReal* v = dBodyGetLinearVel(e.body);
-                dBodySetLinearVel(e.body, v[0] + j.x / m.mass, v[1] + j.y / m.mass, v[2] + j.z / m.mass);
-                dBodyEnable(e.body);
+                dBodyGetMass(b.body, &m);
+                const dReal* v = dBodyGetLinearVel(b.body);
+                dBodySetLinearVel(b.body, v[0] + j.x / m.mass, v[1] + j.y / m.mass, v[2] + j.z / m.mass);
                 rb->pending_impulse = {};
             }
             break;
@@ -233,40 +249,42 @@ void OdePhysics::bring_in_line(World& world, double dt) {
         case Kind::Kinematic: {
             auto* rb = static_cast<RigidBody*>(e.component);
             rb->pending_force = rb->pending_impulse = {};
-            e.moving = moved;
+            b.moving = moved;
             if (!moved) {
-                dBodySetLinearVel(e.body, 0, 0, 0);
-                dBodySetAngularVel(e.body, 0, 0, 0);
+                dBodySetLinearVel(b.body, 0, 0, 0);
+                dBodySetAngularVel(b.body, 0, 0, 0);
                 break;
             }
-            const dReal* at = dBodyGetPosition(e.body);
-            dBodySetLinearVel(e.body, (p.x - at[0]) / dt, (p.y - at[1]) / dt, (p.z - at[2]) / dt);
+            const dReal* at = dBodyGetPosition(b.body);
+            dBodySetLinearVel(b.body, (p.x - at[0]) / dt, (p.y - at[1]) / dt, (p.z - at[2]) / dt);
             // The turn from the current to the target rotation, as an angular velocity.
-            const Quat target = e.axis_y ? r * kAxisTurn : r;
-            Quat d = normalized(target) * to_quat(dBodyGetQuaternion(e.body)).conjugate();
+            const Quat target = normalized(e.axis_y ? r * kAxisTurn : r);
+            Quat d = target * to_quat(dBodyGetQuaternion(b.body)).conjugate();
             if (d.w < 0) d = {-d.w, -d.x, -d.y, -d.z};
             const double s = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
-            const double k = s > 1e-12 ? 2.0 * std::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
-            dBodySetAngularVel(e.body, d.x * k, d.y * k, d.z * k);
+            const double k = s > 1e-9 ? 2.0 * std::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
+            dBodySetAngularVel(b.body, d.x * k, d.y * k, d.z * k);
             e.pos = p;
             e.rot = r;
             break;
         }
-        case Kind::Static:
-        case Kind::Trigger: {
-            if (e.kind == Kind::Trigger) {
+        case Kind::Fixed:
+        case Kind::Volume: {
+            if (b.kind == Kind::Volume) {
                 const Vec3 s = static_cast<TriggerVolume*>(e.component)->size;
                 if (!(s == e.size)) {
                     e.size = s;
-                    dGeomBoxSetLengths(e.geom, positive(s.x, 1e-3f), positive(s.y, 1e-3f),
-                                       positive(s.z, 1e-3f));
+                    const Vec3 sz = positive(s);
+                    dGeomBoxSetLengths(e.geom, sz.x, sz.y, sz.z);
                 }
             }
             if (moved) {
+                if (b.kind == Kind::Fixed) wake_around(space_, e.geom, table_);
                 dQuaternion q;
                 to_ode(e.axis_y ? r * kAxisTurn : r, q);
                 dGeomSetPosition(e.geom, p.x, p.y, p.z);
                 dGeomSetQuaternion(e.geom, q);
+                if (b.kind == Kind::Fixed) wake_around(space_, e.geom, table_);
                 e.pos = p;
                 e.rot = r;
             }
@@ -276,96 +294,54 @@ void OdePhysics::bring_in_line(World& world, double dt) {
     }
 }
 
-// --- collision ------------------------------------------------------------------------------
-
-void OdePhysics::collide() {
-    stats_.contacts = 0;
-    overlaps_.clear();
-    dSpaceCollide(space_, this, &OdePhysics::near_callback);
-}
-
-void OdePhysics::near_callback(void* self, dGeomID a, dGeomID b) {
-    static_cast<OdePhysics*>(self)->on_pair(a, b);
-}
-
-void OdePhysics::on_pair(dGeomID a, dGeomID b) {
-    Entry& ea = entry_of(a);
-    Entry& eb = entry_of(b);
-    if (ea.kind == Kind::Trigger || eb.kind == Kind::Trigger) {
-        const bool a_is_volume = ea.kind == Kind::Trigger;
-        Entry& v = a_is_volume ? ea : eb;
-        Entry& o = a_is_volume ? eb : ea;
-        if (o.kind == Kind::Trigger || o.kind == Kind::Static) return;
-        dContactGeom probe;
-        if (dCollide(a, b, 1, &probe, sizeof probe) <= 0) return;
-        const auto slot = [this](const Entry& e) { return static_cast<std::uint32_t>(&e - slots_.data()); };
-        overlaps_.push_back({v.seq, o.seq, slot(v), slot(o)});
-        return;
-    }
-    // A pair with nothing awake or moving in it cannot change anything.
-    const auto stirring = [](const Entry& e) {
-        if (e.kind == Kind::Kinematic) return e.moving;
-        return e.kind == Kind::Dynamic && dBodyIsEnabled(e.body) != 0;
-    };
-    if (!stirring(ea) && !stirring(eb)) return;
-    const int n = add_contacts(world_, contacts_, settings_, a, b, ea.body, eb.body, ea.friction,
-                               eb.friction, ea.restitution, eb.restitution);
-    if (n > 0) {
-        ea.touched = eb.touched = true;
-        stats_.contacts += n;
-    }
-}
-
 // --- writing back ---------------------------------------------------------------------------
 
 void OdePhysics::write_back(World& world) {
-    int dynamic = 0, awake = 0;
-    for (Entry& e : slots_) {
-        if (!e.seq || !e.in_sim || !e.body) continue;
-        if (e.kind == Kind::Kinematic) {
+    int dynamic = 0;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        Entry& e = slots_[i];
+        OdeBody& b = table_[i];
+        if (!e.seq || b.off || !b.body) continue;
+        if (b.kind == Kind::Kinematic) {
             // Land exactly on the object's pose: no drift from integrating the turn.
             dQuaternion q;
-            to_ode(e.axis_y ? e.rot * kAxisTurn : e.rot, q);
-            dBodySetPosition(e.body, e.pos.x, e.pos.y, e.pos.z);
-            dBodySetQuaternion(e.body, q);
+            to_ode(normalized(e.axis_y ? e.rot * kAxisTurn : e.rot), q);
+            dBodySetPosition(b.body, e.pos.x, e.pos.y, e.pos.z);
+            dBodySetQuaternion(b.body, q);
             continue;
         }
         ++dynamic;
-        const bool enabled = dBodyIsEnabled(e.body) != 0;
-        awake += enabled;
-        // A sleeper that no joint reached this step has not moved.
-        if (!enabled && !e.touched) continue;
-        const dReal* p = dBodyGetPosition(e.body);
-        const Quat q = to_quat(dBodyGetQuaternion(e.body));
-        e.pos = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-        e.rot = e.axis_y ? q * kAxisTurn.conjugate() : q;
-        world.set_position(e.object, e.pos);
-        world.set_rotation(e.object, e.rot);
-        // Read back what the object holds (a parent's transform may round it).
+        if (!b.stepped) continue;  // a sleeper has not moved
+        const dReal* p = dBodyGetPosition(b.body);
+        const Quat q = to_quat(dBodyGetQuaternion(b.body));
+        world.set_position(e.object, {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+        world.set_rotation(e.object, e.axis_y ? q * kAxisTurn.conjugate() : q);
+        // What the object holds (a parent's transform may round it), to spot moves by the scene.
         e.pos = world.position(e.object);
         e.rot = world.rotation(e.object);
     }
     stats_.dynamic = dynamic;
-    stats_.awake = awake;
 }
 
 // --- trigger entries ------------------------------------------------------------------------
 
 void OdePhysics::report(std::vector<TriggerEntry>& entries) {
+    overlaps_.clear();
+    for (const OdeOverlap& h : hits_)
+        overlaps_.push_back({slots_[h.volume].seq, slots_[h.body].seq, h.volume, h.body});
     const auto order = [](const Overlap& x, const Overlap& y) {
         return x.volume_seq != y.volume_seq ? x.volume_seq < y.volume_seq : x.body_seq < y.body_seq;
     };
+    const auto same = [](const Overlap& x, const Overlap& y) {
+        return x.volume_seq == y.volume_seq && x.body_seq == y.body_seq;
+    };
     std::sort(overlaps_.begin(), overlaps_.end(), order);
-    overlaps_.erase(std::unique(overlaps_.begin(), overlaps_.end(),
-                                [](const Overlap& x, const Overlap& y) {
-                                    return x.volume_seq == y.volume_seq && x.body_seq == y.body_seq;
-                                }),
-                    overlaps_.end());
+    overlaps_.erase(std::unique(overlaps_.begin(), overlaps_.end(), same), overlaps_.end());
     auto was = inside_.begin();
     for (const Overlap& o : overlaps_) {
         while (was != inside_.end() && order(*was, o)) ++was;
-        const bool known = was != inside_.end() && was->volume_seq == o.volume_seq && was->body_seq == o.body_seq;
-        if (!known) entries.push_back({slots_[o.volume_slot].object, slots_[o.body_slot].object});
+        if (was == inside_.end() || !same(*was, o))
+            entries.push_back({slots_[o.volume_slot].object, slots_[o.body_slot].object});
     }
     inside_.swap(overlaps_);
     stats_.overlaps = static_cast<int>(inside_.size());

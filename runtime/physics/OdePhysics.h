@@ -15,8 +15,8 @@
 // - Trigger volumes are bodiless geoms. Overlaps are collected during collision, sorted by
 //   (volume, body) creation order and compared with the previous step's: each new pair is
 //   one entry. Nothing depends on addresses, so the same inputs give the same run.
-// - Resting bodies are put to sleep by ODE's auto-disable and skip collision with fixed
-//   geometry and with other sleepers; anything awake that touches them wakes them.
+// - Contacts and sleep follow OdeRules (shared with the raw-ODE benchmark). Sleepers never
+//   move, so only bodies that were in the solver are written back.
 //
 // Sections: set-up; adopting components; bringing bodies in line; collision; writing back;
 // trigger entries.
@@ -28,7 +28,7 @@
 
 #include "engine/Backends.h"
 #include "engine/World.h"
-#include "runtime/physics/OdeSettings.h"
+#include "runtime/physics/OdeRules.h"
 
 namespace sufia {
 
@@ -56,54 +56,45 @@ public:
     bool awake(Object o) const;
 
 private:
-    enum class Kind : std::uint8_t { Dynamic, Kinematic, Static, Trigger };
+    // Engine side of one geom; its physics side is table_[same slot].
     struct Entry {
         Object object;
         Component* component = nullptr;  // the RigidBody or TriggerVolume
         std::uint32_t seq = 0;           // creation order; 0 marks a free slot
-        Kind kind = Kind::Dynamic;
         bool axis_y = false;             // cylinder: body frame turned from the object's
-        bool in_sim = false;             // object active: geom (and body) enabled
-        bool moving = false;             // kinematic: moves this step
-        bool touched = false;            // got a contact joint this step
-        dBodyID body = nullptr;
         dGeomID geom = nullptr;
-        float friction = 0, restitution = 0;
-        Vec3 pos;  // object pose last read or written
+        Vec3 pos;   // object pose last read or written
         Quat rot;
-        Vec3 size;  // trigger: box size last applied
+        Vec3 size;  // volume: box size last applied
     };
     struct Overlap {
         std::uint32_t volume_seq, body_seq;
         std::uint32_t volume_slot, body_slot;
     };
+    using Kind = OdeBody::Kind;
 
     void adopt(World& world);
     void create(Object o, Component* c);
-    void release(Entry& e, std::uint32_t slot);
+    void release(std::uint32_t slot);
     void bring_in_line(World& world, double dt);
-    void set_in_sim(Entry& e, bool on);
-    void collide();
-    static void near_callback(void* self, dGeomID a, dGeomID b);
-    void on_pair(dGeomID a, dGeomID b);
+    void set_off(std::uint32_t slot, bool off);
     void write_back(World& world);
     void report(std::vector<TriggerEntry>& entries);
-
-    Entry& entry_of(dGeomID g) {
-        return slots_[static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dGeomGetData(g))) - 1];
-    }
 
     OdeSettings settings_;
     dWorldID world_ = nullptr;
     dSpaceID space_ = nullptr;
     dJointGroupID contacts_ = nullptr;
+    OdeContacts contact_pass_;
     std::vector<Entry> slots_;
+    std::vector<OdeBody> table_;
     std::vector<std::uint32_t> free_;
     std::vector<World::PhysicsAttach> attached_;
+    std::vector<OdeOverlap> hits_;
     std::vector<Overlap> overlaps_, inside_;
     std::uint32_t next_seq_ = 1;
+    unsigned long seed_ = 0;  // the solver's shuffle
     double dt_ = 1.0 / 60.0;
-    double damping_dt_ = -1;  // the step the cached damping was made for
     Stats stats_;
 };
 
