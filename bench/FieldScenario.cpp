@@ -1,6 +1,7 @@
 #include "bench/FieldScenario.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -93,6 +94,8 @@ public:
         c.contacts = physics_.stats().contacts;
         return c;
     }
+
+    double physics_ms() const override { return static_cast<double>(physics_.stats().physics_ns) / 1e6; }
 
     std::vector<Coin> coins() const override {
         std::vector<Coin> out;
@@ -195,17 +198,21 @@ public:
         for (const Drop& d : drops_) add_coin(d.position);
         counts_.dropped += static_cast<long>(drops_.size());
         ++step_;
-        // The pusher: the velocity that takes it to this step's pose.
-        const double z = pusher_at_.z + pusher_offset(layout_, step_ * kDt);
+        // The pusher: the velocity that takes it to this step's pose, which is where its
+        // animation put it in the frame before (as in the engine, where physics comes first).
+        const std::int64_t clip_us = static_cast<std::int64_t>(step_ - 1) * 1'000'000 / kFrameRate;
+        const float z = pusher_at_.z + pusher_keyed_offset(layout_, clip_us);
         const dReal* at = dBodyGetPosition(pusher_);
         table_[pusher_slot_].moving = z != at[2];
         dBodySetLinearVel(pusher_, 0, 0, (z - at[2]) / kDt);
 
+        const auto t0 = std::chrono::steady_clock::now();
         hits_.clear();
         contacts_pass_.collide(space_, world_, group_, ode_, table_, hits_);
         quick_step(world_, kDt, seed_);
         dJointGroupEmpty(group_);
         awake_ = settle(table_, ode_);
+        physics_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         dBodySetPosition(pusher_, pusher_at_.x, pusher_at_.y, z);
         for (const OdeOverlap& h : hits_) {
             if (taken_[h.body]) continue;
@@ -227,6 +234,8 @@ public:
         c.contacts = contacts_pass_.contacts();
         return c;
     }
+
+    double physics_ms() const override { return physics_ms_; }
 
     std::vector<FieldRun::Coin> coins() const override {
         std::vector<FieldRun::Coin> out;
@@ -308,6 +317,7 @@ private:
     int awake_ = 0;
     int step_ = 0;
     unsigned long seed_ = 0;
+    double physics_ms_ = 0;
 };
 
 }  // namespace

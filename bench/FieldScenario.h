@@ -38,6 +38,9 @@ public:
     virtual ~FieldRun() = default;
     virtual void step() = 0;  // one 1/60 s frame
     virtual FieldCounts counts() const = 0;
+    // Of the last step, the time spent in ODE and the shared rules (collision, solver, sleep):
+    // the same work in both runs. The rest of a step is what each run does around it.
+    virtual double physics_ms() const = 0;
     // Every coin's position and whether it is awake, for stability checks.
     struct Coin {
         Vec3 position;

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
             peak = std::max(peak, c.on_field);
         }
         window.push_back(ms);
+        if (std::getenv("PROBE_SLOW") && ms > std::atof(std::getenv("PROBE_SLOW")))
+            std::printf("slow step %d: %.2f ms field=%d awake=%d contacts=%d\n", s, ms, c.on_field, c.awake, c.contacts);
         if (std::getenv("PROBE_TRACE") && s >= warm && s < warm + 120) {
             float v = 0, w = 0;
             Vec3 at;

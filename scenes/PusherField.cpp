@@ -25,6 +25,16 @@ float pusher_offset(const PusherFieldLayout& l, double t) {
 }
 
 // Down below the tray, so that coins fall through the opening and the pocket volume.
+float pusher_keyed_offset(const PusherFieldLayout& l, std::int64_t t_us) {
+    const auto length = static_cast<std::int64_t>(std::llround(l.period * 1e6));
+    if (length <= 0) return 0;
+    const double t = static_cast<double>(t_us % length) / 1e6;
+    const double key = l.period / kPushKeys;
+    const int k = std::min(kPushKeys - 1, static_cast<int>(t / key));
+    const float a = pusher_offset(l, key * k), b = pusher_offset(l, key * (k + 1));
+    return a + (b - a) * static_cast<float>((t - key * k) / key);
+}
+
 float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height - kTrayY + 0.2f; }
 
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
@@ -45,6 +55,7 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h, l.back, cabinet_front);
     box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 0.3f, cabinet_front, cabinet_front + kWall);
     box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
+    if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
     // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
     const float plate_face = l.face_back - l.scraper_gap;
     box("Plate", FieldBox::Solid, -hw, hw, l.pusher_top + 0.04f, h, l.back, plate_face);

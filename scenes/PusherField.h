@@ -13,6 +13,7 @@
 // PusherFieldLayout is plain numbers, and pusher_field_boxes() turns it into the list of
 // solid and trigger boxes, so that a raw physics benchmark can build the very same field.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct PusherFieldLayout {
     float coin_diameter = 1.f;    // = 1
     float coin_height = 0.16f;    // = 0.16
     int pile = 120;               // = 120; coins of the starting pile
+    bool front_closed = false;    // = false; a glass across the front edge (a test bench that
+                                  //   holds a fixed number of coins)
 };
 
 // One box of the field, in field coordinates (the field's root sits at the origin).
@@ -55,6 +58,9 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& layout);
 
 // The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.
 float pusher_offset(const PusherFieldLayout& layout, double t);
+// The same as the pusher's animation plays it: straight between its keys, at a clip time of
+// t microseconds.
+float pusher_keyed_offset(const PusherFieldLayout& layout, std::int64_t t_us);
 // Where the starting pile's coins are placed (flat, in layers above the floor).
 std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& layout);
 // The payout (BronPoint, BronPoint1, BronPoint2) and spurt (TakaraPoint1..3) markers.

@@ -1,6 +1,7 @@
 #include "runtime/physics/OdePhysics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/Physics.h"
@@ -65,17 +66,25 @@ bool OdePhysics::awake(Object o) const {
 }
 
 void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
     dt_ = static_cast<double>(std::max<std::int64_t>(dt_us, 1)) / 1e6;
     adopt(world);
     bring_in_line(world, dt_);
+    const auto t1 = Clock::now();
     hits_.clear();
     contact_pass_.collide(space_, world_, contacts_, settings_, table_, hits_);
     quick_step(world_, dt_, seed_);
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
     stats_.contacts = contact_pass_.contacts();
+    const auto t2 = Clock::now();
     write_back(world);
     report(entries);
+    const auto t3 = Clock::now();
+    const auto ns = [](auto d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
+    stats_.physics_ns = ns(t2 - t1);
+    stats_.mirror_ns = ns(t1 - t0) + ns(t3 - t2);
 }
 
 // --- adopting components --------------------------------------------------------------------

@@ -49,6 +49,11 @@ public:
         int awake = 0;     // of those, awake after the last step
         int contacts = 0;  // contact joints of the last step
         int overlaps = 0;  // body-in-volume pairs of the last step
+        // Time of the last step: ODE and the shared rules (collision, solver, sleep) ...
+        std::int64_t physics_ns = 0;
+        // ... and the mirroring of the scene around it (new and gone components, poses in
+        // and out, trigger entries).
+        std::int64_t mirror_ns = 0;
     };
     const Stats& stats() const { return stats_; }
     const OdeSettings& settings() const { return settings_; }
