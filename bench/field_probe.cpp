@@ -7,6 +7,8 @@
 //                     [--sleep-lin X] [--sleep-ang X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X]
+//   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
+//   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     Schedule sched;
     bool raw = false;
     int steps = 3600, warm = 1200, every = 300;
+    bool trace = false, show_outside = false, map = false;
+    double slow = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto num = [&] {
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
         else if (a == "--pile") layout.pile = int(num());
         else if (a == "--coin-h") layout.coin_height = float(num());
         else if (a == "--front") layout.front = float(num());
+        else if (a == "--slow") slow = num();
+        else if (a == "--trace") trace = true;
+        else if (a == "--outside") show_outside = true;
+        else if (a == "--map") map = true;
         else if (a == "--gap-start") layout.gap_start = float(num());
         else if (a == "--side-gap") layout.side_gap = float(num());
         else {
@@ -102,9 +110,9 @@ int main(int argc, char** argv) {
             peak = std::max(peak, c.on_field);
         }
         window.push_back(ms);
-        if (std::getenv("PROBE_SLOW") && ms > std::atof(std::getenv("PROBE_SLOW")))
+        if (slow > 0 && ms > slow)
             std::printf("slow step %d: %.2f ms field=%d awake=%d contacts=%d\n", s, ms, c.on_field, c.awake, c.contacts);
-        if (std::getenv("PROBE_TRACE") && s >= warm && s < warm + 120) {
+        if (trace && s >= warm && s < warm + 120) {
             float v = 0, w = 0;
             Vec3 at;
             for (const FieldRun::Coin& coin : run->coins()) {
@@ -123,7 +131,7 @@ int main(int argc, char** argv) {
                 if (std::fabs(p.x) > outer + 0.5f || p.y < -4.f || p.y > layout.wall_height + 3 ||
                     p.z > layout.front + 3.5f || p.z < layout.back - 0.5f) {
                     ++outside;
-                    if (std::getenv("PROBE_OUTSIDE"))
+                    if (show_outside)
                         std::printf("step %d: coin outside at %.2f %.2f %.2f\n", s, p.x, p.y, p.z);
                 }
             }
@@ -137,7 +145,7 @@ int main(int argc, char** argv) {
             window.clear();
         }
     }
-    if (std::getenv("PROBE_MAP")) {
+    if (map) {
         // Where the awake coins are: a map of the field from the back (top) to the front edge.
         int awake[14][10] = {}, all[14][10] = {};
         for (const FieldRun::Coin& coin : run->coins()) {

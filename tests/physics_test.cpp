@@ -285,6 +285,21 @@ TEST_F(FloatingTest, ForceAlongTheBodysOwnAxesMovesItByMassAndStep) {
     }
 }
 
+TEST_F(PhysicsTest, AHugePushCannotThrowACoinThroughAWall) {
+    engine.build([&] { walled_floor(); });
+    Object c = coin({2.3f, kCoinRest, 0});
+    engine.advance(0.5);
+    // A freshly spawned piece's first push: 180 forces of frame time x 100 x 250 in one frame,
+    // here on a coin of mass 1 facing the right wall.
+    c.set_rotation(from_euler_degrees(0, 90, 0));
+    for (int i = 0; i < 180; ++i) c.get<RigidBody>()->add_relative_force({0, 0, frame_time() * 100 * 250});
+    for (int frame = 0; frame < 120; ++frame) {
+        engine.step_frame();
+        ASSERT_LT(c.position().x, 3.0f) << "through the wall at frame " << frame;
+    }
+    EXPECT_GT(c.position().y, 0.f);
+}
+
 TEST_F(FloatingTest, InactiveBodyLeavesTheSimulationAndComesBackWhereItsObjectIs) {
     Object c = coin({0, 1, 0});
     c.get<RigidBody>()->add_relative_force({0, 0, 1}, ForceMode::Impulse);

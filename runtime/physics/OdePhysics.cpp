@@ -239,19 +239,16 @@ void OdePhysics::bring_in_line(World& world, double dt) {
                 e.pos = p;
                 e.rot = r;
             }
+            // A force over this step and an impulse both come down to a change of velocity
+            // (the same the solver would make of them), which the speed cap then bounds.
             const Vec3 f = rb->pending_force, j = rb->pending_impulse;
-            if (!(f == Vec3{})) {
-                wake(b);
-                dBodyAddForce(b.body, f.x, f.y, f.z);
-                rb->pending_force = {};
-            }
-            if (!(j == Vec3{})) {
+            if (!(f == Vec3{}) || !(j == Vec3{})) {
                 wake(b);
                 dMass m;
                 dBodyGetMass(b.body, &m);
-                const dReal* v = dBodyGetLinearVel(b.body);
-                dBodySetLinearVel(b.body, v[0] + j.x / m.mass, v[1] + j.y / m.mass, v[2] + j.z / m.mass);
-                rb->pending_impulse = {};
+                const double k = dt / m.mass, u = 1.0 / m.mass;
+                add_velocity(b.body, f.x * k + j.x * u, f.y * k + j.y * u, f.z * k + j.z * u, settings_);
+                rb->pending_force = rb->pending_impulse = {};
             }
             break;
         }

@@ -179,11 +179,29 @@ void OdeContacts::pair(dGeomID a, dGeomID b, bool deferred) {
 
 // --- sleep ----------------------------------------------------------------------------------
 
+void add_velocity(dBodyID body, double dx, double dy, double dz, const OdeSettings& s) {
+    const dReal* v = dBodyGetLinearVel(body);
+    double x = v[0] + dx, y = v[1] + dy, z = v[2] + dz;
+    const double speed = std::sqrt(x * x + y * y + z * z);
+    if (speed > s.max_speed) {
+        const double k = s.max_speed / speed;
+        x *= k;
+        y *= k;
+        z *= k;
+    }
+    dBodySetLinearVel(body, x, y, z);
+}
+
 int settle(std::vector<OdeBody>& table, const OdeSettings& s) {
     const double lin2 = s.sleep_linear * s.sleep_linear, ang2 = s.sleep_angular * s.sleep_angular;
+    const double cap2 = s.max_speed * s.max_speed;
     int awake = 0;
     for (OdeBody& b : table) {
         if (b.kind != OdeBody::Kind::Dynamic || b.off || b.asleep) continue;
+        {
+            const dReal* v = dBodyGetLinearVel(b.body);
+            if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > cap2) add_velocity(b.body, 0, 0, 0, s);
+        }
         if (s.sleep) {
             const dReal* v = dBodyGetLinearVel(b.body);
             const dReal* w = dBodyGetAngularVel(b.body);

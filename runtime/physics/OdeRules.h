@@ -42,6 +42,8 @@ struct OdeSettings {
     double sleep_angular = 0.2;       // = 0.2; and below this spin (radians per second)
     int sleep_steps = 20;             // = 20; resting steps before a body sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
+    double max_speed = 20;            // = 20; no body moves faster: at 60 steps a second a coin
+                                      //   then never passes through a 0.4 wall between steps
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -103,8 +105,11 @@ private:
     int contacts_ = 0;
 };
 
-// After the step: counts rest and puts bodies to sleep; returns how many dynamic bodies are
-// awake.
+// After the step: caps speeds, counts rest and puts bodies to sleep; returns how many dynamic
+// bodies are awake.
 int settle(std::vector<OdeBody>& table, const OdeSettings& s);
+
+// Adds a velocity change to a body, keeping its speed under the cap.
+void add_velocity(dBodyID body, double dx, double dy, double dz, const OdeSettings& s);
 
 }  // namespace sufia
