@@ -21,3 +21,5 @@ pkg_check_modules(GLM REQUIRED IMPORTED_TARGET glm)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 set(SUFIA_UI_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH
     "TrueType font of the UI text (fonts-dejavu-core)")
+# ODE 0.16 (libode-dev) for the physics backend.
+pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)

@@ -146,6 +146,11 @@ void Engine::finish_loads() {
     if (!next.empty()) replace_scene(next);
 }
 
+void Engine::set_physics(PhysicsBackend* p) {
+    physics_ = p;
+    world_->set_physics_tracking(p != nullptr);
+}
+
 // --- triggers -----------------------------------------------------------------------------
 
 void Engine::dispatch_trigger(Object volume, Object body) {

@@ -105,7 +105,8 @@ public:
     // flush), so that handlers run on the game thread at one known point.
     void add_frame_service(FrameService* s);
     void remove_frame_service(FrameService* s);
-    void set_physics(PhysicsBackend* p) { physics_ = p; }
+    // Also turns on the world's queue of physics components for the backend.
+    void set_physics(PhysicsBackend* p);
     void set_audio(AudioBackend* a) { audio_ = a; }
     AudioBackend* audio() const { return audio_; }
 

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/Physics.h"
+
 namespace sufia {
 
 namespace {
 const std::string kEmpty;
+
+bool is_physics(const Component* c) {
+    return dynamic_cast<const RigidBody*>(c) || dynamic_cast<const TriggerVolume*>(c);
 }
+}  // namespace
 
 World::World() = default;
 
@@ -174,6 +180,7 @@ void World::attach(Object o, std::unique_ptr<Component> c) {
     d->owned.push_back(std::move(c));
     d->components.push_back(raw);
     if (d->is_template) return;
+    if (track_physics_ && is_physics(raw)) physics_attached_.push_back({o, raw});
     all_components_.push_back(raw);
     pending_start_.push_back(raw);
     if (building_) {
@@ -409,6 +416,30 @@ void World::set_rotation(Object o, Quat q) {
     Data* d = data(o);
     if (!d) return;
     d->local_rotation = d->parent == kNone ? q : world_rot_at(d->parent).conjugate() * q;
+}
+
+}  // namespace sufia
+
+namespace sufia {
+
+// --- physics components -------------------------------------------------------------------
+
+void World::set_physics_tracking(bool on) {
+    if (on == track_physics_) return;
+    track_physics_ = on;
+    physics_attached_.clear();
+    if (!on) return;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        const Data* d = at(i);
+        if (!d || d->is_template) continue;
+        for (Component* c : d->components)
+            if (is_physics(c)) physics_attached_.push_back({handle(i), c});
+    }
+}
+
+void World::take_physics_attached(std::vector<PhysicsAttach>& out) {
+    out.clear();
+    out.swap(physics_attached_);
 }
 
 }  // namespace sufia

@@ -9,10 +9,14 @@
 // - Activation hooks and starts: objects made while a scene is being built run on_activate
 //   only when the build ends (fields are filled in by then); start() runs for every component
 //   at the next start pass on which its object is active.
+// - Physics components (rigid bodies, trigger volumes) are queued as they are attached, so the
+//   physics backend picks up new ones without walking the scene; it notices removed ones by
+//   their handles.
 // - Routines belong to the Scheduler; deactivating or destroying an object ends the waiting
 //   runs of every component below it.
 //
-// Sections: objects and handles; activation; destruction; component passes; transforms.
+// Sections: objects and handles; activation; destruction; component passes; transforms;
+// physics components.
 
 #include <cstdint>
 #include <memory>
@@ -87,6 +91,19 @@ public:
     Observer* observer() const { return observer_; }
     std::size_t live_count() const { return live_; }
 
+    // --- physics components
+    // Rigid bodies and trigger volumes attached to scene objects (not templates) since the
+    // last take, in attach order. Queuing is off until a backend is set; turning it on queues
+    // the ones already in the scene. The object may be gone when they are taken: the backend
+    // checks each handle before touching the component.
+    struct PhysicsAttach {
+        Object object;
+        Component* component;
+    };
+    void set_physics_tracking(bool on);
+    // Moves the queue into out (whose old contents are dropped; its storage is reused).
+    void take_physics_attached(std::vector<PhysicsAttach>& out);
+
 private:
     struct Data {
         std::string name, tag;
@@ -125,6 +142,8 @@ private:
     std::vector<Component*> pending_start_;
     bool components_dirty_ = false;
     bool building_ = false;
+    bool track_physics_ = false;
+    std::vector<PhysicsAttach> physics_attached_;
     std::vector<std::uint32_t> built_;     // objects made by the running build
     std::vector<Component*> built_late_;  // components it added to older objects
     std::size_t live_ = 0;

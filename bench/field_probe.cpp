@@ -1,0 +1,179 @@
+// Runs the coin field once with the given settings and prints how it went: step times, how
+// many coins are on the field and awake, where they went, and whether any sank through the
+// floor or left the cabinet. For tuning; the benchmark proper is sufia_physics_bench.
+//
+//   sufia_field_probe [--raw] [--steps N] [--warm N] [--hold N] [--spurt N] [--no-payout]
+//                     [--iters N] [--erp X] [--cfm X] [--contacts N] [--layer X] [--maxvel X]
+//                     [--sleep-lin X] [--sleep-ang X] [--sleep-steps N] [--no-sleep] [--wake X]
+//                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
+//                     [--front X] [--gap-start X] [--side-gap X]
+//   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
+//   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/FieldScenario.h"
+
+using namespace sufia;
+
+namespace {
+
+double pct(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PusherFieldLayout layout;
+    OdeSettings ode;
+    Schedule sched;
+    bool raw = false;
+    int steps = 3600, warm = 1200, every = 300;
+    bool trace = false, show_outside = false, map = false;
+    double slow = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto num = [&] {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return std::atof(argv[++i]);
+        };
+        if (a == "--raw") raw = true;
+        else if (a == "--steps") steps = int(num());
+        else if (a == "--warm") warm = int(num());
+        else if (a == "--every") every = int(num());
+        else if (a == "--hold") sched.hold = int(num());
+        else if (a == "--spurt") sched.spurt = int(num());
+        else if (a == "--no-payout") sched.payout = false;
+        else if (a == "--iters") ode.iterations = int(num());
+        else if (a == "--erp") ode.erp = num();
+        else if (a == "--cfm") ode.cfm = num();
+        else if (a == "--contacts") ode.max_contacts = int(num());
+        else if (a == "--layer") ode.surface_layer = num();
+        else if (a == "--maxvel") ode.max_correcting_vel = num();
+        else if (a == "--sleep-lin") ode.sleep_linear = num();
+        else if (a == "--sleep-ang") ode.sleep_angular = num();
+        else if (a == "--sleep-steps") ode.sleep_steps = int(num());
+        else if (a == "--no-sleep") ode.sleep = false;
+        else if (a == "--wake") ode.wake_speed = num();
+        else if (a == "--width") layout.width = float(num());
+        else if (a == "--stroke") layout.stroke = float(num());
+        else if (a == "--period") layout.period = float(num());
+        else if (a == "--pile") layout.pile = int(num());
+        else if (a == "--coin-h") layout.coin_height = float(num());
+        else if (a == "--front") layout.front = float(num());
+        else if (a == "--slow") slow = num();
+        else if (a == "--trace") trace = true;
+        else if (a == "--outside") show_outside = true;
+        else if (a == "--map") map = true;
+        else if (a == "--gap-start") layout.gap_start = float(num());
+        else if (a == "--side-gap") layout.side_gap = float(num());
+        else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    sched.spurt_at_step = warm + 60;
+    auto run = raw ? make_raw_run(layout, ode, sched) : make_engine_run(layout, ode, sched);
+
+    const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
+    std::vector<double> times, spurt_times;
+    int below_max = 0, outside_max = 0, peak = 0;
+    double awake_sum = 0, field_sum = 0, contact_sum = 0;
+    FieldCounts at_warm;
+    std::vector<double> window;
+    for (int s = 0; s < warm + steps; ++s) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run->step();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const FieldCounts c = run->counts();
+        if (s == warm - 1) at_warm = c;
+        if (s >= warm) {
+            times.push_back(ms);
+            if (sched.spurt > 0 && s >= sched.spurt_at_step && s < sched.spurt_at_step + 1200) spurt_times.push_back(ms);
+            awake_sum += c.awake;
+            field_sum += c.on_field;
+            contact_sum += c.contacts;
+            peak = std::max(peak, c.on_field);
+        }
+        window.push_back(ms);
+        if (slow > 0 && ms > slow)
+            std::printf("slow step %d: %.2f ms field=%d awake=%d contacts=%d\n", s, ms, c.on_field, c.awake, c.contacts);
+        if (trace && s >= warm && s < warm + 120) {
+            float v = 0, w = 0;
+            Vec3 at;
+            for (const FieldRun::Coin& coin : run->coins()) {
+                if (coin.speed > v) at = coin.position;
+                v = std::max(v, coin.speed);
+                w = std::max(w, coin.spin);
+            }
+            std::printf("step %d: max speed %.4f (at %.2f %.2f %.2f) max spin %.4f\n", s, v, at.x, at.y, at.z, w);
+        }
+        if (s % 30 == 0 || s == warm + steps - 1) {
+            int below = 0, outside = 0;
+            for (const FieldRun::Coin& coin : run->coins()) {
+                const Vec3 p = coin.position;
+                // Sunk: its centre under the floor's top while over the floor.
+                if (std::fabs(p.x) < hw - 0.05f && p.z < layout.front - 0.05f && p.z > layout.back && p.y < 0.03f) ++below;
+                if (std::fabs(p.x) > outer + 0.5f || p.y < -4.f || p.y > layout.wall_height + 3 ||
+                    p.z > layout.front + 3.5f || p.z < layout.back - 0.5f) {
+                    ++outside;
+                    if (show_outside)
+                        std::printf("step %d: coin outside at %.2f %.2f %.2f\n", s, p.x, p.y, p.z);
+                }
+            }
+            below_max = std::max(below_max, below);
+            outside_max = std::max(outside_max, outside);
+        }
+        if ((s + 1) % every == 0) {
+            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms\n",
+                        (s + 1) / 60.0, c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket,
+                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }());
+            window.clear();
+        }
+    }
+    if (map) {
+        // Where the awake coins are: a map of the field from the back (top) to the front edge.
+        int awake[14][10] = {}, all[14][10] = {};
+        for (const FieldRun::Coin& coin : run->coins()) {
+            const int zi = std::clamp(int(coin.position.z - layout.back), 0, 13);
+            const int xi = std::clamp(int(coin.position.x + 0.5f * layout.width + layout.side_gap), 0, 9);
+            ++all[zi][xi];
+            awake[zi][xi] += coin.awake;
+        }
+        for (const FieldRun::Coin& coin : run->coins())
+            if (coin.speed > 0.1f || coin.spin > 0.1f)
+                std::printf("moving coin at %.2f %.2f %.2f: speed %.3f spin %.3f\n", coin.position.x,
+                            coin.position.y, coin.position.z, coin.speed, coin.spin);
+        for (int z = 0; z < 14; ++z) {
+            std::printf("z=%5.1f ", layout.back + z);
+            for (int x = 0; x < 10; ++x) std::printf(" %2d/%-2d", awake[z][x], all[z][x]);
+            std::printf("\n");
+        }
+    }
+    const FieldCounts c = run->counts();
+    const double n = double(times.size());
+    const double secs = steps / 60.0;
+    std::printf("%s median=%.3f p99=%.3f max=%.3f ms | field_mean=%.0f peak=%d awake_mean=%.0f contacts_mean=%.0f | "
+                "front/s=%.2f side/s=%.2f pocket/s=%.2f in/s=%.2f | below_floor_max=%d outside_max=%d",
+                raw ? "raw" : "engine", pct(times, 0.5), pct(times, 0.99), pct(times, 1.0), field_sum / n, peak,
+                awake_sum / n, contact_sum / n, (c.front - at_warm.front) / secs, (c.side - at_warm.side) / secs,
+                (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max);
+    if (!spurt_times.empty())
+        std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The contact and sleep rules of the physics, shared by the engine's ODE backend and the
+// raw-ODE field benchmark, so that both step the same physics and their difference is the
+// engine's own cost.
+//
+// Design notes
+// - Contacts: ODE finds up to 8 points between two flat coins, listed around the rim; the
+//   first few all lie on one side, and a coin held by them rocks for ever. A pair keeps a
+//   spread subset instead (the deepest point, then each time the one farthest from those
+//   kept).
+// - Sleep: ODE's own auto-disable decides per island, and a pile of coins that touches the
+//   moving pusher is one island, so nothing would ever rest. Here each body counts its own
+//   steps at rest and sleeps after sleep_steps of them. A sleeper is out of the solver; to an
+//   awake body that touches it gently it is fixed geometry (the contact joins the awake body
+//   to the world), so islands end at sleepers and the solver only pays for what moves. A
+//   touch faster than wake_speed, a moving kinematic body (the pusher, a gate), a force, a
+//   teleport or the loss of something it rests on wakes it.
+// - Trigger volumes take no contacts; each overlap of a volume and a body is recorded.
+// - Determinism: the passes go through geoms in the space's order and bodies in the table's,
+//   never by address; the solver's shuffle uses a seed of the world's own (quick_step).
+//
+// Every geom's data is its index + 1 into the table of OdeBody given to the passes.
+
+#include <cstdint>
+#include <vector>
+
+#include <ode/ode.h>
+
+namespace sufia {
+
+struct OdeSettings {
+    double gravity = 9.81;            // = 9.81; downwards (-y), units per second squared
+    int iterations = 10;              // = 10; QuickStep iterations per step
+    double erp = 0.2;                 // = 0.2; share of penetration corrected per step
+    double cfm = 1e-5;                // = 1e-5; constraint softness
+    double surface_layer = 0.002;     // = 0.002; allowed resting penetration
+    double max_correcting_vel = 1.0;  // = 1; cap on the speed of penetration correction
+    int max_contacts = 4;             // = 4; contact points kept per touching pair (at most 8)
+    double bounce_vel = 0.2;          // = 0.2; slower impacts do not bounce
+    bool sleep = true;                // = true; resting bodies leave the solver until touched
+    double sleep_linear = 0.1;        // = 0.1; below this speed a body counts as resting
+    double sleep_angular = 0.2;       // = 0.2; and below this spin (radians per second)
+    int sleep_steps = 20;             // = 20; resting steps before a body sleeps
+    double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
+    double max_speed = 20;            // = 20; no body moves faster: at 60 steps a second a coin
+                                      //   then never passes through a 0.4 wall between steps
+    int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
+    int hash_max_level = 4;           // = 4; ... to 2^4 units
+};
+
+// What the passes know of each geom.
+struct OdeBody {
+    enum class Kind : std::uint8_t { Fixed, Dynamic, Kinematic, Volume };
+    dBodyID body = nullptr;   // none for fixed geometry and volumes
+    Kind kind = Kind::Fixed;
+    bool off = false;         // out of the simulation (its object is inactive)
+    bool moving = false;      // kinematic: moves this step
+    bool asleep = false;      // dynamic: out of the solver
+    bool stepped = false;     // dynamic: was in the solver this step (its pose may change)
+    std::uint16_t idle = 0;   // dynamic: steps in a row at rest with something to rest on
+    bool touched = false;     // had a contact this step
+    float friction = 0.5f;
+    float restitution = 0.f;
+};
+
+// A volume's geom overlapping a body's, by their indices in the table.
+struct OdeOverlap {
+    std::uint32_t volume, body;
+};
+
+// Applies the settings to a world (gravity, solver); ODE's own auto-disable is turned off.
+void apply_settings(dWorldID world, const OdeSettings& s);
+
+// Steps the world. ODE's solver shuffles its constraints with one random stream shared by
+// the whole process; each world keeps its own seed, so that its run never depends on what
+// other worlds did (two fields, or a test after another, give the same poses).
+void quick_step(dWorldID world, double dt, unsigned long& seed);
+
+// Linear or angular damping per step for a fraction of speed lost per second.
+double damping_per_step(double lost_per_second, double dt);
+
+void wake(OdeBody& b);
+// Wakes the sleepers whose geoms come near g (before g moves away or leaves).
+void wake_around(dSpaceID space, dGeomID g, std::vector<OdeBody>& table);
+
+class OdeContacts {
+public:
+    // Collides the space: contact joints into group, overlaps of volumes appended to hits.
+    // Marks what is in the solver this step (stepped).
+    void collide(dSpaceID space, dWorldID world, dJointGroupID group, const OdeSettings& s,
+                 std::vector<OdeBody>& table, std::vector<OdeOverlap>& hits);
+    int contacts() const { return contacts_; }
+
+private:
+    static void near_callback(void* self, dGeomID a, dGeomID b);
+    void pair(dGeomID a, dGeomID b, bool deferred);
+    void join(dGeomID a, dGeomID b, OdeBody& ba, OdeBody& bb, bool a_fixed, bool b_fixed);
+
+    dWorldID world_ = nullptr;
+    dJointGroupID group_ = nullptr;
+    const OdeSettings* settings_ = nullptr;
+    std::vector<OdeBody>* table_ = nullptr;
+    std::vector<OdeOverlap>* hits_ = nullptr;
+    std::vector<dGeomID> deferred_;  // pairs with a sleeper and nothing that woke it yet
+    int contacts_ = 0;
+};
+
+// After the step: caps speeds, counts rest and puts bodies to sleep; returns how many dynamic
+// bodies are awake.
+int settle(std::vector<OdeBody>& table, const OdeSettings& s);
+
+// Adds a velocity change to a body, keeping its speed under the cap.
+void add_velocity(dBodyID body, double dx, double dy, double dz, const OdeSettings& s);
+
+}  // namespace sufia

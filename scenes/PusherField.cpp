@@ -1,0 +1,186 @@
+#include "scenes/PusherField.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sufia {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kWall = 0.4f;      // thickness of walls and blocks
+constexpr float kFloorDepth = 1.f; // floor slab thickness
+constexpr float kTrayY = -3.f;     // top of the tray that catches whatever the volumes let by
+constexpr float kVolumeTop = -0.8f, kVolumeBottom = -2.6f;  // the collection volumes, below the floor
+constexpr int kPushKeys = 24;      // keys per pusher stroke cycle
+
+// The pusher's box centre y and height: from below the floor (nothing slips under) to its top.
+float pusher_bottom() { return -0.4f; }
+
+}  // namespace
+
+float pusher_offset(const PusherFieldLayout& l, double t) {
+    const double phase = l.period > 0 ? std::fmod(t / l.period, 1.0) : 0.0;
+    return static_cast<float>(0.5 * l.stroke * (1.0 - std::cos(2.0 * kPi * phase)));
+}
+
+// Down below the tray, so that coins fall through the opening and the pocket volume.
+float pusher_keyed_offset(const PusherFieldLayout& l, std::int64_t t_us) {
+    const auto length = static_cast<std::int64_t>(std::llround(l.period * 1e6));
+    if (length <= 0) return 0;
+    const double t = static_cast<double>(t_us % length) / 1e6;
+    const double key = l.period / kPushKeys;
+    const int k = std::min(kPushKeys - 1, static_cast<int>(t / key));
+    const float a = pusher_offset(l, key * k), b = pusher_offset(l, key * (k + 1));
+    return a + (b - a) * static_cast<float>((t - key * k) / key);
+}
+
+float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height - kTrayY + 0.2f; }
+
+std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
+    std::vector<FieldBox> out;
+    const float hw = 0.5f * l.width;
+    const float outer = hw + l.side_gap;  // inner face of the cabinet walls
+    const float h = l.wall_height;
+    const float cabinet_front = l.front + 2.5f;
+    auto box = [&](std::string name, FieldBox::Kind k, float x0, float x1, float y0, float y1,
+                   float z0, float z1) {
+        out.push_back({std::move(name), k, {0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)},
+                       {x1 - x0, y1 - y0, z1 - z0}});
+    };
+
+    box("Floor", FieldBox::Solid, -hw, hw, -kFloorDepth, 0, l.back, l.front);
+    // Cabinet walls along the whole length, down to the tray, and its front below the edge.
+    box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h, l.back, cabinet_front);
+    box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h, l.back, cabinet_front);
+    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 0.3f, cabinet_front, cabinet_front + kWall);
+    box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
+    if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
+    // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
+    const float plate_face = l.face_back - l.scraper_gap;
+    box("Plate", FieldBox::Solid, -hw, hw, l.pusher_top + 0.04f, h, l.back, plate_face);
+    // Beside the floor: solid blocks, the pocket walls and, at the front, the open gaps.
+    for (int side = -1; side <= 1; side += 2) {
+        const char* s = side < 0 ? "L" : "R";
+        const float x0 = side < 0 ? -outer : hw, x1 = side < 0 ? -hw : outer;
+        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.back, l.pocket_start);
+        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, l.pocket_start, l.pocket_end);
+        box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.pocket_end, l.gap_start);
+        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, l.pocket_start, l.pocket_end);
+        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, l.gap_start, l.front);
+    }
+    box("FrontVolume", FieldBox::FrontVolume, -outer, outer, kVolumeBottom, kVolumeTop, l.front, cabinet_front);
+    // The pusher, drawn back.
+    box("Pusher", FieldBox::Pusher, -hw + 0.02f, hw - 0.02f, pusher_bottom(), l.pusher_top,
+        l.face_back - l.pusher_depth, l.face_back);
+    return out;
+}
+
+std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& l) {
+    std::vector<Vec3> out;
+    const float d = l.coin_diameter, pitch = d * 1.04f, row = d * 0.92f;
+    const float x_lim = 0.5f * l.width - 0.5f * d - 0.02f;
+    const float z0 = l.face_back + l.stroke + 0.5f * d + 0.05f, z1 = l.front - 0.5f * d;
+    for (int layer = 0; static_cast<int>(out.size()) < l.pile && layer < 64; ++layer) {
+        const float y = (layer + 0.5f) * l.coin_height * 1.15f + 0.005f;
+        // Each layer is offset by half a coin so that it rests across the one below.
+        const float shift = (layer % 2) * 0.5f * pitch;
+        int r = 0;
+        for (float z = z0 + (layer % 2) * 0.5f * row; z <= z1; z += row, ++r) {
+            const float xs = -x_lim + ((r % 2) * 0.5f * pitch + shift);
+            for (float x = xs; x <= x_lim; x += pitch) {
+                if (static_cast<int>(out.size()) >= l.pile) return out;
+                out.push_back({x, y, z});
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<FieldMarker> pusher_field_markers(const PusherFieldLayout& l) {
+    // Payout drops onto the pusher's exposed top, spread across it; the spurt a little higher.
+    const float z = l.face_back - l.scraper_gap + 0.5f * l.coin_diameter + 0.05f;
+    const float y = l.pusher_top + 1.5f;
+    const float x = 0.25f * l.width;
+    return {{"BronPoint", {0, y, z}},         {"BronPoint1", {-x, y, z}},
+            {"BronPoint2", {x, y, z}},        {"TakaraPoint1", {-x, y + 0.5f, z + 0.3f}},
+            {"TakaraPoint2", {0, y + 0.5f, z + 0.3f}}, {"TakaraPoint3", {x, y + 0.5f, z + 0.3f}}};
+}
+
+Object make_coin_template(const PusherFieldLayout& l, std::string name) {
+    Object coin = create_template(std::move(name));
+    coin.set_tag("COIN");
+    auto& body = coin.add<RigidBody>();
+    body.shape = Shape::Cylinder;
+    body.size = {l.coin_diameter, l.coin_height, l.coin_diameter};
+    return coin;
+}
+
+PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& l) {
+    PusherField f;
+    f.root = create_object("PusherField");
+    f.side_pockets = create_object("SidePockets", f.root);
+    const float drop = pocket_wall_drop(l);
+
+    for (const FieldBox& b : pusher_field_boxes(l)) {
+        Object o = create_object(b.name, b.kind == FieldBox::PocketWall ? f.side_pockets : f.root);
+        o.set_local_position(b.center);
+        switch (b.kind) {
+        case FieldBox::Solid:
+        case FieldBox::Pusher:
+        case FieldBox::PocketWall: {
+            auto& rb = o.add<RigidBody>();
+            rb.shape = Shape::Box;
+            rb.size = b.size;
+            rb.is_static = b.kind == FieldBox::Solid;
+            rb.kinematic = b.kind != FieldBox::Solid;
+            rb.restitution = 0;
+            break;
+        }
+        default:
+            o.add<TriggerVolume>().size = b.size;
+            break;
+        }
+        if (b.name == "Floor") f.floor = o;
+        else if (b.kind == FieldBox::Pusher) f.pusher = o;
+        else if (b.kind == FieldBox::FrontVolume) f.front_volume = o;
+        else if (b.name == "SideVolumeL") f.side_volume_left = o;
+        else if (b.name == "SideVolumeR") f.side_volume_right = o;
+        else if (b.name == "PocketVolumeL") f.pocket_volume_left = o;
+        else if (b.name == "PocketVolumeR") f.pocket_volume_right = o;
+    }
+
+    // The pusher's stroke as a looping clip of keys along a smooth cosine.
+    auto& push = f.pusher.add<Animator>();
+    const Vec3 at = f.pusher.local_position();
+    AnimationClip& clip = push.add_clip("Push", l.period);
+    clip.loop = true;
+    for (int k = 0; k <= kPushKeys; ++k) {
+        const double t = l.period * k / kPushKeys;
+        clip.key({t, Vec3{at.x, at.y, at.z + pusher_offset(l, t)}, {}, {}});
+    }
+    push.default_clip = "Push";
+
+    // The pocket walls sink below the floor on "Open" and come back up on "Retuns".
+    auto& pockets = f.side_pockets.add<Animator>();
+    pockets.add_clip("Open", 0.5).key({0, Vec3{}, {}, {}}).key({0.5, Vec3{0, -drop, 0}, {}, {}});
+    pockets.add_clip("Retuns", 0.5).key({0, Vec3{0, -drop, 0}, {}, {}}).key({0.5, Vec3{}, {}, {}});
+    pockets.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
+
+    for (const FieldMarker& m : pusher_field_markers(l)) {
+        Object o = create_object(m.name, f.root);
+        o.set_local_position(m.position);
+        if (m.name == "BronPoint") f.BronPoint = o;
+        else if (m.name == "BronPoint1") f.BronPoint1 = o;
+        else if (m.name == "BronPoint2") f.BronPoint2 = o;
+        else if (m.name == "TakaraPoint1") f.TakaraPoint1 = o;
+        else if (m.name == "TakaraPoint2") f.TakaraPoint2 = o;
+        else if (m.name == "TakaraPoint3") f.TakaraPoint3 = o;
+    }
+
+    if (coin_template)
+        for (const Vec3& p : pusher_field_pile(l)) f.pile.push_back(spawn(coin_template, p, Quat{}));
+    return f;
+}
+
+}  // namespace sufia

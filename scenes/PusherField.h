@@ -1,0 +1,96 @@
+#pragma once
+// The coin pusher's field: floor, walls, the kinematic pusher with the plate that scrapes its
+// top, the front edge with its collection volume, the side gaps with theirs, the side pockets
+// (walls that the "Open" animation lowers and "Retuns" raises, with a volume behind each),
+// the payout and spurt markers, and a starting pile of coins.
+//
+// Units are coin diameters; x runs left to right, y up, z towards the player. The floor's top
+// is at y = 0 and its front edge at z = front. The stage builder calls build_pusher_field()
+// inside its scene build with its coin template, then puts its own components on the volumes
+// (front: counts coins; sides: remove them; pockets: count them while open) and on the
+// side-pocket object (which carries the animator with the two triggers).
+//
+// PusherFieldLayout is plain numbers, and pusher_field_boxes() turns it into the list of
+// solid and trigger boxes, so that a raw physics benchmark can build the very same field.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Game.h"
+
+namespace sufia {
+
+struct PusherFieldLayout {
+    // Floor and cabinet.
+    float width = 7.f;          // = 7; floor width between the side walls
+    float front = 2.8f;         // = 2.8; z of the front edge
+    float back = -8.f;          // = -8; z of the back of the floor (under the pusher)
+    float side_gap = 1.2f;      // = 1.2; width of the gutters beside the floor
+    float gap_start = 1.5f;     // = 1.5; z where the open side gaps begin (they run to the edge)
+    float pocket_start = -0.1f; // = -0.1; z range of the side pockets (a coin and a half long)
+    float pocket_end = 1.3f;    // = 1.3
+    float wall_height = 4.f;    // = 4; above the floor
+    // Pusher: a box whose front face moves between face_back and face_back + stroke.
+    float pusher_top = 0.5f;      // = 0.5; y of its top
+    float pusher_depth = 6.f;     // = 6
+    float face_back = -2.6f;      // = -2.6; z of its front face when drawn back
+    float stroke = 2.4f;          // = 2.4
+    float period = 2.4f;          // = 2.4; seconds per back-and-forth
+    float scraper_gap = 0.3f;     // = 0.3; plate face this far behind the drawn-back face
+    // Coins.
+    float coin_diameter = 1.f;    // = 1
+    float coin_height = 0.16f;    // = 0.16
+    int pile = 120;               // = 120; coins of the starting pile
+    bool front_closed = false;    // = false; a glass across the front edge (a test bench that
+                                  //   holds a fixed number of coins)
+};
+
+// One box of the field, in field coordinates (the field's root sits at the origin).
+struct FieldBox {
+    enum Kind { Solid, Pusher, PocketWall, FrontVolume, SideVolume, PocketVolume };
+    std::string name;
+    Kind kind;
+    Vec3 center;  // pusher: drawn back; pocket wall: raised (closed)
+    Vec3 size;
+};
+std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& layout);
+
+// The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.
+float pusher_offset(const PusherFieldLayout& layout, double t);
+// The same as the pusher's animation plays it: straight between its keys, at a clip time of
+// t microseconds.
+float pusher_keyed_offset(const PusherFieldLayout& layout, std::int64_t t_us);
+// Where the starting pile's coins are placed (flat, in layers above the floor).
+std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& layout);
+// The payout (BronPoint, BronPoint1, BronPoint2) and spurt (TakaraPoint1..3) markers.
+struct FieldMarker {
+    std::string name;
+    Vec3 position;
+};
+std::vector<FieldMarker> pusher_field_markers(const PusherFieldLayout& layout);
+// How far the "Open" animation lowers the pocket walls.
+float pocket_wall_drop(const PusherFieldLayout& layout);
+
+struct PusherField {
+    Object root;                  // "PusherField"; everything below but the pile
+    Object floor;
+    Object pusher;                // kinematic, moved by its looping Animator clip "Push"
+    Object front_volume;          // coins over the front edge
+    Object side_volume_left, side_volume_right;      // coins down the side gaps
+    Object side_pockets;          // Animator with triggers "Open" and "Retuns"
+    Object pocket_volume_left, pocket_volume_right;  // behind the pocket walls
+    Object BronPoint, BronPoint1, BronPoint2;        // payout markers
+    Object TakaraPoint1, TakaraPoint2, TakaraPoint3; // spurt markers
+    std::vector<Object> pile;     // the starting coins
+};
+
+// Builds the field into the scene under construction; the pile is spawned from coin_template
+// (left out when it is empty).
+PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& layout = {});
+
+// A coin template as the field is tuned for: tag "COIN", a thin cylinder body of the layout's
+// coin size. The stage adds its own look to it.
+Object make_coin_template(const PusherFieldLayout& layout = {}, std::string name = "Coin");
+
+}  // namespace sufia

@@ -1,0 +1,360 @@
+// The ODE backend as the game relies on it: coins come to rest on the floor and stay there,
+// volumes report each entry once, bodies destroyed while entries are dispatched are freed
+// safely, forces move bodies along their own axes, and the same inputs give the same poses.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "runtime/physics/OdePhysics.h"
+#include "scenes/PusherField.h"
+
+namespace sufia {
+namespace {
+
+constexpr float kCoinRest = 0.08f;  // a flat coin's centre height on the floor
+
+// Counts what enters its volume; optionally takes coins, or the volume itself.
+class Counter : public Behaviour<Counter> {
+public:
+    std::vector<Object> entered;
+    bool take_coins = false;   // = false
+    bool take_self = false;    // = false
+    Object also_destroy;       // = none; destroyed at the first entry
+    void on_trigger_enter(Object other) override {
+        entered.push_back(other);
+        if (take_coins && other.tag() == "COIN") destroy(other);
+        if (also_destroy) destroy(also_destroy);
+        if (take_self) destroy(object());
+    }
+};
+
+struct PhysicsTest : ::testing::Test {
+    OdePhysics physics;
+    Engine engine;
+    Object coin_template;
+
+    explicit PhysicsTest(OdeSettings settings = {}) : physics(settings) {
+        engine.set_physics(&physics);
+        engine.build([&] { coin_template = make_coin_template(); });
+    }
+
+    static Object solid(const char* name, Vec3 at, Vec3 size) {
+        Object o = create_object(name);
+        o.set_position(at);
+        auto& rb = o.add<RigidBody>();
+        rb.shape = Shape::Box;
+        rb.size = size;
+        rb.is_static = true;
+        return o;
+    }
+    // A floor with its top at y = 0 and walls around a 6 x 6 square.
+    static void walled_floor() {
+        solid("floor", {0, -0.5f, 0}, {8, 1, 8});
+        solid("wallL", {-3.2f, 1, 0}, {0.4f, 2, 8});
+        solid("wallR", {3.2f, 1, 0}, {0.4f, 2, 8});
+        solid("wallB", {0, 1, -3.2f}, {8, 2, 0.4f});
+        solid("wallF", {0, 1, 3.2f}, {8, 2, 0.4f});
+    }
+    Object coin(Vec3 at, Quat rot = {}) { return engine.world().clone_tree(coin_template, at, rot); }
+    std::vector<Object> coins() { return engine.world().find_tagged("COIN"); }
+};
+
+struct FloatingTest : PhysicsTest {
+    FloatingTest() : PhysicsTest(OdeSettings{.gravity = 0}) {}
+};
+
+// --- resting ----------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CoinsDroppedInAHeapSettleOnTheFloorAndStayThere) {
+    engine.build([&] { walled_floor(); });
+    // Three columns of 15 coins, tilted a little each, dropped from up to 2.5 units.
+    for (int i = 0; i < 45; ++i) {
+        const float x = static_cast<float>(i % 3 - 1) * 1.3f, y = 0.3f + 0.16f * static_cast<float>(i / 3);
+        coin({x + 0.05f * static_cast<float>(i % 5), y, 0.1f * static_cast<float>(i % 4)},
+             from_euler_degrees(static_cast<float>(i % 7) * 3.f, static_cast<float>(i * 37 % 360), 0));
+    }
+    engine.advance(6.0);
+    std::vector<Vec3> rested;
+    for (Object c : coins()) {
+        EXPECT_GE(c.position().y, kCoinRest - 0.01f) << c.name();  // none sank into the floor
+        EXPECT_LT(std::fabs(c.position().x), 3.0f);
+        EXPECT_FALSE(physics.awake(c)) << "still moving at " << c.position().y;
+        rested.push_back(c.position());
+    }
+    ASSERT_EQ(rested.size(), 45u);
+    EXPECT_EQ(physics.stats().awake, 0);
+    engine.advance(3.0);
+    const auto now = coins();
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].position(), rested[i]);
+
+    // A push wakes a resting coin and moves it; what it hits wakes too.
+    RigidBody* body = now.front().get<RigidBody>();
+    body->add_relative_force({2, 0, 0}, ForceMode::Impulse);
+    engine.step_frame();
+    engine.step_frame();
+    EXPECT_TRUE(physics.awake(now.front()));
+    EXPECT_GT(now.front().position().x, rested.front().x);
+}
+
+TEST_F(PhysicsTest, PayoutOnTheFieldPushesCoinsOverTheEdgeAndNoneSinksOrLeaves) {
+    PusherFieldLayout layout;
+    PusherField field;
+    engine.build([&] {
+        field = build_pusher_field(coin_template, layout);
+        field.front_volume.add<Counter>().take_coins = true;
+        field.side_volume_left.add<Counter>().take_coins = true;
+        field.side_volume_right.add<Counter>().take_coins = true;
+    });
+    ASSERT_EQ(static_cast<int>(field.pile.size()), layout.pile);
+    const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
+    // The normal payout: three coins every 0.2 s at the payout markers, for 20 s.
+    for (int frame = 0; frame < 1200; ++frame) {
+        if (frame % 12 == 0)
+            for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2})
+                coin(m.position());
+        engine.step_frame();
+        if (frame % 60 != 59) continue;
+        for (Object c : coins()) {
+            const Vec3 p = c.position();
+            if (std::fabs(p.x) < hw - 0.1f && p.z < layout.front - 0.1f) {
+                ASSERT_GE(p.y, kCoinRest - 0.02f) << "sank at frame " << frame;
+            }
+            ASSERT_LT(std::fabs(p.x), outer);
+            ASSERT_GT(p.y, -3.f);
+            ASSERT_LT(p.z, layout.front + 2.5f);
+        }
+    }
+    const auto front = field.front_volume.get<Counter>()->entered.size();
+    const auto sides = field.side_volume_left.get<Counter>()->entered.size() +
+                       field.side_volume_right.get<Counter>()->entered.size();
+    // 300 coins paid in: the pusher returns most of them, the sides take a few.
+    EXPECT_GT(front, 200u);
+    EXPECT_LT(sides, front);
+    EXPECT_EQ(coins().size() + front + sides, field.pile.size() + 300);
+}
+
+// --- trigger volumes ---------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CoinPushedOverTheFrontEdgeEntersTheFrontVolumeExactlyOnce) {
+    PusherFieldLayout layout;
+    layout.pile = 0;
+    PusherField field;
+    engine.build([&] { field = build_pusher_field(coin_template, layout); });
+    Counter* front = nullptr;
+    engine.build([&] { front = &field.front_volume.add<Counter>(); });
+    Object c = coin({0, kCoinRest + 0.01f, layout.front - 0.6f});
+    engine.advance(0.5);
+    ASSERT_TRUE(front->entered.empty());
+    c.get<RigidBody>()->add_relative_force({0, 0, 3}, ForceMode::Impulse);
+    // It slides off the edge, falls through the volume and lies on the tray below it.
+    engine.advance(4.0);
+    ASSERT_EQ(front->entered.size(), 1u);
+    EXPECT_EQ(front->entered[0], c);
+    EXPECT_LT(c.position().y, -2.6f);
+    EXPECT_FALSE(physics.awake(c));
+}
+
+TEST_F(PhysicsTest, VolumeReportsABodyOncePerEntryAndWhatIsInsideWhenItIsSwitchedOn) {
+    Object volume;
+    Counter* counter = nullptr;
+    engine.build([&] {
+        walled_floor();
+        volume = create_object("volume");
+        volume.set_position({0, 0.5f, 0});
+        volume.add<TriggerVolume>().size = {2, 1, 2};
+        counter = &volume.add<Counter>();
+    });
+    Object c = coin({0, kCoinRest + 0.05f, 0});
+    engine.advance(2.0);
+    EXPECT_EQ(counter->entered.size(), 1u) << "resting inside is not a new entry";
+
+    c.set_position({2, kCoinRest, 2});  // out ...
+    engine.advance(0.5);
+    c.set_position({0, kCoinRest, 0});  // ... and back in
+    engine.advance(0.5);
+    EXPECT_EQ(counter->entered.size(), 2u);
+
+    volume.set_active(false);
+    engine.advance(0.5);
+    volume.set_active(true);  // a switched-on volume reports what it already holds
+    engine.advance(0.5);
+    EXPECT_EQ(counter->entered.size(), 3u);
+}
+
+TEST_F(PhysicsTest, DestroyingBodiesAndTheVolumeDuringDispatchIsSafe) {
+    Object volume, bystander, doomed_volume;
+    engine.build([&] {
+        walled_floor();
+        volume = create_object("volume");
+        volume.set_position({0, 0.5f, 0});
+        volume.add<TriggerVolume>().size = {3.6f, 1, 3.6f};
+        volume.add<Counter>().take_coins = true;
+        // A volume that goes with the first body it meets, which is the lone coin below.
+        doomed_volume = create_object("doomed");
+        doomed_volume.set_position({-2.45f, 0.5f, 2.45f});
+        doomed_volume.add<TriggerVolume>().size = {1, 1, 1};
+        doomed_volume.add<Counter>().take_self = true;
+    });
+    // A resting coin outside the volumes goes with the first entry: what rests on it wakes.
+    engine.build([&] { bystander = coin({2.45f, kCoinRest, 2.45f}); });
+    engine.advance(1.0);
+    Object on_top = coin({2.45f, 3 * kCoinRest, 2.45f});
+    Object lone = coin({-2.45f, 1.0f, 2.45f});
+    volume.get<Counter>()->also_destroy = bystander;
+    engine.advance(1.0);
+    // Twenty coins fall into both volumes in the same steps.
+    for (int i = 0; i < 20; ++i)
+        coin({static_cast<float>(i % 5) - 2.f, 1.5f + 0.2f * static_cast<float>(i / 5), static_cast<float>(i / 5) - 1.5f});
+    engine.advance(2.0);
+    EXPECT_FALSE(doomed_volume);
+    EXPECT_FALSE(bystander);
+    ASSERT_EQ(coins().size(), 2u);
+    EXPECT_EQ(coins()[0], on_top);
+    EXPECT_EQ(coins()[1], lone);
+    EXPECT_EQ(physics.stats().dynamic, 2);
+    EXPECT_LT(on_top.position().y, 2 * kCoinRest) << "fell once what held it was gone";
+    EXPECT_EQ(volume.get<Counter>()->entered.size(), 20u);
+}
+
+TEST_F(PhysicsTest, SidePocketsCatchCoinsOnlyWhileOpen) {
+    PusherFieldLayout layout;
+    layout.pile = 0;
+    PusherField field;
+    engine.build([&] { field = build_pusher_field(coin_template, layout); });
+    Counter* pocket = nullptr;
+    engine.build([&] { pocket = &field.pocket_volume_left.add<Counter>(); });
+    const float x = -0.5f * layout.width - 0.5f * layout.side_gap;
+    const float z = 0.5f * (layout.pocket_start + layout.pocket_end);
+    // Closed: the pocket wall stands in the opening and the coin rests on its top.
+    Object c = coin({x, layout.wall_height + 0.5f, z});
+    engine.advance(2.0);
+    EXPECT_TRUE(pocket->entered.empty());
+    EXPECT_NEAR(c.position().y, layout.wall_height + kCoinRest, 0.02f);
+    field.side_pockets.get<Animator>()->set_trigger("Open");
+    engine.advance(2.0);
+    ASSERT_EQ(pocket->entered.size(), 1u);
+    EXPECT_EQ(pocket->entered[0], c);
+    field.side_pockets.get<Animator>()->set_trigger("Retuns");
+    engine.advance(1.0);
+    EXPECT_EQ(field.side_pockets.local_position(), Vec3{});
+}
+
+// --- bodies --------------------------------------------------------------------------------
+
+TEST_F(FloatingTest, ForceAlongTheBodysOwnAxesMovesItByMassAndStep) {
+    struct Case {
+        const char* name;
+        float yaw;
+        Vec3 local;
+        ForceMode mode;
+        float mass;
+        Vec3 speed;  // world velocity expected after the push
+    };
+    const float dt = 1.f / 60.f;
+    const Case cases[] = {
+        {"force forward", 0, {0, 0, 6}, ForceMode::Force, 2, {0, 0, 6 * dt / 2}},
+        {"force forward, turned right", 90, {0, 0, 6}, ForceMode::Force, 2, {6 * dt / 2, 0, 0}},
+        {"impulse sideways", 0, {3, 0, 0}, ForceMode::Impulse, 1.5f, {2, 0, 0}},
+        {"impulse up, turned round", 180, {0, 1, -1}, ForceMode::Impulse, 1, {0, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        Object o;
+        engine.build([&] {
+            o = create_object(k.name);
+            auto& rb = o.add<RigidBody>();
+            rb.mass = k.mass;
+            rb.linear_damping = rb.angular_damping = 0;
+            o.set_rotation(from_euler_degrees(0, k.yaw, 0));
+        });
+        engine.step_frame();
+        const Vec3 before = o.position();
+        o.get<RigidBody>()->add_relative_force(k.local, k.mode);
+        engine.step_frame();
+        const Vec3 after_push = o.position();
+        engine.step_frame();
+        // One step later the body has moved on by its new velocity times the step.
+        const Vec3 per_step = o.position() - after_push;
+        EXPECT_NEAR(per_step.x, k.speed.x * dt, 1e-5f) << k.name;
+        EXPECT_NEAR(per_step.y, k.speed.y * dt, 1e-5f) << k.name;
+        EXPECT_NEAR(per_step.z, k.speed.z * dt, 1e-5f) << k.name;
+        EXPECT_NE(after_push, before) << k.name;
+        engine.world().destroy(o);
+    }
+}
+
+TEST_F(PhysicsTest, AHugePushCannotThrowACoinThroughAWall) {
+    engine.build([&] { walled_floor(); });
+    Object c = coin({2.3f, kCoinRest, 0});
+    engine.advance(0.5);
+    // A freshly spawned piece's first push: 180 forces of frame time x 100 x 250 in one frame,
+    // here on a coin of mass 1 facing the right wall.
+    c.set_rotation(from_euler_degrees(0, 90, 0));
+    for (int i = 0; i < 180; ++i) c.get<RigidBody>()->add_relative_force({0, 0, frame_time() * 100 * 250});
+    for (int frame = 0; frame < 120; ++frame) {
+        engine.step_frame();
+        ASSERT_LT(c.position().x, 3.0f) << "through the wall at frame " << frame;
+    }
+    EXPECT_GT(c.position().y, 0.f);
+}
+
+TEST_F(FloatingTest, InactiveBodyLeavesTheSimulationAndComesBackWhereItsObjectIs) {
+    Object c = coin({0, 1, 0});
+    c.get<RigidBody>()->add_relative_force({0, 0, 1}, ForceMode::Impulse);
+    engine.advance(0.5);
+    const Vec3 moving = c.position();
+    c.set_active(false);
+    engine.advance(0.5);
+    EXPECT_EQ(c.position(), moving);
+    c.set_position({5, 5, 5});
+    c.set_active(true);
+    engine.advance(0.5);
+    // Back at its new place, still with its speed.
+    EXPECT_EQ(c.position().x, 5.f);
+    EXPECT_NEAR(c.position().z, 5.5f, 0.05f);
+}
+
+// --- determinism -----------------------------------------------------------------------------
+
+std::vector<std::pair<Vec3, Quat>> play_field(int frames) {
+    OdePhysics physics;
+    Engine engine;
+    engine.set_physics(&physics);
+    PusherField field;
+    Object coin;
+    engine.build([&] {
+        coin = make_coin_template();
+        field = build_pusher_field(coin);
+        field.front_volume.add<Counter>().take_coins = true;
+    });
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame % 12 == 0) {
+            // Some of the drops turned and nudged, as the spurt's pieces are.
+            for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2}) {
+                Object c = spawn(coin, m.position(), from_euler_degrees(static_cast<float>(frame % 20), static_cast<float>(frame % 360), 0));
+                c.get<RigidBody>()->add_relative_force({0, 0, 40}, ForceMode::Force);
+            }
+        }
+        engine.step_frame();
+    }
+    std::vector<std::pair<Vec3, Quat>> poses;
+    for (Object c : engine.world().find_tagged("COIN")) poses.emplace_back(c.position(), c.rotation());
+    return poses;
+}
+
+TEST(PhysicsDeterminism, SameSetupTwiceGivesIdenticalPoses) {
+    const auto first = play_field(600);
+    std::vector<int> noise(1000, 7);  // a different heap for the second run
+    const auto second = play_field(600);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_GT(first.size(), 100u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].first, second[i].first) << i;
+        EXPECT_EQ(first[i].second, second[i].second) << i;
+    }
+}
+
+}  // namespace
+}  // namespace sufia
