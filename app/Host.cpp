@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 #include "engine/Engine.h"
 #include "runtime/config/Config.h"
+#include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
 
@@ -14,6 +15,8 @@ int run(const Options& opt) {
     engine.set_store(&store);
     const Config config = load_config(opt.config);
     DesktopServices services(engine, store.handle(), config);
+    OdePhysics physics;
+    engine.set_physics(&physics);
     Options window = opt;
     // The stages by their short names; any other name is a scene's own.
     if (window.stage == "medal") window.stage = "MedalGame";

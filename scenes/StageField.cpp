@@ -15,6 +15,7 @@
 #include "field/TakarabakoBn.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/TimeDel.h"
+#include "scenes/PusherField.h"
 
 namespace sufia {
 
@@ -68,13 +69,6 @@ SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
                                {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
                                "digit_0", layer + 1));
     return d;
-}
-
-Object coin_template() {
-    Object c = create_template("Coin");
-    c.set_tag("COIN");
-    c.add<RigidBody>();  // the default body is a coin: a thin cylinder 1 across
-    return c;
 }
 
 // Prize piece k pays prize id k (element 0 is a second blank); the zombie piece is tagged
@@ -193,17 +187,13 @@ DelCoin& collector(Object o, StageField& f, Object board, bool win) {
     return d;
 }
 
-// Side pockets: two catching volumes parked under the field while closed; "Open" lifts them
-// into the side gaps in front, where what falls at the sides then counts as over the front.
-Object side_pockets(StageField& f, Object board) {
-    Object o = marker("SidePockets", {0, -20.f, 0});
+// Side pockets: the field's pocket walls sink on "Open" and rise on "Retuns"; what falls
+// into the pocket volumes behind them counts as over the front.
+Object side_pockets(StageField& f, Object board, const PusherField& field) {
+    Object o = field.side_pockets;
     f.sidePockets = o;
-    for (float x : {-5.75f, 5.75f})
-        collector(volume(x < 0 ? "PocketL" : "PocketR", {x, -0.5f, 4.f}, {1.5f, 1.f, 4.f}, o), f, board, true);
-    Animator& a = o.add<Animator>();
-    a.add_clip("Open", 0.5).key({0.0, Vec3{0, -20.f, 0}, {}, {}}).key({0.5, Vec3{0, 0, 0}, {}, {}});
-    a.add_clip("Retuns", 0.5).key({0.0, Vec3{0, 0, 0}, {}, {}}).key({0.5, Vec3{0, -20.f, 0}, {}, {}});
-    a.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
+    collector(field.pocket_volume_left, f, board, true);
+    collector(field.pocket_volume_right, f, board, true);
     f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
     digits(f.sideDsp, {40, 1205, 80, 50}, 2, 20);
     f.sideDsp.set_active(false);
@@ -232,20 +222,21 @@ void touch_panel(StageField& f) {
 StageField build_stage_field(Object board, bool time_stage) {
     StageField f;
 
-    // The build: floor, walls closing the back and the back part of the sides (coins near
-    // the sides fall off in front of them), and the pusher moving at the back.
-    solid("Floor", {0, -0.25f, 0}, {10.f, 0.5f, 12.f});
-    solid("BackWall", {0, 1.5f, -6.25f}, {10.f, 3.f, 0.5f});
-    solid("WallL", {-5.25f, 1.5f, -2.f}, {0.5f, 3.f, 8.f});
-    solid("WallR", {5.25f, 1.5f, -2.f}, {0.5f, 3.f, 8.f});
-    f.pusher = solid("Pusher", {0, 0.5f, -6.f}, {10.f, 1.f, 4.f});
-    Animator& push = f.pusher.add<Animator>();
-    AnimationClip& stroke = push.add_clip("Push", 3.0);
-    stroke.loop = true;
-    stroke.key({0.0, Vec3{0, 0.5f, -6.f}, {}, {}})
-        .key({1.5, Vec3{0, 0.5f, -4.5f}, {}, {}})
-        .key({3.0, Vec3{0, 0.5f, -6.f}, {}, {}});
-    push.default_clip = "Push";
+    // The coin pusher itself: floor, walls, the moving pusher, the front edge and side gaps
+    // with their volumes, the pockets, the markers and a starting pile. Its own axes have z
+    // towards the player; the stage turns it half round so that the camera, which looks
+    // along +z, faces the front edge from the player's side.
+    const PusherFieldLayout layout;
+    f.coin = make_coin_template(layout);
+    const PusherField field = build_pusher_field(f.coin, layout);
+    const Quat half_turn = from_euler_degrees(0, 180.f, 0);
+    field.root.set_rotation(half_turn);
+    for (Object c : field.pile) {
+        const Vec3 p = c.position();
+        c.set_position({-p.x, p.y, -p.z});
+        c.set_rotation(half_turn * c.rotation());
+    }
+    f.pusher = field.pusher;
 
     f.main = create_object("CoinMain");
     f.main.add<AudioSource>();
@@ -253,17 +244,16 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.SfiaMain = board;
     m.TimeModes = time_stage;
     m.SE1 = sound("coin_tick");
-    f.coin = coin_template();
     m.Coins = f.coin;
-    f.bronPoint = marker("BronPoint", {0, 3.f, -2.f});
-    f.bronPoint1 = marker("BronPoint1", {-2.5f, 3.f, -2.f});
-    f.bronPoint2 = marker("BronPoint2", {2.5f, 3.f, -2.f});
+    f.bronPoint = field.BronPoint;
+    f.bronPoint1 = field.BronPoint1;
+    f.bronPoint2 = field.BronPoint2;
     m.BronPoint = f.bronPoint;
     m.BronPoint1 = f.bronPoint1;
     m.BronPoint2 = f.bronPoint2;
-    f.takaraPoint1 = marker("TakaraPoint1", {-1.5f, 3.5f, -3.5f});
-    f.takaraPoint2 = marker("TakaraPoint2", {0, 3.5f, -3.5f});
-    f.takaraPoint3 = marker("TakaraPoint3", {1.5f, 3.5f, -3.5f});
+    f.takaraPoint1 = field.TakaraPoint1;
+    f.takaraPoint2 = field.TakaraPoint2;
+    f.takaraPoint3 = field.TakaraPoint3;
     m.TakaraPoint1 = f.takaraPoint1;
     m.TakaraPoint2 = f.takaraPoint2;
     m.TakaraPoint3 = f.takaraPoint3;
@@ -275,29 +265,29 @@ StageField build_stage_field(Object board, bool time_stage) {
     f.bgm = music();
     m.BGM = f.bgm;
 
-    f.stageCam = camera("stageCam", {0, 9.f, 11.f}, 35.f, 1);
+    f.stageCam = camera("stageCam", {0, 7.5f, -9.5f}, 35.f, 1);
     f.eventCam = camera("EventCam", {0, 3.f, 92.f}, 10.f, 2);
     f.eventCam.set_active(false);
     m.stageCam = f.stageCam;
     m.EventCam = f.eventCam;
 
     f.items = prize_templates();
-    f.itemPoint = marker("itemPoint", {0, 4.f, -3.f});
-    f.chestPoint = marker("TakaraChestPoint", {3.f, 1.f, -4.f});
+    f.itemPoint = marker("itemPoint", {0, 3.f, 1.f});
+    f.chestPoint = marker("TakaraChestPoint", {2.5f, 1.f, 3.f});
     f.chest = chest_template(f.items[7]);
     f.eventObj = event_object(f.main);
     f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
     m.EventObj = f.eventObj;
     m.Takarabako = f.takarabako;
 
-    f.suberidai = solid("suberidai", {0, 2.f, -1.f}, {3.f, 0.2f, 4.f}, from_euler_degrees(25.f, 0, 0));
-    f.SUBERIDAI = solid("SUBERIDAI", {0, 2.5f, -3.f}, {5.f, 0.2f, 3.f}, from_euler_degrees(30.f, 0, 0));
+    f.suberidai = solid("suberidai", {0, 1.6f, 2.f}, {3.f, 0.2f, 3.f}, from_euler_degrees(-20.f, 0, 0));
+    f.SUBERIDAI = solid("SUBERIDAI", {0, 2.2f, 3.f}, {5.f, 0.2f, 3.f}, from_euler_degrees(-25.f, 0, 0));
     f.suberidai.set_active(false);
     f.SUBERIDAI.set_active(false);
     m.suberidai = f.suberidai;
     m.SUBERIDAI = f.SUBERIDAI;
 
-    f.clearCube = volume("CoinCrearCube", {0, 1.f, -2.5f}, {10.f, 2.f, 7.f});
+    f.clearCube = volume("CoinCrearCube", {0, 1.f, -0.1f}, {7.f, 2.f, 5.4f});
     f.clearCube.add<CrearCoin>();
     f.clearCube.set_active(false);
     m.CoinCrearCube = f.clearCube;
@@ -308,12 +298,11 @@ StageField build_stage_field(Object board, bool time_stage) {
     f.itemGetDsp.add<TimeDel>().Times = 2;
     f.itemGetDsp.set_active(false);
 
-    f.sidePockets = side_pockets(f, board);
+    f.sidePockets = side_pockets(f, board, field);
 
-    f.front = volume("FrontCollect", {0, -1.5f, 7.25f}, {12.f, 1.f, 2.5f});
+    f.front = field.front_volume;
     collector(f.front, f, board, true);
-    for (float x : {-6.f, 6.f}) {
-        Object side = volume(x < 0 ? "SideCollectL" : "SideCollectR", {x, -1.5f, 3.f}, {2.f, 1.f, 7.f});
+    for (Object side : {field.side_volume_left, field.side_volume_right}) {
         collector(side, f, board, false);
         f.sides.push_back(side);
     }

@@ -35,11 +35,11 @@ TEST_F(FieldCollect, CoinsAreCountedOnlyByFrontVolumesAndTakenOnlyWhereCoinsAreT
         bool taken;
     };
     const Case cases[] = {
-        {"FrontCollect", true, true, 1, true},
-        {"FrontCollect", true, false, 0, true},   // no CoinMain to count for: still taken
-        {"FrontCollect", false, true, 0, false},  // coins pass untouched
-        {"SideCollectL", true, true, 0, true},
-        {"SideCollectL", false, true, 0, false},
+        {"FrontVolume", true, true, 1, true},
+        {"FrontVolume", true, false, 0, true},   // no CoinMain to count for: still taken
+        {"FrontVolume", false, true, 0, false},  // coins pass untouched
+        {"SideVolumeL", true, true, 0, true},
+        {"SideVolumeL", false, true, 0, false},
         {"LostCollect", false, true, 0, true},    // its plain coin remover takes it
     };
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST_F(FieldCollect, CoinsAreCountedOnlyByFrontVolumesAndTakenOnlyWhereCoinsAreT
 }
 
 TEST_F(FieldCollect, BodiesOfOtherTagsAreLeftAlone) {
-    for (const char* name : {"FrontCollect", "SideCollectL", "LostCollect", "CoinCrearCube"}) {
+    for (const char* name : {"FrontVolume", "SideVolumeL", "LostCollect", "CoinCrearCube"}) {
         f.clearCube.set_active(true);
         Object stranger = body("coin", 9);  // tags compare exactly
         engine.dispatch_trigger(find_object(name), stranger);

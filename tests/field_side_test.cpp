@@ -32,7 +32,8 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
     engine.advance(0.5);
     Object coin;
     engine.build([&] { coin = create_object("coin"); coin.set_tag("COIN"); });
-    engine.dispatch_trigger(f.sidePockets.child("PocketL"), coin);
+    EXPECT_LT(f.sidePockets.local_position().y, -0.1f) << "the pocket walls are down";
+    engine.dispatch_trigger(find_object("PocketVolumeL"), coin);
     EXPECT_FALSE(coin);
     EXPECT_EQ(main->CoinScore, 101);
 
@@ -43,7 +44,7 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
     EXPECT_FALSE(f.sideDsp.active_self());
     EXPECT_EQ(triggers(f.sidePockets), (std::vector<std::string>{"Open", "Retuns"}));
     engine.advance(0.5);
-    EXPECT_LT(f.sidePockets.child("PocketL").position().y, -10.f) << "the pockets are parked again";
+    EXPECT_NEAR(f.sidePockets.local_position().y, 0.f, 1e-4f) << "the pocket walls are up again";
 }
 
 TEST_F(FieldSide, ExtensionsAddUpTo60ShownAtOnceWhileAnOpeningIsNotCapped) {

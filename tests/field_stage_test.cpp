@@ -132,7 +132,7 @@ TEST_F(FieldStage, SidePocketItemNeedsLessThan40SecondsLeftWhileThePrizeNeverWai
     EXPECT_EQ(SaveLoad::itemsLoad(2), 1);
 
     Object piece = spawn(b->items[6], b->itemPoint);
-    engine.dispatch_trigger(find_object("FrontCollect"), piece);
+    engine.dispatch_trigger(find_object("FrontVolume"), piece);
     EXPECT_EQ(side->times, 60) << "the side-pocket prize is never refused";
     ASSERT_TRUE(step_until(61, [&] { return !side->Opens; }));
     EXPECT_EQ(b->SideObjct.get<Animator>()->trigger_log().back(), "Retuns");

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +18,10 @@
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
+#include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
+#include "scenes/PusherField.h"
 #include "scenes/Registry.h"
 
 namespace sufia::sim {
@@ -51,6 +55,14 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     return std::nullopt;
 }
 
+// Where a coin may be: inside the cabinet's walls, and no lower than the tray under the
+// collection volumes (the field is turned half round in the stage, so x and z run both ways).
+Cabinet cabinet_of(const PusherFieldLayout& l) {
+    const float half = l.width / 2 + l.side_gap + 0.5f;
+    const float depth = std::max(std::abs(l.back), std::abs(l.front)) + 4.f;
+    return Cabinet{{-half, -4.f, -depth}, {half, l.wall_height + 8.f, depth}};
+}
+
 }  // namespace
 
 std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
@@ -62,6 +74,8 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     // Leaderboard reports of a simulated play go to the run's own database too.
     const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
+    OdePhysics physics;
+    engine.set_physics(&physics);
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
@@ -70,7 +84,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     if (!board || !field) return "the stage has no board or field";
 
     Stats stats;
-    stats.attach(engine, *board, *field, Cabinet{});
+    stats.attach(engine, *board, *field, cabinet_of(PusherFieldLayout{}));
     MoveCounts moves;
     const auto wall_start = std::chrono::steady_clock::now();
     const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
