@@ -29,14 +29,14 @@ Object marker(const std::string& name, Vec3 at, Object parent = {}) {
     return o;
 }
 
-// A fixed or kinematic box of the field's build (floor, walls, slides, pusher).
-Object solid(const std::string& name, Vec3 at, Vec3 size, Quat rotation = {}) {
+// A slide of the slide events: seen, not touched.
+Object chute(const std::string& name, Vec3 at, Vec3 size) {
     Object o = marker(name, at);
-    o.set_rotation(rotation);
-    RigidBody& b = o.add<RigidBody>();
-    b.shape = Shape::Box;
-    b.size = size;
-    b.kinematic = true;
+    o.set_rotation(from_euler_degrees(-20.f, 0, 0));
+    Model& m = o.add<Model>();
+    m.shape = Shape::Box;
+    m.size = size;
+    m.color = {0.95f, 0.75f, 0.2f, 1};
     return o;
 }
 
@@ -192,6 +192,14 @@ DelCoin& collector(Object o, StageField& f, Object board, bool win) {
 Object side_pockets(StageField& f, Object board, const PusherField& field) {
     Object o = field.side_pockets;
     f.sidePockets = o;
+    // The walls come back up slowly, so that a coin left in the gutter is lifted, not thrown.
+    if (auto* a = o.get<Animator>())
+        for (AnimationClip& clip : a->clips)
+            if (clip.name == "Retuns") {
+                const double was = clip.length;
+                clip.length = 2.5;
+                for (Keyframe& k : clip.keys) k.time *= clip.length / was;
+            }
     collector(field.pocket_volume_left, f, board, true);
     collector(field.pocket_volume_right, f, board, true);
     f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
@@ -273,15 +281,17 @@ StageField build_stage_field(Object board, bool time_stage) {
 
     f.items = prize_templates();
     f.itemPoint = marker("itemPoint", {0, 3.f, 1.f});
-    f.chestPoint = marker("TakaraChestPoint", {2.5f, 1.f, 3.f});
+    f.chestPoint = marker("TakaraChestPoint", {2.5f, 2.5f, 4.5f});  // above the pusher's top
     f.chest = chest_template(f.items[7]);
     f.eventObj = event_object(f.main);
     f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
     m.EventObj = f.eventObj;
     m.Takarabako = f.takarabako;
 
-    f.suberidai = solid("suberidai", {0, 1.6f, 2.f}, {3.f, 0.2f, 3.f}, from_euler_degrees(-20.f, 0, 0));
-    f.SUBERIDAI = solid("SUBERIDAI", {0, 2.2f, 3.f}, {5.f, 0.2f, 3.f}, from_euler_degrees(-25.f, 0, 0));
+    // The slides are shown above the back of the field, clear of the pile: a collider that
+    // appeared inside the coins would throw them out of the cabinet.
+    f.suberidai = chute("suberidai", {0, 3.2f, 5.5f}, {3.f, 0.2f, 3.f});
+    f.SUBERIDAI = chute("SUBERIDAI", {0, 3.8f, 6.5f}, {5.f, 0.2f, 3.f});
     f.suberidai.set_active(false);
     f.SUBERIDAI.set_active(false);
     m.suberidai = f.suberidai;
