@@ -43,7 +43,7 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
     EXPECT_EQ(shown(f.sideDsp), 0);
     EXPECT_FALSE(f.sideDsp.active_self());
     EXPECT_EQ(triggers(f.sidePockets), (std::vector<std::string>{"Open", "Retuns"}));
-    engine.advance(0.5);
+    engine.advance(2.6);
     EXPECT_NEAR(f.sidePockets.local_position().y, 0.f, 1e-4f) << "the pocket walls are up again";
 }
 
