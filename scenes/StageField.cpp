@@ -192,14 +192,19 @@ DelCoin& collector(Object o, StageField& f, Object board, bool win) {
 Object side_pockets(StageField& f, Object board, const PusherField& field) {
     Object o = field.side_pockets;
     f.sidePockets = o;
-    // The walls come back up slowly, so that a coin left in the gutter is lifted, not thrown.
+    // The walls come back up slowly, so that a coin left in the gutter is lifted, not thrown;
+    // and opening again while they rise drops them from where they are: a jump back up to
+    // the closed height would fling the coins beside them out of the cabinet.
     if (auto* a = o.get<Animator>())
-        for (AnimationClip& clip : a->clips)
+        for (AnimationClip& clip : a->clips) {
             if (clip.name == "Retuns") {
                 const double was = clip.length;
                 clip.length = 2.5;
                 for (Keyframe& k : clip.keys) k.time *= clip.length / was;
+            } else if (clip.name == "Open") {
+                std::erase_if(clip.keys, [](const Keyframe& k) { return k.time <= 0; });
             }
+        }
     collector(field.pocket_volume_left, f, board, true);
     collector(field.pocket_volume_right, f, board, true);
     f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
