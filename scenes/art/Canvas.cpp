@@ -44,9 +44,11 @@ void Canvas::over(int x, int y, Rgba c) {
     d.a = a;
 }
 
-void Canvas::fill(const Dist& dist, const Paint& paint) {
-    for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
+void Canvas::fill(const Dist& dist, const Paint& paint, Box part) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(part.x0))), x1 = std::min(w_, static_cast<int>(std::ceil(std::min(part.x1, 1e8f))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(part.y0))), y1 = std::min(h_, static_cast<int>(std::ceil(std::min(part.y1, 1e8f))));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             const P p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const float cover = clamp01(0.5f - dist(p));
             if (cover <= 0) continue;
@@ -56,8 +58,8 @@ void Canvas::fill(const Dist& dist, const Paint& paint) {
         }
 }
 
-void Canvas::stroke(const Dist& dist, float width, Rgba colour) {
-    fill([&dist, width](P p) { return std::fabs(dist(p)) - width * 0.5f; }, colour);
+void Canvas::stroke(const Dist& dist, float width, Rgba colour, Box part) {
+    fill([&dist, width](P p) { return std::fabs(dist(p)) - width * 0.5f; }, colour, part);
 }
 
 PixelImage Canvas::image() const {
