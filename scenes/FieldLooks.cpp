@@ -174,18 +174,32 @@ void dress_chests(const StageField& f) {
 
 void dress_event(const StageField& f) {
     // A great coin ringed by the five sphere colours; the event's clip scales it all.
+    // The coin in rings: rim, face, inner ring and boss, each a little nearer the camera.
     Object e = f.eventObj;
-    part("BigCoin", e, {0, 1.5f, 0}, Shape::Cylinder, {4.2f, 0.5f, 4.2f}, kGold, Finish::Metal,
-         from_euler_degrees(90, 0, 0));
+    const Quat facing = from_euler_degrees(-80, 0, 0);
+    struct Ring {
+        float d, t;
+        Color c;
+    };
+    const Ring rings[] = {{3.4f, 0.4f, rgb(0xB8860B)}, {3.0f, 0.5f, kGold}, {2.3f, 0.56f, rgb(0xC99A1E)},
+                          {2.0f, 0.62f, rgb(0xFFD966)}};
+    for (const Ring& r : rings)
+        part("CoinRing", e, {0, 1.6f, 0}, Shape::Cylinder, {r.d, r.t, r.d}, r.c, Finish::Metal, facing);
     const Color cols[5] = {rgb(0xE53935), rgb(0x1E88E5), rgb(0x43A047), rgb(0xFFE135), rgb(0x8E24AA)};
     for (int i = 0; i < 10; ++i) {
         const float a = static_cast<float>(i) * 6.2831853f / 10;
-        part("Orb" + std::to_string(i), e, {3.1f * std::cos(a), 1.5f + 3.1f * std::sin(a), 0.3f}, Shape::Sphere,
-             {0.8f, 0.8f, 0.8f}, cols[i % 5]);
+        part("Orb" + std::to_string(i), e, {2.5f * std::cos(a), 1.6f + 2.5f * std::sin(a), 0.3f}, Shape::Sphere,
+             {0.6f, 0.6f, 0.6f}, cols[i % 5]);
     }
+    // A festive ground round it: a back wall scattered with lights, and a floor.
     const Vec3 at = e.position();
     part("EventBack", {}, {at.x, at.y + 2, at.z + 6}, Shape::Box, {30, 20, 0.5f}, rgb(0x3B1570), Finish::Matte);
-    part("EventFloor", {}, {at.x, at.y - 1.6f, at.z}, Shape::Box, {30, 0.4f, 14}, rgb(0x22104A), Finish::Glossy);
+    part("EventFloor", {}, {at.x, at.y - 2.4f, at.z}, Shape::Box, {30, 0.4f, 14}, rgb(0x22104A), Finish::Glossy);
+    for (int i = 0; i < 24; ++i) {
+        const float x = -9.f + static_cast<float>((i * 7) % 19), y = -1.f + static_cast<float>((i * 5) % 8);
+        part("Light" + std::to_string(i), {}, {at.x + x, at.y + y, at.z + 5.6f}, Shape::Sphere, {0.3f, 0.3f, 0.3f},
+             cols[i % 5]);
+    }
     if (auto* cam = f.eventCam.get<Camera>()) {
         cam->viewport = kFieldViewport;
         cam->background = {0.16f, 0.05f, 0.3f, 1};

@@ -105,6 +105,15 @@ void heading(const std::string& text) {
     label("Heading", {}, {0, 1110, 720, 110}, text, {.size = 60, .color = kGold, .outline = 4}, 2);
 }
 
+// A dark veil over the whole screen under a window, which also keeps taps off what is under it.
+void shade(Object window, int layer) {
+    Object o = create_object(window.name() + "Shade", window);
+    UiImage& img = o.add<UiImage>();
+    img.rect = {0, 0, 720, 1280};
+    img.tint = {0.02f, 0.02f, 0.08f, 0.6f};
+    img.layer = layer;
+}
+
 template <class T>
 void back_key(Object o, Object target, void (T::*op)()) {
     o.add<BackKey>().on_back = [target, op] {
@@ -130,7 +139,7 @@ const Page kPages[kHelpPages] = {
      "front edge goes into your bank.\n\n"
      "Clears also drop prize pieces. Push one over the edge to win it: a reach, a slide, side "
      "pockets that catch the coins at the sides, a stored item, gold or zombies."},
-    {"Reach, fever, zombie, gold",
+    {"Reach and fever",
      "A colour gone from the board may leave for good. At 3 colours, wait for a reach.\n\n"
      "Reach: a 30-second chance. Bring the board down to 2 colours in time for a FEVER: every "
      "sphere scores and the treasure box spurts coins.\n\n"
@@ -146,9 +155,10 @@ const Page kPages[kHelpPages] = {
 };
 
 void help_board(MenuMain& menu) {
-    menu.infoBd = image("infoBd", {}, {24, 110, 672, 1150}, "help_board", 10);
+    menu.infoBd = image("infoBd", {}, {24, 110, 672, 1150}, "dialog", 10);
+    shade(menu.infoBd, 9);
     info& help = menu.infoBd.add<info>();
-    help.infoBoad = image("infoBoad", menu.infoBd, {60, 250, 600, 880}, "", 11);
+    help.infoBoad = image("infoBoad", menu.infoBd, {60, 300, 600, 880}, "", 11);
     help.pageCount = kHelpPages;
     help.infoImg.push_back(Texture{});
     for (int k = 1; k <= kHelpPages; ++k) help.infoImg.push_back(texture("help_page_" + std::to_string(k)));
@@ -158,15 +168,15 @@ void help_board(MenuMain& menu) {
     c.page = help.infoBoad;
     for (int k = 1; k <= kHelpPages; ++k)
         c.pages.push_back({help.infoImg[static_cast<std::size_t>(k)], {kPages[k - 1].heading, kPages[k - 1].body}});
-    c.heading = label("HelpHeading", menu.infoBd, {70, 1038, 580, 80}, kPages[0].heading,
+    c.heading = label("HelpHeading", menu.infoBd, {70, 1088, 580, 80}, kPages[0].heading,
                       {.size = 40, .color = kGold, .outline = 3}, 12);
-    c.body = label("HelpBody", menu.infoBd, {88, 262, 544, 468}, kPages[0].body,
+    c.body = label("HelpBody", menu.infoBd, {88, 312, 544, 468}, kPages[0].body,
                    {.size = 25, .color = {0.12f, 0.1f, 0.25f, 1}, .align = TextAlign::Left}, 12);
-    help.Prevbot = button("Prev", menu.infoBd, {60, 136, 170, 90}, "< Back", menu.infoBd, &info::Prevbots, 12,
+    help.Prevbot = button("Prev", menu.infoBd, {60, 160, 170, 90}, "< Back", menu.infoBd, &info::Prevbots, 12,
                           "button_purple", 28);
-    help.Nextbot = button("Next", menu.infoBd, {490, 136, 170, 90}, "Next >", menu.infoBd, &info::Nextbots, 12,
+    help.Nextbot = button("Next", menu.infoBd, {490, 160, 170, 90}, "Next >", menu.infoBd, &info::Nextbots, 12,
                           "button_green", 28);
-    button("Close", menu.infoBd, {275, 136, 170, 90}, "Close", menu.infoBd, &info::closed, 12, "button_red", 28);
+    button("Close", menu.infoBd, {275, 160, 170, 90}, "Close", menu.infoBd, &info::closed, 12, "button_red", 28);
     back_key(menu.infoBd, menu.infoBd, &info::closed);
 }
 
@@ -185,8 +195,8 @@ void build_top() {
     button("Credits", {}, {160, 430, 400, 96}, "Credits", j, &JampSene::CreditJump);
     button("More", {}, {160, 314, 400, 96}, "More games", j, &JampSene::VarkoCmJump, kButtonLayer, "button_purple");
     button("HomePage", {}, {40, 180, 200, 80}, "Home page", title, &Top::PalinorHpJump, kButtonLayer, "button_grey", 24);
-    button("IosStore", {}, {260, 180, 200, 80}, "iOS", title, &Top::itunesJump, kButtonLayer, "button_grey", 24);
-    button("AndroidStore", {}, {480, 180, 200, 80}, "Android", title, &Top::googlePlayJump, kButtonLayer,
+    button("IosStore", {}, {260, 180, 200, 80}, "iOS app", title, &Top::itunesJump, kButtonLayer, "button_grey", 24);
+    button("AndroidStore", {}, {480, 180, 200, 80}, "Android app", title, &Top::googlePlayJump, kButtonLayer,
            "button_grey", 24);
     create_object("Banner").add<AdMobBanner>();
 }
@@ -227,7 +237,8 @@ void build_top_menu() {
     help_board(menu);
 
     // Rewarded-video panel.
-    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "panel", 20);
+    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "dialog", 20);
+    shade(menu.cmPanel, 19);
     menu.cmPanel.add<CmSts>();
     back_key(menu.cmPanel, menu.cmPanel, &CmSts::close);
     label("cmText", menu.cmPanel, {90, 690, 540, 150}, "Watch a short video and win a free item",
@@ -242,7 +253,8 @@ void build_top_menu() {
     button("cmClose", menu.cmPanel, {260, 420, 200, 70}, "Close", menu.cmPanel, &CmSts::close, 21, "button_red", 26);
 
     // The item a video won, named under its picture.
-    menu.itemGetPanel = image("itemGetPanel", {}, {110, 420, 500, 460}, "panel", 30);
+    menu.itemGetPanel = image("itemGetPanel", {}, {110, 420, 500, 460}, "dialog", 30);
+    shade(menu.itemGetPanel, 29);
     back_key(menu.itemGetPanel, menuObj, &MenuMain::itemGetPanelClose);
     label("itemGetText", menu.itemGetPanel, {130, 780, 460, 80}, "You got an item!",
           {.size = 40, .color = kGold, .outline = 3}, 31);

@@ -93,6 +93,16 @@ Object caption(const std::string& name, Object parent, Rect rect, std::string te
 }
 
 constexpr Color kGoldText{1, 0.86f, 0.35f, 1};
+
+// A dark veil over the whole canvas under a window: the window reads as the thing to answer,
+// and nothing under it takes a tap.
+void shade(const std::string& name, Object window, int layer) {
+    Object o = create_object(name, window);
+    UiImage& img = o.add<UiImage>();
+    img.rect = {0, 0, 720, 1280};
+    img.tint = {0.02f, 0.02f, 0.08f, 0.55f};
+    img.layer = layer;
+}
 constexpr Color kDeepRed{0.45f, 0.04f, 0.04f, 1};
 
 // A button calling an operation of T on target (looked up at the click, so a target that is
@@ -380,6 +390,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     b.CounterTx.clear();
     for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
     b.CounterImg = centred("Countdown", {}, cell_centre(13), 260, 260, "count_3", 60);
+    label(b.CounterImg, "GET READY", {.size = 28, .color = kGoldText, .outline = 3, .rect = {-160, -168, 320, 44}});
     b.CounterImg.add<AnimeMovEnd>();
     animation(b.CounterImg, "show", kCountDigit)
         .key({0.0, {}, Vec3{1.5f, 1.5f, 1}, Color{1, 1, 1, 1}})
@@ -399,6 +410,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
         .key({0.4, {}, Vec3{1, 1, 1}, {}})
         .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
     b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
+    shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
     caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
@@ -411,9 +423,10 @@ void build_time_and_exit(SufiaData& b, Object board) {
     Object exit = button("ExitButton", {}, {20, 5, 120, 50}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});
     b.ExitBotwindow1 = image("ExitWindow", {}, {110, 400, 500, 300}, "exit_window", 80);
+    shade("ExitShade", b.ExitBotwindow1, 79);
     label(b.ExitBotwindow1, "Back to the menu?", {.size = 34, .color = kGoldText, .rect = {110, 600, 500, 80}});
     caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
-            b.timeStage ? "This play ends and scores nothing." : "Your coins are kept for the next play.",
+            b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
     Object yes = button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});

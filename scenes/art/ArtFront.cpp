@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "scenes/art/Art.h"
 #include "scenes/art/Paint.h"
 
 namespace sufia::art {
@@ -281,27 +282,32 @@ PixelImage help_events() {
 
 PixelImage help_stages() {
     Canvas cv = page_ground();
-    // A pile of coins (medal stage) and a clock at 300 (time stage).
-    for (int i = 0; i < 5; ++i) coin(cv, {120, 236 - 18 * static_cast<float>(i)}, 48, 0.42f);
-    coin(cv, {120, 148}, 48, 0.42f);
-    const P c{320, 186};
-    cv.fill([c](P p) { return circle(p, c, 74); }, {1, 1, 1, 1});
-    cv.stroke([c](P p) { return circle(p, c, 72); }, 10, hex(0x0277BD));
-    cv.fill([c](P p) { return polyline(p, {c, {c.x, c.y - 50}}, 6); }, kInk);
-    cv.fill([c](P p) { return polyline(p, {c, {c.x + 36, c.y + 14}}, 6); }, kInk);
+    // The three items along the top; a pile of coins (medal stage) and a clock (time stage).
+    for (int k = 1; k <= 3; ++k) {
+        const float x = 40 + 70 * static_cast<float>(k - 1);
+        cv.blit(make_texture("item_" + std::to_string(k)), {x, 96, x + 62, 158});
+    }
+    for (int i = 0; i < 4; ++i) coin(cv, {110, 262 - 16 * static_cast<float>(i)}, 38, 0.42f);
+    coin(cv, {110, 198}, 38, 0.42f);
+    const P c{330, 190};
+    cv.fill([c](P p) { return circle(p, c, 70); }, {1, 1, 1, 1});
+    cv.stroke([c](P p) { return circle(p, c, 68); }, 10, hex(0x0277BD));
+    cv.fill([c](P p) { return polyline(p, {c, {c.x, c.y - 46}}, 6); }, kInk);
+    cv.fill([c](P p) { return polyline(p, {c, {c.x + 34, c.y + 14}}, 6); }, kInk);
     cv.fill([c](P p) { return circle(p, c, 8); }, hex(0xE53935));
     return cv.image();
 }
 
-// The board the help pages sit on: opaque, so nothing of the menu shows through.
-PixelImage help_board() {
+// The board of the menu's windows (help, video, item won): opaque, so nothing of the menu
+// shows through.
+PixelImage dialog() {
     Canvas cv(256, 400);
     plate(cv, whole(cv, 2), {hex(0x2A2470), hex(0x110D33), hex(0xF2C14E), 5, 24, 0.06f});
     return cv.image();
 }
 
 const Named kFront[] = {
-    {"help_board", help_board},
+    {"dialog", dialog},
     {"title_background", title_background},
     {"menu_background", menu_background},
     {"credit_background", credit_background},

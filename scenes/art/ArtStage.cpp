@@ -293,7 +293,7 @@ PixelImage countdown(int n) {
     Canvas cv(256, 256);
     const Rgba cols[4] = {hex(0xFFD740), hex(0x69F0AE), hex(0xFFD740), hex(0xFF5252)};
     glow(cv, {128, 128}, 126, {cols[n].r, cols[n].g, cols[n].b, 0.55f});
-    cv.fill([](P p) { return circle(p, {128, 128}, 96); }, hex(0x0E0B26, 0.75f));
+    cv.fill([](P p) { return circle(p, {128, 128}, 96); }, hex(0x0E0B26, 0.88f));
     cv.stroke([](P p) { return circle(p, {128, 128}, 96); }, 8, cols[n]);
     if (n == 0) {
         star(cv, {128, 132}, 70, cols[0], kInk);
@@ -318,12 +318,13 @@ PixelImage time_up() {
 
 PixelImage result_panel() {
     Canvas cv(300, 250);
-    // Rays behind.
+    // Rays behind, fading out before the picture's edges.
     cv.fill([](P) { return -10.f; },
             [](P p) {
                 const float a = std::atan2(p.y - 60, p.x - 150);
                 const float ray = 0.5f + 0.5f * std::cos(a * 14);
-                return Rgba{1, 0.85f, 0.4f, 0.12f * ray * ray};
+                const float d = std::min(1.f, std::hypot((p.x - 150) / 150, (p.y - 60) / 150));
+                return Rgba{1, 0.85f, 0.4f, 0.16f * ray * ray * (1 - d)};
             },
             {0, 0, 300, 250});
     plate(cv, {6, 30, 294, 244}, {hex(0x2C2370), hex(0x120D35), hex(0xF2C14E), 5, 22, 0.12f});

@@ -46,6 +46,9 @@ public:
     // The same shape's outline: a band of the given width around its edge.
     void stroke(const Dist& dist, float width, Rgba colour, Box part = {});
 
+    // Lays a picture over the box, scaled to fit it (bilinear).
+    void blit(const PixelImage& img, Box b);
+
     Rgba at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
     PixelImage image() const;
 
