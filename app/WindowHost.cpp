@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
 #include "scenes/art/Art.h"
 #include "scenes/sound/Synth.h"
@@ -55,7 +56,10 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
                               stored_volume(store, "volume_effects", 1.f)});
     if (!host->options_.screenshot.empty()) host->audio_.set_volumes({0, 0, 0});  // fast-forward: no din
     engine.set_audio(&host->audio_);
-    host->input_.on_back = host->options_.on_back ? host->options_.on_back : [h = host.get()] { h->close(); };
+    // Escape goes to the running scene's back key; a scene without one (the title) closes.
+    host->input_.on_back = host->options_.on_back ? host->options_.on_back : [h = host.get()] {
+        if (!press_back(h->engine_.world())) h->close();
+    };
     host->last_tick_ = SDL_GetPerformanceCounter();
     host->sim_target_us_ = engine.now_us();
     return host;

@@ -4,7 +4,7 @@
 // engine frames (60 a second), whatever the display's rate; while the window has no focus,
 // or is minimised, the clock and the sound stand still.
 //
-// Keys: Escape = the back hook, F11 (or Alt+Enter) = fullscreen, M = sound on / off.
+// Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ struct WindowHostOptions {
     std::string screenshot;
     double after = 0;               // = 0; seconds
     bool fixed_steps = false;       // = false; true: one engine frame per displayed frame (tests)
-    std::function<void()> on_back;  // = none: Escape closes the window
+    std::function<void()> on_back;  // = none: the scene's BackKey, else the window closes
     ImageSource images;             // = the game's procedural art
     SoundSource sounds;             // = the game's synthesised sounds
     std::string font_file;          // = the build's UI font

@@ -64,6 +64,17 @@ public:
     Rect rect;                             // = {}; see above
     TextAlign align = TextAlign::Center;   // = centred
     int layer = 0;                         // = 0; ignored when the object has an image
+    float outline = 0;                     // = 0: none; a border round the letters, canvas units
+    Color outline_color{0, 0, 0, 1};       // = black
+};
+
+// What the back key (Escape, a phone's back button) does in the running scene: the host calls
+// on_back of the active BackKey made last, so a panel made after its scene's own handler
+// (an exit window, a help board) takes the key while it shows. With none, the host's own
+// default applies (the window closes).
+class BackKey : public Behaviour<BackKey> {
+public:
+    std::function<void()> on_back;  // = none; bound by the scene
 };
 
 }  // namespace sufia

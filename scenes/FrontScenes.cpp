@@ -13,12 +13,18 @@
 #include "frontend/TimeDel.h"
 #include "frontend/Top.h"
 #include "frontend/info.h"
+#include "scenes/Decor.h"
 
 namespace sufia {
 
 namespace {
 
-constexpr int kHelpPages = 3;
+constexpr int kHelpPages = 4;
+constexpr int kButtonLayer = 3;  // over the coin rain
+
+constexpr Color kGold{1, 0.86f, 0.35f, 1};
+constexpr Color kInk{0.08f, 0.05f, 0.2f, 1};
+constexpr Color kPale{0.86f, 0.88f, 1, 1};
 
 Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer = 0) {
     Object o = create_object(name, parent);
@@ -29,11 +35,30 @@ Object image(const std::string& name, Object parent, Rect rect, const std::strin
     return o;
 }
 
-Object label(const std::string& name, Object parent, Rect rect, std::string text, float size = 32) {
-    Object o = image(name, parent, rect, "");
+struct Words {
+    float size = 32;
+    Color color{1, 1, 1, 1};
+    float outline = 0;
+    Color outline_color = kInk;
+    TextAlign align = TextAlign::Center;
+};
+
+UiText& words(Object o, std::string text, Rect rect, Words w) {
     UiText& t = o.add<UiText>();
     t.text = std::move(text);
-    t.size = size;
+    t.rect = rect;
+    t.size = w.size;
+    t.color = w.color;
+    t.outline = w.outline;
+    t.outline_color = w.outline_color;
+    t.align = w.align;
+    return t;
+}
+
+// A text on its own (no picture under it) at `layer`.
+Object label(const std::string& name, Object parent, Rect rect, std::string text, Words w = {}, int layer = 2) {
+    Object o = create_object(name, parent);
+    words(o, std::move(text), rect, w).layer = layer;
     return o;
 }
 
@@ -41,9 +66,13 @@ Object label(const std::string& name, Object parent, Rect rect, std::string text
 // (so a target that has gone makes the button do nothing).
 template <class T>
 Object button(const std::string& name, Object parent, Rect rect, std::string text, Object target,
-              void (T::*op)(), int layer = 1) {
-    Object o = image(name, parent, rect, "button", layer);
-    o.add<UiText>().text = std::move(text);
+              void (T::*op)(), int layer = kButtonLayer, const std::string& tex = "button", float size = 32) {
+    Object o = image(name, parent, rect, tex, layer);
+    UiText& t = o.add<UiText>();
+    t.text = std::move(text);
+    t.size = size;
+    t.outline = 2;
+    t.outline_color = kInk;
     o.add<UiButton>().on_click = [target, op] {
         if (T* c = target.get<T>()) (c->*op)();
     };
@@ -53,7 +82,7 @@ Object button(const std::string& name, Object parent, Rect rect, std::string tex
 // The loading indicator every jump shows.
 Object loading_indicator() {
     Object o = image("LoadingUi", {}, {0, 0, 720, 1280}, "loading", 100);
-    label("LoadingText", o, {0, 600, 720, 80}, "Loading...", 48);
+    label("LoadingText", o, {0, 480, 720, 80}, "Loading...", {.size = 44, .color = kGold}, 101);
     return o;
 }
 
@@ -71,20 +100,104 @@ Object jumps() {
     return o;
 }
 
+// A heading at the top of a screen.
+void heading(const std::string& text) {
+    label("Heading", {}, {0, 1110, 720, 110}, text, {.size = 60, .color = kGold, .outline = 4}, 2);
+}
+
+// A dark veil over the whole screen under a window, which also keeps taps off what is under it.
+void shade(Object window, int layer) {
+    Object o = create_object(window.name() + "Shade", window);
+    UiImage& img = o.add<UiImage>();
+    img.rect = {0, 0, 720, 1280};
+    img.tint = {0.02f, 0.02f, 0.08f, 0.6f};
+    img.layer = layer;
+}
+
+template <class T>
+void back_key(Object o, Object target, void (T::*op)()) {
+    o.add<BackKey>().on_back = [target, op] {
+        if (T* c = target.get<T>()) (c->*op)();
+    };
+}
+
+// --- the help pages ------------------------------------------------------------------------
+
+struct Page {
+    const char* heading;
+    const char* body;
+};
+const Page kPages[kHelpPages] = {
+    {"Make lines",
+     "Line up 3, 4 or 5 spheres of one colour in a row or a column. They burst, and their points "
+     "fly up to the field as coins. New lines made by the refill chain on.\n\n"
+     "Tap two spheres to swap them: a swap costs 3 coins.\n\n"
+     "Drag a strip beside a row left or right to slide that row: free.\n\n"
+     "The round button turns the 8 spheres around the centre: free."},
+    {"The coin field",
+     "Coins drop onto the field and the pusher shoves them forward. Every coin that falls over the "
+     "front edge goes into your bank.\n\n"
+     "Clears also drop prize pieces. Push one over the edge to win it: a reach, a slide, side "
+     "pockets that catch the coins at the sides, a stored item, gold or zombies."},
+    {"Reach and fever",
+     "A colour gone from the board may leave for good. At 3 colours, wait for a reach.\n\n"
+     "Reach: a 30-second chance. Bring the board down to 2 colours in time for a FEVER: every "
+     "sphere scores and the treasure box spurts coins.\n\n"
+     "Zombie spheres score nothing, and no colour leaves while they are about.\n\n"
+     "Gold spheres score double."},
+    {"Items and stages",
+     "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
+     "Prize pieces and the free video in the menu give more.\n\n"
+     "Medal stage: your bank is kept from play to play.\n\n"
+     "Time stage: 100 coins, 3-2-1 and 300 seconds. A fever holds the clock. Your bank at time-up "
+     "goes on the ranking.\n\n"
+     "Escape: the menu window in a stage, back in the menus."},
+};
+
+void help_board(MenuMain& menu) {
+    menu.infoBd = image("infoBd", {}, {24, 110, 672, 1150}, "dialog", 10);
+    shade(menu.infoBd, 9);
+    info& help = menu.infoBd.add<info>();
+    help.infoBoad = image("infoBoad", menu.infoBd, {60, 300, 600, 880}, "", 11);
+    help.pageCount = kHelpPages;
+    help.infoImg.push_back(Texture{});
+    for (int k = 1; k <= kHelpPages; ++k) help.infoImg.push_back(texture("help_page_" + std::to_string(k)));
+    // The words of the page shown, over its picture.
+    Object captions = create_object("HelpCaptions", menu.infoBd);
+    PageCaption& c = captions.add<PageCaption>();
+    c.page = help.infoBoad;
+    for (int k = 1; k <= kHelpPages; ++k)
+        c.pages.push_back({help.infoImg[static_cast<std::size_t>(k)], {kPages[k - 1].heading, kPages[k - 1].body}});
+    c.heading = label("HelpHeading", menu.infoBd, {70, 1088, 580, 80}, kPages[0].heading,
+                      {.size = 40, .color = kGold, .outline = 3}, 12);
+    c.body = label("HelpBody", menu.infoBd, {88, 312, 544, 468}, kPages[0].body,
+                   {.size = 25, .color = {0.12f, 0.1f, 0.25f, 1}, .align = TextAlign::Left}, 12);
+    help.Prevbot = button("Prev", menu.infoBd, {60, 160, 170, 90}, "< Back", menu.infoBd, &info::Prevbots, 12,
+                          "button_purple", 28);
+    help.Nextbot = button("Next", menu.infoBd, {490, 160, 170, 90}, "Next >", menu.infoBd, &info::Nextbots, 12,
+                          "button_green", 28);
+    button("Close", menu.infoBd, {275, 160, 170, 90}, "Close", menu.infoBd, &info::closed, 12, "button_red", 28);
+    back_key(menu.infoBd, menu.infoBd, &info::closed);
+}
+
 }  // namespace
 
 void build_top() {
     image("Background", {}, {0, 0, 720, 1280}, "title_background");
-    label("Title", {}, {0, 900, 720, 160}, "sufia", 96);
+    image("Logo", {}, {60, 800, 600, 330}, "title_logo", 1);
+    label("Title", {}, {80, 805, 560, 130}, "sufia", {.size = 112, .outline = 6, .outline_color = {0.3f, 0.02f, 0.4f, 1}});
+    label("Tagline", {}, {60, 728, 600, 60}, "line up the spheres, push the coins",
+          {.size = 28, .color = kPale, .outline = 2});
     Object title = create_object("Title scene");
     title.add<Top>();
     Object j = jumps();
-    button("Start", {}, {160, 560, 400, 110}, "Start", j, &JampSene::MenuJump);
-    button("Credits", {}, {160, 420, 400, 90}, "Credits", j, &JampSene::CreditJump);
-    button("More", {}, {160, 300, 400, 90}, "More games", j, &JampSene::VarkoCmJump);
-    button("HomePage", {}, {40, 160, 200, 80}, "Home page", title, &Top::PalinorHpJump);
-    button("IosStore", {}, {260, 160, 200, 80}, "iOS", title, &Top::itunesJump);
-    button("AndroidStore", {}, {480, 160, 200, 80}, "Android", title, &Top::googlePlayJump);
+    button("Start", {}, {160, 560, 400, 120}, "Start", j, &JampSene::MenuJump, kButtonLayer, "button_green", 44);
+    button("Credits", {}, {160, 430, 400, 96}, "Credits", j, &JampSene::CreditJump);
+    button("More", {}, {160, 314, 400, 96}, "More games", j, &JampSene::VarkoCmJump, kButtonLayer, "button_purple");
+    button("HomePage", {}, {40, 180, 200, 80}, "Home page", title, &Top::PalinorHpJump, kButtonLayer, "button_grey", 24);
+    button("IosStore", {}, {260, 180, 200, 80}, "iOS app", title, &Top::itunesJump, kButtonLayer, "button_grey", 24);
+    button("AndroidStore", {}, {480, 180, 200, 80}, "Android app", title, &Top::googlePlayJump, kButtonLayer,
+           "button_grey", 24);
     create_object("Banner").add<AdMobBanner>();
 }
 
@@ -93,52 +206,87 @@ void build_top_menu() {
     Object menuObj = create_object("Menu");
     MenuMain& menu = menuObj.add<MenuMain>();
     menu.LoadingUi = loading_indicator();
+    // Escape from the menu goes back to the title; the panels below take it while they show.
+    back_key(menuObj, menuObj, &MenuMain::TopJump);
 
-    label("Heading", {}, {0, 1080, 720, 120}, "Choose a stage", 64);
-    button("MedalGame", {}, {110, 820, 500, 140}, "Medal stage", menuObj, &MenuMain::MainStages);
-    button("TimeGame", {}, {110, 640, 500, 140}, "Time stage", menuObj, &MenuMain::TimeStages);
-    button("Help", {}, {40, 460, 200, 100}, "Help", menuObj, &MenuMain::Helps);
-    button("Ranking", {}, {260, 460, 200, 100}, "Ranking", menuObj, &MenuMain::showRanking);
-    button("Video", {}, {480, 460, 200, 100}, "Free item", menuObj, &MenuMain::cmPanelOpen);
-    button("Title", {}, {260, 320, 200, 90}, "Title", menuObj, &MenuMain::TopJump);
+    heading("Choose a stage");
+    Object medal = button("MedalGame", {}, {80, 850, 560, 160}, "", menuObj, &MenuMain::MainStages, kButtonLayer,
+                          "card_medal");
+    label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
+          {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
+    label("MedalNote", medal, {240, 862, 390, 64}, "Your coin bank is kept between plays",
+          {.size = 22, .color = {1, 0.97f, 0.88f, 1}, .outline = 2, .outline_color = {0.45f, 0.15f, 0, 1},
+           .align = TextAlign::Left},
+          4);
+    Object timed = button("TimeGame", {}, {80, 660, 560, 160}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
+                          "card_time");
+    label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
+          {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
+    label("TimeNote", timed, {240, 672, 390, 64}, "300 seconds from 100 coins: bank all you can",
+          {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
+           .align = TextAlign::Left},
+          4);
+    button("Help", {}, {40, 460, 200, 100}, "Help", menuObj, &MenuMain::Helps, kButtonLayer, "button_green");
+    button("Ranking", {}, {260, 460, 200, 100}, "Ranking", menuObj, &MenuMain::showRanking, kButtonLayer,
+           "button_orange", 30);
+    button("Video", {}, {480, 460, 200, 100}, "Free item", menuObj, &MenuMain::cmPanelOpen, kButtonLayer,
+           "button_purple", 28);
+    button("Title", {}, {260, 310, 200, 90}, "Title", menuObj, &MenuMain::TopJump, kButtonLayer, "button_grey");
 
     // Help board: one page shown at a time.
-    menu.infoBd = image("infoBd", {}, {40, 200, 640, 900}, "panel", 10);
-    info& help = menu.infoBd.add<info>();
-    help.infoBoad = image("infoBoad", menu.infoBd, {80, 320, 560, 720}, "", 11);
-    help.pageCount = kHelpPages;
-    help.infoImg.push_back(Texture{});
-    for (int k = 1; k <= kHelpPages; ++k) help.infoImg.push_back(texture("help_page_" + std::to_string(k)));
-    help.Prevbot = button("Prev", menu.infoBd, {80, 220, 160, 80}, "<", menu.infoBd, &info::Prevbots, 12);
-    help.Nextbot = button("Next", menu.infoBd, {480, 220, 160, 80}, ">", menu.infoBd, &info::Nextbots, 12);
-    button("Close", menu.infoBd, {280, 220, 160, 80}, "Close", menu.infoBd, &info::closed, 12);
+    help_board(menu);
 
     // Rewarded-video panel.
-    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "panel", 20);
+    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "dialog", 20);
+    shade(menu.cmPanel, 19);
     menu.cmPanel.add<CmSts>();
-    label("cmText", menu.cmPanel, {80, 700, 560, 120}, "Watch a video for a free item", 36);
-    button("Play", menu.cmPanel, {160, 500, 400, 110}, "Watch", menuObj, &MenuMain::rewardBasedVideoStart, 21);
-    button("cmClose", menu.cmPanel, {260, 420, 200, 70}, "Close", menu.cmPanel, &CmSts::close, 21);
+    back_key(menu.cmPanel, menu.cmPanel, &CmSts::close);
+    label("cmText", menu.cmPanel, {90, 690, 540, 150}, "Watch a short video and win a free item",
+          {.size = 36, .color = kGold, .outline = 2}, 21);
+    for (int k = 1; k <= 3; ++k) {
+        Object icon = image("cmItem" + std::to_string(k), menu.cmPanel,
+                            {150 + 150 * static_cast<float>(k - 1), 616, 120, 100}, "item_" + std::to_string(k), 21);
+        icon.get<UiImage>()->rect = {165 + 150 * static_cast<float>(k - 1), 614, 90, 90};
+    }
+    button("Play", menu.cmPanel, {160, 500, 400, 100}, "Watch", menuObj, &MenuMain::rewardBasedVideoStart, 21,
+           "button_green", 36);
+    button("cmClose", menu.cmPanel, {260, 420, 200, 70}, "Close", menu.cmPanel, &CmSts::close, 21, "button_red", 26);
 
-    // The item a video won.
-    menu.itemGetPanel = image("itemGetPanel", {}, {110, 440, 500, 420}, "panel", 30);
-    label("itemGetText", menu.itemGetPanel, {130, 760, 460, 80}, "You got an item!", 40);
-    menu.itemGetBoad = image("itemGetBoad", menu.itemGetPanel, {260, 560, 200, 200}, "", 31);
-    button("itemGetClose", menu.itemGetPanel, {260, 460, 200, 80}, "OK", menuObj,
-           &MenuMain::itemGetPanelClose, 31);
+    // The item a video won, named under its picture.
+    menu.itemGetPanel = image("itemGetPanel", {}, {110, 420, 500, 460}, "dialog", 30);
+    shade(menu.itemGetPanel, 29);
+    back_key(menu.itemGetPanel, menuObj, &MenuMain::itemGetPanelClose);
+    label("itemGetText", menu.itemGetPanel, {130, 780, 460, 80}, "You got an item!",
+          {.size = 40, .color = kGold, .outline = 3}, 31);
+    menu.itemGetBoad = image("itemGetBoad", menu.itemGetPanel, {280, 590, 160, 160}, "", 31);
     menu.itemImgs = {Texture{}, texture("item_1"), texture("item_2"), texture("item_3")};
+    Object name = create_object("itemGetName", menu.itemGetPanel);
+    PageCaption& named = name.add<PageCaption>();
+    named.page = menu.itemGetBoad;
+    named.body = label("itemGetWhat", menu.itemGetPanel, {130, 540, 460, 50}, "", {.size = 28, .color = kPale}, 31);
+    named.pages = {{menu.itemImgs[1], {"", "Zombie clear"}},
+                   {menu.itemImgs[2], {"", "Side pockets"}},
+                   {menu.itemImgs[3], {"", "Fever"}}};
+    button("itemGetClose", menu.itemGetPanel, {260, 446, 200, 80}, "OK", menuObj, &MenuMain::itemGetPanelClose, 31,
+           "button_green", 34);
     hide({menu.LoadingUi, menu.infoBd, menu.cmPanel, menu.itemGetPanel});
 
-    // Decorative coin rain; each coin takes itself away after a few seconds.
+    // Decorative coin rain across the screen, behind the buttons; each coin takes itself away
+    // after a few seconds.
     Object coin = create_template("MenuCoin");
-    coin.set_local_scale({0.5f, 0.5f, 0.5f});
+    UiImage& pic = coin.add<UiImage>();
+    pic.texture = texture("coin");
+    pic.rect = {-26, -26, 52, 52};
+    pic.layer = 1;
+    pic.blocks_pointer = false;
+    coin.add<CoinFall>();
     TimeDel& expire = coin.add<TimeDel>();
     expire.Times = 3;
     expire.Del = true;
     Object left = create_object("Bornpoint");
-    left.set_position({-2.5f, 8, 0});
+    left.set_position({200, 1320, 0});
     Object right = create_object("Bornpoint2");
-    right.set_position({2.5f, 8, 0});
+    right.set_position({520, 1320, 0});
     MenuCoinSt& rain = create_object("CoinRain").add<MenuCoinSt>();
     rain.Bornpoint = left;
     rain.Bornpoint2 = right;
@@ -147,22 +295,37 @@ void build_top_menu() {
 
 void build_credit() {
     image("Background", {}, {0, 0, 720, 1280}, "credit_background");
-    label("Heading", {}, {0, 1080, 720, 120}, "Credits", 64);
-    const std::vector<std::string> lines = {"Game design and programming", "the sufia team", "",
-                                            "Sounds and pictures", "made by the game itself"};
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        label("Line" + std::to_string(i), {}, {0, 900 - 70 * static_cast<float>(i), 720, 60}, lines[i]);
+    heading("Credits");
+    struct Line {
+        const char* text;
+        bool title;
+    };
+    const Line lines[] = {{"Game design and programming", true}, {"the sufia team", false},
+                          {"Pictures and sounds", true},        {"made by the game itself as it starts", false},
+                          {"Letters", true},                    {"DejaVu Sans", false},
+                          {"Thank you for playing!", true}};
+    float y = 980;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const Line& l = lines[i];
+        label("Line" + std::to_string(i), {}, {40, y, 640, 60}, l.text,
+              l.title ? Words{.size = 34, .color = kGold, .outline = 2} : Words{.size = 30, .color = kPale});
+        y -= l.title ? 62 : 96;
+    }
     Object j = jumps();
-    button("Title", {}, {60, 160, 280, 100}, "Title", j, &JampSene::TopJump);
-    button("Menu", {}, {380, 160, 280, 100}, "Menu", j, &JampSene::MenuJump);
+    back_key(j, j, &JampSene::TopJump);
+    button("Title", {}, {60, 160, 280, 100}, "Title", j, &JampSene::TopJump, kButtonLayer, "button_grey");
+    button("Menu", {}, {380, 160, 280, 100}, "Menu", j, &JampSene::MenuJump, kButtonLayer, "button_green");
 }
 
 void build_varko_cm() {
     image("Background", {}, {0, 0, 720, 1280}, "promotion_background");
-    label("Heading", {}, {0, 1080, 720, 120}, "More games", 64);
-    image("Promotion", {}, {110, 420, 500, 560}, "promotion");
+    heading("More games");
+    image("Promotion", {}, {110, 470, 500, 560}, "promotion", 1);
+    label("PromotionText", {}, {80, 330, 560, 120}, "More games from the sufia team are on the way.",
+          {.size = 30, .color = kPale, .outline = 2});
     Object j = jumps();
-    button("Title", {}, {220, 160, 280, 100}, "Title", j, &JampSene::TopJump);
+    back_key(j, j, &JampSene::TopJump);
+    button("Title", {}, {220, 160, 280, 100}, "Title", j, &JampSene::TopJump, kButtonLayer, "button_grey");
 }
 
 void register_front_scenes(Engine& engine) {

@@ -25,6 +25,8 @@
 #include "frontend/AdMobBanner.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/TimeDel.h"
+#include "scenes/Decor.h"
+#include "scenes/FieldLooks.h"
 #include "scenes/StageField.h"
 
 namespace sufia {
@@ -63,11 +65,45 @@ Object centred(const std::string& name, Object parent, Vec2 at, float w, float h
     return o;
 }
 
-void label(Object o, std::string text, float size = 28) {
+// Words on a picture; an empty rect takes the rect of the object's own image.
+struct Words {
+    float size = 28;
+    Color color{1, 1, 1, 1};
+    float outline = 0;
+    Color outline_color{0.08f, 0.05f, 0.18f, 1};
+    Rect rect{};
+};
+UiText& label(Object o, std::string text, Words w = {}) {
     UiText& t = o.add<UiText>();
     t.text = std::move(text);
-    t.size = size;
+    t.size = w.size;
+    t.color = w.color;
+    t.outline = w.outline;
+    t.outline_color = w.outline_color;
+    t.rect = w.rect;
+    return t;
 }
+
+// A text of its own, drawn at `layer` over whatever lies there.
+Object caption(const std::string& name, Object parent, Rect rect, std::string text, Words w, int layer) {
+    Object o = create_object(name, parent);
+    w.rect = rect;
+    label(o, std::move(text), w).layer = layer;
+    return o;
+}
+
+constexpr Color kGoldText{1, 0.86f, 0.35f, 1};
+
+// A dark veil over the whole canvas under a window: the window reads as the thing to answer,
+// and nothing under it takes a tap.
+void shade(const std::string& name, Object window, int layer) {
+    Object o = create_object(name, window);
+    UiImage& img = o.add<UiImage>();
+    img.rect = {0, 0, 720, 1280};
+    img.tint = {0.02f, 0.02f, 0.08f, 0.55f};
+    img.layer = layer;
+}
+constexpr Color kDeepRed{0.45f, 0.04f, 0.04f, 1};
 
 // A button calling an operation of T on target (looked up at the click, so a target that is
 // gone makes the button do nothing).
@@ -119,6 +155,7 @@ std::vector<Texture> sphere_textures() {
 Object cell_animation(const std::string& name, Object anchor, int cell, double length, IdoSufia relay,
                       Keyframe from, Keyframe to) {
     Object o = image(name, anchor, {-kCell / 2 + 3, -kCell / 2 + 3, kCell - 6, kCell - 6}, "", 3);
+    o.get<UiImage>()->blocks_pointer = false;
     relay.sufiaId = cell;
     o.add<IdoSufia>(relay);
     to.time = length;
@@ -127,11 +164,21 @@ Object cell_animation(const std::string& name, Object anchor, int cell, double l
     return o;
 }
 
+// A ring that opens (or closes) round a warping sphere; it plays with its parent.
+void warp_ring(Object warp, bool opening) {
+    Object ring = image(warp.name() + "Ring", warp, {-kCell / 2, -kCell / 2, kCell, kCell}, "warp_ring", 4);
+    ring.get<UiImage>()->blocks_pointer = false;
+    const float from = opening ? 0.4f : 1.3f, to = opening ? 1.3f : 0.4f;
+    animation(ring, "ring", kWarp)
+        .key({0.0, {}, Vec3{from, from, 1}, Color{1, 1, 1, 1}})
+        .key({kWarp, {}, Vec3{to, to, 1}, Color{1, 1, 1, 0.1f}});
+}
+
 void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres) {
     for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
                        &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
         list->assign(26, Object{});
-    Object grid = image("BoardBack", {}, {kLeft - 6, kTop - 5 * kCell - 6, 5 * kCell + 12, 5 * kCell + 12},
+    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
                         "board_back", 0);
     const float d = kCell;  // arrivals come from one cell away
     for (int c = 1; c <= 25; ++c) {
@@ -139,13 +186,15 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
         const Vec2 at = cell_centre(c);
         Object anchor = create_object("Cell" + n, grid);
         anchor.set_position({at.x, at.y, 0});
+        image("Socket" + n, anchor, {-kCell / 2 + 2, -kCell / 2 + 2, kCell - 4, kCell - 4}, "sphere_0", 1);
 
-        Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 3, -kCell / 2 + 3, kCell - 6, kCell - 6}, "", 2);
+        Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 4, -kCell / 2 + 4, kCell - 8, kCell - 8}, "", 2);
         sphere.add<sufiaColor>();
         b.sufias[c] = sphere;
         b.sufiaPoint[c] = create_object("Point" + n, anchor);
 
         Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
+        burst.get<UiImage>()->blocks_pointer = false;
         BoomScript& boom = burst.add<BoomScript>();
         boom.BoomSufia = burst;
         boom.Nomalsufia = sphere;
@@ -154,6 +203,12 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
             .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
             .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
             .on(kBurst, &BoomScript::Returnsufia);
+        // A star flash behind the bursting sphere, played with it.
+        Object flash = image("Flash" + n, burst, {-kCell * 0.7f, -kCell * 0.7f, kCell * 1.4f, kCell * 1.4f}, "burst", 3);
+        flash.get<UiImage>()->blocks_pointer = false;
+        animation(flash, "flash", kBurst)
+            .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 0.9f}})
+            .key({kBurst, {}, Vec3{1.1f, 1.1f, 1}, Color{1, 1, 1, 0}});
         burst.set_active(false);
         b.sufiaBoom[c] = burst;
 
@@ -175,15 +230,29 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
                                            {0.0, {}, Vec3{1, 1, 1}, {}}, {0.0, {}, Vec3{0, 0, 1}, {}});
         b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
                                            {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
+        warp_ring(b.sufiaWarpOut[c], true);
+        warp_ring(b.sufiaWarpint[c], false);
 
         Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
         small.add<smoalscorebd>();
         animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
         b.smoalSboad[c] = small;
 
-        button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board, &SufiaData::SfiaChoisBot,
-               static_cast<std::int32_t>(c));
+        // The cell's tap area: seen through, it only takes the pointer.
+        Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
+                            &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
+        tap.get<UiImage>()->tint = {1, 1, 1, 0};
     }
+
+    // The first tapped cell wears a ring until the second tap.
+    Object marker = create_object("ChoiceMarker");
+    ChoiceMarker& m = marker.add<ChoiceMarker>();
+    m.board = board;
+    m.ring = centred("ChoiceRing", marker, {0, 0}, kCell + 8, kCell + 8, "select_ring", 5);
+    m.ring.get<UiImage>()->blocks_pointer = false;
+    m.ring.set_active(false);
+    m.cells.push_back({});
+    for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
 
     // Row strips beside the board: a horizontal drag slides the row, a tap slides it right.
     for (int r = 1; r <= 5; ++r) {
@@ -202,14 +271,15 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
 void build_flights(SufiaData& b, Object board, Object field) {
     // Icons and their target share this parent, so their local positions compare.
     Object layer = create_object("Flights");
-    Object target = centred("FlowerTarget", layer, {80, 600}, 70, 70, "flower_target", 7);
+    Object target = centred("FlowerTarget", layer, {80, 600}, 76, 76, "flower_target", 7);
     Flower& flower = target.add<Flower>();
     flower.FlowerObj.assign(1, Object{});
     flower.FlowerScore.assign(1, Object{});
     for (int k = 1; k <= 4; ++k) {
         const std::string n = std::to_string(k);
         // Pop-ups rise up the left edge of the field, one above the other.
-        Object pop = centred("Flower" + n, {}, {80, 600 + 90.f * static_cast<float>(k - 1)}, 110, 80, "flower", 8);
+        Object pop = centred("Flower" + n, {}, {82, 690 + 88.f * static_cast<float>(k - 1)}, 132, 96, "flower", 8);
+        pop.get<UiImage>()->blocks_pointer = false;
         AnimeMovEnd& end = pop.add<AnimeMovEnd>();
         end.mainObj = target;
         end.Ids = k;
@@ -221,14 +291,15 @@ void build_flights(SufiaData& b, Object board, Object field) {
             .key({kFlowerPop, {}, {}, Color{1, 1, 1, 0}})
             .on(kFlowerPop, &AnimeMovEnd::Movend);
         Object score = create_object("FlowerScore" + n, pop);
-        digits(score, {-40, -18, 80, 36}, 4, 8);
+        digits(score, {-44, -19, 88, 38}, 4, 8);
         flower.FlowerObj.push_back(pop);
         flower.FlowerScore.push_back(score);
     }
 
     b.sufiaMov.assign(5, Object{});
     for (int k = 1; k <= 4; ++k) {
-        Object icon = centred("Flight" + std::to_string(k), layer, {0, 0}, 56, 56, "flight_icon", 9);
+        Object icon = centred("Flight" + std::to_string(k), layer, {0, 0}, 60, 60, "flight_icon", 9);
+        icon.get<UiImage>()->blocks_pointer = false;
         MovSufia& m = icon.add<MovSufia>();
         m.CoinMains = field;
         m.SufiaMains = board;
@@ -240,7 +311,8 @@ void build_flights(SufiaData& b, Object board, Object field) {
 
     b.hanabi.assign(5, Object{});
     for (int k = 1; k <= 4; ++k) {
-        Object fw = centred("Firework" + std::to_string(k), {}, {0, 0}, 150, 150, "firework", 9);
+        Object fw = centred("Firework" + std::to_string(k), {}, {0, 0}, 190, 190, "firework", 9);
+        fw.get<UiImage>()->blocks_pointer = false;
         fw.add<AnimeMovEnd>();
         animation(fw, "burst", kFirework)
             .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 1}})
@@ -254,28 +326,43 @@ void build_flights(SufiaData& b, Object board, Object field) {
 // --- panels and buttons --------------------------------------------------------------------
 
 void build_panels(SufiaData& b, Object board) {
-    // Items: three buttons with their stored counts, under the rotation button.
-    button("Rotate", {}, {595, 450, 120, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
-    b.tukae = image("ItemsUsable", {}, {595, 405, 120, 40}, "items_usable", 6);
-    label(b.tukae, "ITEMS", 24);
+    // The right column: the rotation button, then the three items with their stored counts.
+    Object rotate = button("Rotate", {}, {595, 450, 120, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    (void)rotate;
+    b.tukae = image("ItemsUsable", {}, {595, 404, 120, 40}, "items_usable", 6);
+    label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
     Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
     void (SufiaData::*ops[])() = {&SufiaData::ZonbiDelBot, &SufiaData::forcedSideSet, &SufiaData::forcedFever};
     for (int k = 1; k <= 3; ++k) {
         const std::string n = std::to_string(k);
         const float y = 400 - 100.f * static_cast<float>(k);
-        Object bt = button("Item" + n + "Button", {}, {595, y, 120, 95}, "item_" + n, 6, board, ops[k - 1]);
+        Object bt = button("Item" + n + "Button", {}, {595, y, 120, 95}, "item_slot", 6, board, ops[k - 1]);
+        Object icon = image("Item" + n + "Icon", bt, {603, y + 12, 72, 72}, "item_" + n, 7);
+        icon.get<UiImage>()->blocks_pointer = false;
+        Object badge = image("Item" + n + "Badge", bt, {660, y + 4, 52, 34}, "count_badge", 7);
+        badge.get<UiImage>()->blocks_pointer = false;
         *counts[k - 1] = create_object("Item" + n + "Count", bt);
-        digits(*counts[k - 1], {655, y + 5, 50, 30}, 2, 7);
+        digits(*counts[k - 1], {666, y + 8, 40, 26}, 2, 7);
     }
 
-    b.Gokou = image("FeverGlow", {}, {kLeft - 10, kTop - 5 * kCell - 10, 5 * kCell + 20, 5 * kCell + 20}, "fever_glow", 1);
+    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
+    b.Gokou.get<UiImage>()->blocks_pointer = false;
     b.FeverPanel = image("FeverPanel", {}, {160, 548, 400, 84}, "fever_panel", 24);
-    b.FeverMark = image("FeverMark", {}, {565, 548, 150, 60}, "fever_mark", 24);
-    b.TreeColors = image("ThreeColours", {}, {565, 548, 150, 60}, "three_colours", 23);
-    b.ZonbiMG = image("ZombieMessage", {}, {20, 650, 400, 50}, "zombie_message", 24);
+    label(b.FeverPanel, "FEVER!", {.size = 50, .color = {1, 0.95f, 0.4f, 1}, .outline = 4, .outline_color = kDeepRed,
+                                   .rect = {160, 548, 400, 70}});
+    b.FeverMark = image("FeverMark", {}, {565, 552, 150, 60}, "fever_mark", 24);
+    label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
+                                 .rect = {600, 552, 115, 60}});
+    b.TreeColors = image("ThreeColours", {}, {565, 552, 150, 76}, "three_colours", 23);
+    label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 554, 150, 34}});
+    b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
+    label(b.ZonbiMG, "Zombies score nothing!", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+                                                 .rect = {60, 656, 320, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {595, 60, 120, 35}, "zombie_mark", 6);
+    label(b.ZonbisMark, "ZOMBIE", {.size = 17, .color = {0.9f, 1, 0.8f, 1}, .rect = {628, 60, 87, 35}});
     b.Zonbis = image("Zombies", {}, {505, 5, 80, 50}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
+    b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
     AnimeMovEnd& removal = b.ZonbiDels.add<AnimeMovEnd>();
     removal.mainObj = board;
     animation(b.ZonbiDels, "sweep", kZombieRemoval)
@@ -298,20 +385,24 @@ void build_panels(SufiaData& b, Object board) {
 void build_time_and_exit(SufiaData& b, Object board) {
     b.TimerDspSub = image("TimerPanel", {}, {200, 5, 240, 50}, "timer_panel", 6);
     b.TimerDsp = create_object("Timer", b.TimerDspSub);
-    digits(b.TimerDsp, {300, 8, 120, 44}, 3, 7);
+    digits(b.TimerDsp, {302, 9, 126, 42}, 3, 7);
 
     b.CounterTx.clear();
     for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
-    b.CounterImg = centred("Countdown", {}, cell_centre(13), 240, 240, "count_3", 60);
+    b.CounterImg = centred("Countdown", {}, cell_centre(13), 260, 260, "count_3", 60);
+    label(b.CounterImg, "GET READY", {.size = 28, .color = kGoldText, .outline = 3, .rect = {-160, -168, 320, 44}});
     b.CounterImg.add<AnimeMovEnd>();
     animation(b.CounterImg, "show", kCountDigit)
         .key({0.0, {}, Vec3{1.5f, 1.5f, 1}, Color{1, 1, 1, 1}})
         .key({0.3, {}, Vec3{1, 1, 1}, {}})
+        .key({0.65, {}, {}, Color{1, 1, 1, 1}})
         .key({kCountDigit, {}, {}, Color{1, 1, 1, 0.2f}})
         .on(kCountDigit, &AnimeMovEnd::MovendNomal);
     b.CounterImg.set_active(false);
 
-    b.TimeUpboad = image("TimeUpBoard", {}, {60, 420, 600, 260}, "time_up", 70);
+    b.TimeUpboad = centred("TimeUpBoard", {}, {360, 550}, 600, 260, "time_up", 70);
+    label(b.TimeUpboad, "TIME UP!", {.size = 76, .color = {1, 0.97f, 0.85f, 1}, .outline = 5,
+                                     .outline_color = kDeepRed, .rect = {-250, -90, 500, 190}});
     AnimeMovEnd& up = b.TimeUpboad.add<AnimeMovEnd>();
     up.mainObj = board;
     animation(b.TimeUpboad, "show", kTimeUpBoard)
@@ -319,19 +410,34 @@ void build_time_and_exit(SufiaData& b, Object board) {
         .key({0.4, {}, Vec3{1, 1, 1}, {}})
         .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
     b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
-    label(b.TimeUpset, "SCORE", 48);
-    button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    shade("ResultShade", b.TimeUpset, 69);
+    label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
+                                 .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
+    caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+            {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
-    digits(b.timeUpscore, {180, 560, 360, 90}, 6, 72);
+    digits(b.timeUpscore, {170, 512, 380, 96}, 6, 72);
 
-    button("ExitButton", {}, {20, 5, 120, 50}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
+    Object exit = button("ExitButton", {}, {20, 5, 120, 50}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
+    label(exit, "Menu", {.size = 24});
     b.ExitBotwindow1 = image("ExitWindow", {}, {110, 400, 500, 300}, "exit_window", 80);
-    label(b.ExitBotwindow1, "Back to the menu?", 36);
-    button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
-    button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
+    shade("ExitShade", b.ExitBotwindow1, 79);
+    label(b.ExitBotwindow1, "Back to the menu?", {.size = 34, .color = kGoldText, .rect = {110, 600, 500, 80}});
+    caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
+            b.timeStage ? "This play ends without a score." : "Your coins are kept.",
+            {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
+    Object yes = button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
+    label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
+    Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
+    label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
+    // Escape, or a phone's back key: the exit window while playing, and away again.
+    b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
+    board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };
 
     b.LoadingUi = image("LoadingUi", {}, {0, 0, 720, 1280}, "loading", 100);
-    label(b.LoadingUi, "Loading...", 48);
+    label(b.LoadingUi, "Loading...", {.size = 44, .color = kGoldText, .rect = {0, 480, 720, 80}});
 
     for (Object o : {b.TimerDspSub, b.TimeUpboad, b.TimeUpset, b.ExitBotwindow1, b.LoadingUi}) o.set_active(false);
 }
@@ -365,6 +471,7 @@ void build_stage(bool time_stage) {
     // The medal field; it fills in the board's links to it (MainObj, SideObjct, ChancePanel,
     // ChanceTimes, itemPoint, items).
     const StageField field = build_stage_field(board, time_stage);
+    dress_field(field);
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 

@@ -55,6 +55,16 @@ Object image(const std::string& name, Object parent, Rect rect, const std::strin
     return o;
 }
 
+// A word on a display, in its own rect.
+void words(Object o, std::string text, Rect rect, float size) {
+    UiText& t = o.add<UiText>();
+    t.text = std::move(text);
+    t.rect = rect;
+    t.size = size;
+    t.outline = 2;
+    t.outline_color = {0.08f, 0.05f, 0.2f, 1};
+}
+
 // A digit display of `places` digits, the ones at the right end of rect.
 SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
     SUJI_APP& d = o.add<SUJI_APP>();
@@ -156,16 +166,16 @@ Object chest_template(Object prize) {
 
 // The fever's treasure box at the back of the field: reports 2 once open and 3 once closed.
 Object treasure_box(Object main, Object chest, Object chestPoint) {
-    Object o = marker("Takarabako", {0, 1.5f, -5.f});
+    Object o = marker("Takarabako", {0, 1.5f, 8.5f});
     o.add<FVevents>().MainObj = main;
     Animator& a = o.add<Animator>();
     AnimationClip& open = a.add_clip("Open", 1.5);
-    open.key({0.0, Vec3{0, 1.5f, -5.f}, {}, {}}).key({1.5, Vec3{0, 3.f, -5.f}, {}, {}});
+    open.key({0.0, Vec3{0, 1.5f, 8.5f}, {}, {}}).key({1.5, Vec3{0, 3.f, 8.5f}, {}, {}});
     open.events.push_back({0.0, ChestShow{chest, chestPoint}});
     open.on(1.5, &FVevents::AnimeEND, 2);
     a.add_clip("Close", 1.0)
-        .key({0.0, Vec3{0, 3.f, -5.f}, {}, {}})
-        .key({1.0, Vec3{0, 1.5f, -5.f}, {}, {}})
+        .key({0.0, Vec3{0, 3.f, 8.5f}, {}, {}})
+        .key({1.0, Vec3{0, 1.5f, 8.5f}, {}, {}})
         .on(1.0, &FVevents::AnimeEND, 3);
     a.triggers = {{"Open", "Open"}, {"Close", "Close"}};
     return o;
@@ -207,8 +217,9 @@ Object side_pockets(StageField& f, Object board, const PusherField& field) {
         }
     collector(field.pocket_volume_left, f, board, true);
     collector(field.pocket_volume_right, f, board, true);
-    f.sideDsp = image("SideDsp", {}, {20, 1200, 120, 60}, "side_counter", 20);
-    digits(f.sideDsp, {40, 1205, 80, 50}, 2, 20);
+    f.sideDsp = image("SideDsp", {}, {20, 1186, 170, 70}, "side_counter", 20);
+    words(f.sideDsp, "SIDE", {26, 1186, 72, 70}, 22);
+    digits(f.sideDsp, {102, 1196, 76, 50}, 2, 20);
     f.sideDsp.set_active(false);
     o.add<SideSet>().SideDsp = f.sideDsp;
     return o;
@@ -216,6 +227,7 @@ Object side_pockets(StageField& f, Object board, const PusherField& field) {
 
 void touch_panel(StageField& f) {
     f.touch = image("FieldTouch", {}, {0, 640, 720, 640}, "", 0);
+    f.touch.get<UiImage>()->tint = {1, 1, 1, 0};  // it only takes the pointer
     Object area = image("TouchArea", f.touch, {0, 640, 720, 640}, "touch_area", 1);
     area.set_active(false);
     Contol& c = f.touch.add<Contol>();
@@ -272,7 +284,7 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.TakaraPoint3 = f.takaraPoint3;
 
     f.coinDsp = image("CoinDsp", {}, {440, 660, 260, 60}, "coin_counter", 20);
-    digits(f.coinDsp, {480, 665, 210, 50}, 6, 20);
+    digits(f.coinDsp, {497, 667, 190, 46}, 6, 20);
     m.CoinDsp = f.coinDsp;
 
     f.bgm = music();
@@ -309,7 +321,8 @@ StageField build_stage_field(Object board, bool time_stage) {
 
     // The item-won panel hides itself 2 s after each showing.
     f.itemGetDsp = image("ItemGetDsp", {}, {160, 700, 400, 300}, "item_get_panel", 30);
-    f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {260, 760, 200, 200}, "", 31);
+    words(f.itemGetDsp, "ITEM GET!", {250, 942, 220, 50}, 28);
+    f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {270, 740, 180, 180}, "", 31);
     f.itemGetDsp.add<TimeDel>().Times = 2;
     f.itemGetDsp.set_active(false);
 
@@ -328,7 +341,8 @@ StageField build_stage_field(Object board, bool time_stage) {
 
     f.chancePanel = image("ChancePanel", {}, {160, 560, 400, 80}, "chance_panel", 25);
     f.chancePanel.add<AudioSource>();
-    digits(f.chancePanel, {470, 570, 80, 60}, 2, 25);
+    words(f.chancePanel, "CHANCE", {196, 560, 260, 80}, 38);
+    digits(f.chancePanel, {466, 572, 78, 56}, 2, 25);
     ChanceTime& chance = f.chancePanel.add<ChanceTime>();
     chance.sufiaMain = board;
     chance.SE1 = sound("chance_tick");

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "runtime/store/SqliteStore.h"
+#include "scenes/Registry.h"
 #include "scenes/art/Art.h"
 #include "scenes/sound/Synth.h"
 
@@ -90,6 +93,27 @@ TEST(Art, DigitsDifferAndUnknownNamesGetTheirOwnLabelledPlaceholder) {
     EXPECT_GT(opaque_pixels(x), x.width * x.height / 2);
     EXPECT_NE(x.rgba, y.rgba) << "the label tells placeholders apart";
     EXPECT_EQ(x.rgba, art::make_texture("treasure_lid").rgba);
+}
+
+// What a player can see never falls back on a labelled placeholder tile: every texture that
+// any scene names, built and played for a moment, has art of its own.
+TEST(Art, EveryTextureTheScenesNameHasItsOwnArt) {
+    SqliteStore store = SqliteStore::in_memory();
+    Engine engine;
+    engine.set_store(&store);
+    register_scenes(engine);
+    for (const char* scene : {"Top", "TopMenu", "MedalGame", "TimeGame", "Credit", "VarkoCM"}) {
+        ASSERT_TRUE(engine.load_now(scene));
+        engine.advance(1);
+    }
+    int names = 0;
+    for (std::uint32_t id = 1; !engine.texture_name(Texture{id}).empty(); ++id, ++names) {
+        const std::string& n = engine.texture_name(Texture{id});
+        EXPECT_TRUE(art::is_known(n)) << n << " has no art";
+        const PixelImage img = art::make_texture(n);
+        EXPECT_GT(opaque_pixels(img, 24), 0) << n << " shows nothing";
+    }
+    EXPECT_GT(names, 40);
 }
 
 struct ClipStats {

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "frontend/AdMobBanner.h"
 #include "frontend/CmSts.h"
+#include "frontend/info.h"
 #include "runtime/config/Config.h"
 #include "runtime/services/HouseAdverts.h"
 #include "runtime/services/LocalGameServices.h"
@@ -63,9 +64,10 @@ TEST_F(FrontScenesTest, TitleToMenuThroughHelpAVideoAndTheLeaderboardAndBack) {
 
     click("Help");
     EXPECT_EQ(page(), "help_page_1");
-    click("Next");
-    click("Next");
-    EXPECT_EQ(page(), "help_page_3");
+    const int pages = find_object("infoBd").get<info>()->pageCount;
+    ASSERT_GE(pages, 2);
+    for (int k = 2; k <= pages; ++k) click("Next");
+    EXPECT_EQ(page(), "help_page_" + std::to_string(pages));
     EXPECT_FALSE(find_object("Next"));
     click("Close");
     EXPECT_FALSE(find_object("infoBd"));

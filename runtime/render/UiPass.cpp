@@ -41,7 +41,7 @@ UiPass::UiPass(Engine& engine, ImageSource images, std::string font_file)
     : engine_(engine), images_(std::move(images)), font_file_(std::move(font_file)) {}
 
 UiPass::~UiPass() {
-    for (auto& [px, f] : fonts_)
+    for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (TTF_WasInit()) TTF_Quit();
 }
@@ -91,12 +91,13 @@ const UiPass::Tex& UiPass::texture_for(Texture t) {
     return textures_.emplace(t.id, std::move(tex)).first->second;
 }
 
-TTF_Font* UiPass::font(int pixels) {
+TTF_Font* UiPass::font(int pixels, int outline) {
     if (!TTF_WasInit()) return nullptr;
-    auto it = fonts_.find(pixels);
+    const auto key = std::make_pair(pixels, outline);
+    auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     if (fonts_.size() >= 24) {  // a text whose scale is animated asks for many sizes
-        for (auto& [px, f] : fonts_)
+        for (auto& [k, f] : fonts_)
             if (f) TTF_CloseFont(f);
         fonts_.clear();
     }
@@ -106,28 +107,60 @@ TTF_Font* UiPass::font(int pixels) {
                      TTF_GetError());
         font_warned_ = true;
     }
-    fonts_[pixels] = f;
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_[key] = f;
     return f;
 }
 
-const UiPass::Tex* UiPass::text_for(const std::string& text, int pixels, int wrap, TextAlign align) {
-    const auto key = std::make_tuple(text, pixels, wrap, static_cast<int>(align));
+namespace {
+std::uint32_t pack(Color c) {
+    auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
+}
+SDL_Color sdl_colour(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), 255};
+}
+}  // namespace
+
+SDL_Surface* UiPass::render_text(TTF_Font* f, const std::string& text, int wrap, TextAlign align, Color c) {
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(c), static_cast<Uint32>(std::max(wrap, 0)));
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
+const UiPass::Tex* UiPass::text_for(const std::string& text, const TextLook& look) {
+    const bool outlined = look.outline > 0;
+    // Plain texts are white and take their colour from the tint, so one texture serves all.
+    const TextKey key{text,        look.pixels, look.wrap, static_cast<int>(look.align), look.outline,
+                      outlined ? pack(look.fill) : 0u, outlined ? pack(look.border) : 0u};
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.last_used = frame_;
         return &it->second.tex;
     }
-    TTF_Font* f = font(pixels);
+    TTF_Font* f = font(look.pixels);
     if (!f) return nullptr;
-    TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                           : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(std::max(wrap, 0)));
-    if (!s) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
+    SDL_Surface* rgba = render_text(f, text, look.wrap, look.align, outlined ? look.fill : Color{});
     if (!rgba) return nullptr;
+    if (outlined) {
+        // The border: the same text drawn with the font's outline, the letters laid over it.
+        TTF_Font* of = font(look.pixels, look.outline);
+        SDL_Surface* border =
+            of ? render_text(of, text, look.wrap > 0 ? look.wrap + 2 * look.outline : 0, look.align, look.border) : nullptr;
+        if (border) {
+            SDL_Rect at{look.outline, look.outline, rgba->w, rgba->h};
+            SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(rgba, nullptr, border, &at);
+            SDL_FreeSurface(rgba);
+            rgba = border;
+        }
+    }
     std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y)
         std::copy_n(static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
@@ -190,7 +223,14 @@ void UiPass::draw(Size drawable) {
         const int pixels = std::clamp(static_cast<int>(std::lround(t.size * px_per_unit * scale)), 4, 400);
         const Rect r = text_rect(e);
         const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
-        const Tex* tex = text_for(t.text, pixels, wrap, t.align);
+        TextLook look;
+        look.pixels = pixels;
+        look.wrap = wrap;
+        look.align = t.align;
+        look.outline = t.outline > 0 ? std::max(1, static_cast<int>(std::lround(t.outline * px_per_unit * scale))) : 0;
+        look.fill = t.color;
+        look.border = t.outline_color;
+        const Tex* tex = text_for(t.text, look);
         if (!tex) continue;
         // Back to the object's own units: the text's size on the canvas, before its scale.
         const float k = 1.f / (px_per_unit * std::max(scale, 1e-6f));
@@ -199,7 +239,8 @@ void UiPass::draw(Size drawable) {
         if (t.align == TextAlign::Left && r.w > 0) x = r.x;
         if (t.align == TextAlign::Right && r.w > 0) x = r.x + r.w - w;
         const float y = r.y + (r.h - h) / 2;
-        quad(e.place.corners({x, y, w, h}), t.color, tex->name.get());
+        const Color tint = look.outline > 0 ? Color{1, 1, 1, t.color.a} : t.color;
+        quad(e.place.corners({x, y, w, h}), tint, tex->name.get());
     }
     flush();
     glBindVertexArray(0);

@@ -42,8 +42,15 @@ private:
         float x, y, u, v, r, g, b, a;
     };
     const Tex& texture_for(Texture t);
-    const Tex* text_for(const std::string& text, int pixels, int wrap, TextAlign align);
-    TTF_Font* font(int pixels);
+    // Texts are white and tinted when drawn; an outlined text bakes both its colours in.
+    struct TextLook {
+        int pixels = 0, wrap = 0, outline = 0;
+        TextAlign align = TextAlign::Center;
+        Color fill, border;
+    };
+    const Tex* text_for(const std::string& text, const TextLook& look);
+    SDL_Surface* render_text(TTF_Font* f, const std::string& text, int wrap, TextAlign align, Color c);
+    TTF_Font* font(int pixels, int outline = 0);
     void quad(const std::array<Vec2, 4>& corners, Color tint, GLuint tex);
     void flush();
 
@@ -57,12 +64,13 @@ private:
     gl::Buffer vbo_;
     Tex white_;
     std::unordered_map<std::uint32_t, Tex> textures_;
-    std::map<int, TTF_Font*> fonts_;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;  // by size and outline
     struct TextEntry {
         Tex tex;
         std::int64_t last_used = 0;
     };
-    std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;
+    using TextKey = std::tuple<std::string, int, int, int, int, std::uint32_t, std::uint32_t>;
+    std::map<TextKey, TextEntry> texts_;
     std::int64_t frame_ = 0;
     std::vector<Vertex> batch_;
     GLuint batch_tex_ = 0;

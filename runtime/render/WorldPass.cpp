@@ -144,7 +144,7 @@ bool WorldPass::init(std::string& error) {
     u_light_ = glGetUniformLocation(program_.get(), "u_light");
     u_fog_ = glGetUniformLocation(program_.get(), "u_fog");
     u_fog_range_ = glGetUniformLocation(program_.get(), "u_fog_range");
-    const Mesh meshes[3] = {box_mesh(), cylinder_mesh(16), sphere_mesh(12, 20)};
+    const Mesh meshes[3] = {box_mesh(), cylinder_mesh(32), sphere_mesh(12, 20)};
     for (int i = 0; i < 3; ++i) {
         ShapeMesh& m = meshes_[i];
         m.vao = gl::make_vertex_array();
@@ -233,8 +233,13 @@ void WorldPass::draw(World& world, Size drawable) {
     glUseProgram(program_.get());
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(vpm));
     glUniform3f(u_eye_, eye.x, eye.y, eye.z);
-    // Key light from above, a little left and from the near side (-z) of the field.
-    glUniform3f(u_light_, -0.35f, 0.9f, -0.55f);
+    // Key light from above, a little left and from behind the viewer, turning with the
+    // camera's heading so that what faces the viewer is lit however the scene is laid out.
+    const float fl = std::hypot(f.x, f.z), rl = std::hypot(r.x, r.z);
+    const Vec3 fh = fl > 1e-4f ? Vec3{f.x / fl, 0, f.z / fl} : Vec3{0, 0, 1};
+    const Vec3 rh = rl > 1e-4f ? Vec3{r.x / rl, 0, r.z / rl} : Vec3{1, 0, 0};
+    const Vec3 light = rh * -0.35f + Vec3{0, 0.9f, 0} + fh * -0.55f;
+    glUniform3f(u_light_, light.x, light.y, light.z);
     glUniform3f(u_fog_, cam.background.r, cam.background.g, cam.background.b);
     glUniform2f(u_fog_range_, 25.f, 120.f);
 

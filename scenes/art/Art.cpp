@@ -6,6 +6,7 @@
 
 #include "scenes/art/Canvas.h"
 #include "scenes/art/Glyphs.h"
+#include "scenes/art/Paint.h"
 
 namespace sufia::art {
 
@@ -160,20 +161,6 @@ PixelImage star() {
     return cv.image();
 }
 
-PixelImage flower() {
-    Canvas cv(128, 128);
-    const P c{64, 64};
-    for (int i = 0; i < 6; ++i) {
-        const float a = static_cast<float>(i) * kPi / 3;
-        const P pc{c.x + 34 * std::cos(a), c.y + 34 * std::sin(a)};
-        cv.fill([pc](P p) { return circle(p, pc, 24); },
-                [pc](P p) { return mix(hex(0xFF8FB8), hex(0xE0457B), std::hypot(p.x - pc.x, p.y - pc.y) / 30); });
-    }
-    cv.fill([c](P p) { return circle(p, c, 26); }, hex(0xFFD54F));
-    cv.stroke([c](P p) { return circle(p, c, 26); }, 3, hex(0xE09A00));
-    return cv.image();
-}
-
 PixelImage burst() {
     Canvas cv(128, 128);
     const P c{64, 64};
@@ -269,10 +256,6 @@ int numbered(std::string_view name, std::string_view prefix, int lo, int hi) {
     return n >= lo && n <= hi ? n : -1;
 }
 
-struct Named {
-    std::string_view name;
-    PixelImage (*make)();
-};
 const Named kNamed[] = {
     {"panel", [] { return panel(false); }},
     {"panel_light", [] { return panel(true); }},
@@ -282,9 +265,13 @@ const Named kNamed[] = {
     {"button_green", [] { return button(0x43A047); }},
     {"button_yellow", [] { return button(0xFBC02D); }},
     {"button_grey", [] { return button(0x78828F); }},
+    {"button_purple", [] { return button(0x7E57C2); }},
+    {"button_orange", [] { return button(0xFB8C00); }},
+    {"menu_button", [] { return button(0x2979FF); }},
+    {"yes_button", [] { return button(0x43A047); }},
+    {"no_button", [] { return button(0xE53935); }},
     {"coin", coin},
     {"star", star},
-    {"flower", flower},
     {"burst", burst},
     {"glow", glow},
     {"ring", ring},
@@ -294,18 +281,24 @@ const Named kNamed[] = {
     {"white", white},
 };
 
+const Named* find_named(std::string_view name) {
+    for (std::span<const Named> table : {std::span<const Named>(kNamed), stage_pictures(), front_pictures()})
+        for (const Named& n : table)
+            if (n.name == name) return &n;
+    return nullptr;
+}
+
 }  // namespace
 
 bool is_known(std::string_view name) {
     if (numbered(name, "sphere_", 0, 7) >= 0 || numbered(name, "digit_", 0, 9) >= 0) return true;
-    return std::any_of(std::begin(kNamed), std::end(kNamed), [name](const Named& n) { return n.name == name; });
+    return find_named(name) != nullptr;
 }
 
 PixelImage make_texture(std::string_view name) {
     if (int n = numbered(name, "sphere_", 0, 7); n >= 0) return sphere(n);
     if (int n = numbered(name, "digit_", 0, 9); n >= 0) return digit(n);
-    for (const Named& n : kNamed)
-        if (n.name == name) return n.make();
+    if (const Named* n = find_named(name)) return n->make();
     return placeholder(name);
 }
 

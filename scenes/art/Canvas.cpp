@@ -44,9 +44,11 @@ void Canvas::over(int x, int y, Rgba c) {
     d.a = a;
 }
 
-void Canvas::fill(const Dist& dist, const Paint& paint) {
-    for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
+void Canvas::fill(const Dist& dist, const Paint& paint, Box part) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(part.x0))), x1 = std::min(w_, static_cast<int>(std::ceil(std::min(part.x1, 1e8f))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(part.y0))), y1 = std::min(h_, static_cast<int>(std::ceil(std::min(part.y1, 1e8f))));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             const P p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const float cover = clamp01(0.5f - dist(p));
             if (cover <= 0) continue;
@@ -56,8 +58,41 @@ void Canvas::fill(const Dist& dist, const Paint& paint) {
         }
 }
 
-void Canvas::stroke(const Dist& dist, float width, Rgba colour) {
-    fill([&dist, width](P p) { return std::fabs(dist(p)) - width * 0.5f; }, colour);
+void Canvas::blit(const PixelImage& img, Box b) {
+    if (img.width <= 0 || img.height <= 0) return;
+    auto texel = [&img](int x, int y) {
+        x = std::clamp(x, 0, img.width - 1);
+        y = std::clamp(y, 0, img.height - 1);
+        const std::uint8_t* q = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        return Rgba{q[0] / 255.f, q[1] / 255.f, q[2] / 255.f, q[3] / 255.f};
+    };
+    const int x0 = std::max(0, static_cast<int>(b.x0)), x1 = std::min(w_, static_cast<int>(std::ceil(b.x1)));
+    const int y0 = std::max(0, static_cast<int>(b.y0)), y1 = std::min(h_, static_cast<int>(std::ceil(b.y1)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f - b.x0) / (b.x1 - b.x0) * img.width - 0.5f;
+            const float v = (static_cast<float>(y) + 0.5f - b.y0) / (b.y1 - b.y0) * img.height - 0.5f;
+            const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
+            const float fu = u - static_cast<float>(iu), fv = v - static_cast<float>(iv);
+            // Weighted by alpha, so transparent texels do not darken the edges.
+            Rgba sum{};
+            float wsum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Rgba t = texel(iu + (k & 1), iv + (k >> 1));
+                const float w = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
+                sum.r += t.r * t.a * w;
+                sum.g += t.g * t.a * w;
+                sum.b += t.b * t.a * w;
+                sum.a += t.a * w;
+                wsum += w;
+            }
+            if (sum.a <= 0) continue;
+            over(x, y, {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / wsum});
+        }
+}
+
+void Canvas::stroke(const Dist& dist, float width, Rgba colour, Box part) {
+    fill([&dist, width](P p) { return std::fabs(dist(p)) - width * 0.5f; }, colour, part);
 }
 
 PixelImage Canvas::image() const {

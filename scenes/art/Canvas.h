@@ -23,6 +23,12 @@ struct P {
     float x = 0, y = 0;
 };
 
+// A part of the canvas, in pixels: shapes known to lie inside it are painted only there.
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 1e9f, y1 = 1e9f;
+    static Box around(P c, float r) { return {c.x - r - 2, c.y - r - 2, c.x + r + 2, c.y + r + 2}; }
+};
+
 class Canvas {
 public:
     Canvas(int w, int h);
@@ -33,12 +39,15 @@ public:
     // pixel. coverage scales the paint's alpha.
     using Dist = std::function<float(P)>;
     using Paint = std::function<Rgba(P)>;
-    void fill(const Dist& dist, const Paint& paint);
-    void fill(const Dist& dist, Rgba colour) {
-        fill(dist, [colour](P) { return colour; });
+    void fill(const Dist& dist, const Paint& paint, Box part = {});
+    void fill(const Dist& dist, Rgba colour, Box part = {}) {
+        fill(dist, [colour](P) { return colour; }, part);
     }
     // The same shape's outline: a band of the given width around its edge.
-    void stroke(const Dist& dist, float width, Rgba colour);
+    void stroke(const Dist& dist, float width, Rgba colour, Box part = {});
+
+    // Lays a picture over the box, scaled to fit it (bilinear).
+    void blit(const PixelImage& img, Box b);
 
     Rgba at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
     PixelImage image() const;

@@ -1,0 +1,206 @@
+// The stages and menus in a real window on SDL's off-screen driver: the medal stage drawn as
+// its layout says (25 spheres of the board's colours at the cell centres, a field drawn in
+// the upper half), a tap-tap swap made of real SDL mouse events that costs 3 coins, and the
+// back key (Escape) opening and closing the exit window and stepping back through the menu.
+// Screenshots stay in the build folder. Skipped only where no OpenGL 3.3 context exists.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/WindowHost.h"
+#include "board/SufiaData.h"
+#include "field/CoinMain.h"
+#include "runtime/render/Layout.h"
+#include "scenes/FieldLooks.h"
+#include "scenes/Stage.h"
+#include "tests/support/StageFixture.h"
+
+namespace sufia {
+namespace {
+
+using boardtest::kNoLines;
+
+// The canvas at full size: one canvas unit is one pixel.
+constexpr Size kWindow{720, 1280};
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct WindowStage : boardtest::StageFixture {
+    std::unique_ptr<WindowHost> host;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        StageFixture::SetUp();
+        WindowHostOptions opt;
+        opt.window.size = kWindow;
+        opt.window.hidden = true;
+        opt.fixed_steps = true;
+        std::string error;
+        host = WindowHost::open(engine, opt, error);
+        if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
+    }
+    void TearDown() override {
+        host.reset();
+        StageFixture::TearDown();
+        SDL_Quit();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(host->frame());
+    }
+    void push_mouse(Uint32 type, Vec2 canvas) {
+        const Vec2 p = from_canvas(kWindow, canvas);
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = kWindow.h - 1 - static_cast<int>(p.y);
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(p.x);
+            e.button.y = kWindow.h - 1 - static_cast<int>(p.y);
+        }
+        SDL_PushEvent(&e);
+    }
+    void tap(Vec2 canvas) {
+        push_mouse(SDL_MOUSEMOTION, canvas);
+        push_mouse(SDL_MOUSEBUTTONDOWN, canvas);
+        push_mouse(SDL_MOUSEBUTTONUP, canvas);
+        frames(1);
+    }
+    void escape() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        frames(1);
+    }
+    FramePixels shot(const std::string& file) {
+        FramePixels f = host->capture();
+        EXPECT_TRUE(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, f));
+        return f;
+    }
+    static Rgb at(const FramePixels& f, Vec2 canvas) {
+        const Vec2 p = from_canvas({f.width, f.height}, canvas);
+        const unsigned char* q = f.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        return {q[0], q[1], q[2]};
+    }
+};
+
+// Hue classes of the five normal sphere colours, sampled left of the symbol, where the light falls.
+bool looks_like(int colour, Rgb c) {
+    switch (colour) {
+    case 1: return c.r > c.g + 60 && c.r > c.b + 60;                  // red
+    case 2: return c.b > c.r + 60 && c.b > c.g + 20;                  // blue
+    case 3: return c.g > c.r + 40 && c.g > c.b + 30;                  // green
+    case 4: return c.r > c.b + 80 && c.g > c.b + 80;                  // yellow
+    case 5: return c.r > c.g + 40 && c.b > c.g + 40;                  // purple
+    default: return false;
+    }
+}
+
+TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove) {
+    store.set("Coins", 50);
+    loadMedal(kNoLines);
+    engine.advance(3);
+    frames(1);
+    const FramePixels f = shot("window_medal_stage.png");
+    ASSERT_EQ(f.width, kWindow.w);
+    ASSERT_EQ(f.height, kWindow.h);
+
+    for (int c = 1; c <= 25; ++c) {
+        const Vec2 centre = stage_layout::cell_centre(c);
+        const Rgb px = at(f, {centre.x - 26, centre.y});
+        const int colour = b->sufiaColor[static_cast<std::size_t>(c)];
+        EXPECT_TRUE(looks_like(colour, px)) << "cell " << c << " should show colour " << colour << ", shows " << px.r
+                                            << "," << px.g << "," << px.b;
+    }
+
+    // The field: its viewport is drawn (hardly any of the camera's clear colour left) and
+    // the floor shows in its middle.
+    const Rect v = kFieldViewport;
+    const Color clear = find_object("stageCam").get<Camera>()->background;
+    const Rgb bg{static_cast<int>(clear.r * 255), static_cast<int>(clear.g * 255), static_cast<int>(clear.b * 255)};
+    int drawn = 0, total = 0;
+    for (float y = v.y + 8; y < v.y + v.h - 8; y += 16)
+        for (float x = v.x + 8; x < v.x + v.w - 8; x += 16) {
+            const Rgb px = at(f, {x, y});
+            ++total;
+            drawn += std::abs(px.r - bg.r) + std::abs(px.g - bg.g) + std::abs(px.b - bg.b) > 24;
+        }
+    EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
+    const Rgb floor = at(f, {360, 900});
+    EXPECT_GT(floor.b, floor.r + 40) << "the floor shows in the middle of the field";
+}
+
+TEST_F(WindowStage, ATapTapSwapMadeOfSdlMouseEventsCostsThreeCoins) {
+    store.set("Coins", 50);
+    loadMedal(kNoLines);
+    frames(2);
+    ASSERT_FALSE(b->ScriptOnline);
+    const int bank = field->CoinScore;
+    tap(stage_layout::cell_centre(7));
+    EXPECT_EQ(b->choisNum1, 7);
+    EXPECT_EQ(field->CoinScore, bank) << "the first tap is free";
+    // The chosen cell wears its ring until the second tap.
+    const FramePixels chosen = shot("window_first_tap.png");
+    const Vec2 c7 = stage_layout::cell_centre(7);
+    const Rgb ring = at(chosen, {c7.x, c7.y + 44});
+    EXPECT_TRUE(ring.r > 200 && ring.g > 150 && ring.b < 160) << ring.r << "," << ring.g << "," << ring.b;
+    tap(stage_layout::cell_centre(19));
+    EXPECT_EQ(field->CoinScore, bank - 3);
+    EXPECT_EQ(b->choisNum2, 19);
+}
+
+TEST_F(WindowStage, EscapeOpensTheExitWindowAndClosesItAgain) {
+    loadMedal(kNoLines);
+    frames(1);
+    escape();
+    EXPECT_TRUE(b->ExitBotwindow1.active_self());
+    shot("window_exit_window.png");
+    escape();
+    EXPECT_FALSE(b->ExitBotwindow1.active_self());
+    EXPECT_EQ(engine.scene_name(), "MedalGame");
+}
+
+TEST_F(WindowStage, EscapeStepsBackFromAHelpPageToTheMenuAndFromTheMenuToTheTitle) {
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    frames(2);
+    find_object("Help").get<UiButton>()->click();
+    ASSERT_TRUE(find_object("infoBd"));
+    frames(1);
+    shot("window_help_page.png");
+    escape();
+    EXPECT_FALSE(find_object("infoBd"));
+    EXPECT_EQ(engine.scene_name(), "TopMenu");
+    escape();
+    frames(1);
+    EXPECT_EQ(engine.scene_name(), "Top");
+}
+
+// Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a
+// blank or one flat panel.
+TEST_F(WindowStage, EveryScreenDrawsAPictureAndKeepsItsScreenshot) {
+    for (const char* scene : {"Top", "TopMenu", "TimeGame", "Credit", "VarkoCM"}) {
+        ASSERT_TRUE(engine.load_now(scene));
+        engine.advance(scene == std::string("TimeGame") ? 1.2 : 2.0);
+        frames(1);
+        const FramePixels f = shot(std::string("window_") + scene + ".png");
+        std::set<int> colours;
+        for (float y = 10; y < 1280; y += 32)
+            for (float x = 10; x < 720; x += 30) {
+                const Rgb px = at(f, {x, y});
+                colours.insert((px.r / 32) << 6 | (px.g / 32) << 3 | (px.b / 32));
+            }
+        EXPECT_GT(colours.size(), 12u) << scene;
+    }
+}
+
+}  // namespace
+}  // namespace sufia
