@@ -316,6 +316,24 @@ TEST_F(FloatingTest, InactiveBodyLeavesTheSimulationAndComesBackWhereItsObjectIs
     EXPECT_NEAR(c.position().z, 5.5f, 0.05f);
 }
 
+TEST(PhysicsBackendLate, ABackendSetAfterTheSceneIsBuiltTakesItsBodies) {
+    Engine engine;
+    Object coin;
+    engine.build([&] {
+        PhysicsTest::walled_floor();
+        coin = make_coin_template();
+        coin = spawn(coin, Vec3{0, 1, 0}, Quat{});
+    });
+    engine.advance(0.5);
+    EXPECT_EQ(coin.position().y, 1.f);  // no backend: bodies stay where they are
+    OdePhysics physics;
+    engine.set_physics(&physics);
+    engine.advance(1.0);
+    EXPECT_NEAR(coin.position().y, kCoinRest, 0.01f);
+    EXPECT_EQ(physics.stats().dynamic, 1);  // the template is not simulated
+    engine.set_physics(nullptr);
+}
+
 // --- determinism -----------------------------------------------------------------------------
 
 std::vector<std::pair<Vec3, Quat>> play_field(int frames) {
