@@ -15,9 +15,9 @@ namespace {
 constexpr int kFrameRate = 60;
 constexpr double kDt = 1.0 / kFrameRate;
 
-Vec3 marker(const PusherFieldLayout& l, const char* name) {
+Drop marker(const PusherFieldLayout& l, const char* name) {
     for (const FieldMarker& m : pusher_field_markers(l))
-        if (m.name == name) return m.position;
+        if (m.name == name) return {m.position, m.rotation};
     return {};
 }
 
@@ -28,10 +28,10 @@ void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, in
     out.clear();
     const bool tick = (step + 1) % 12 == 0;  // every 0.2 s
     if (s.payout && tick)
-        for (const char* m : {"BronPoint", "BronPoint1", "BronPoint2"}) out.push_back({marker(l, m)});
+        for (const char* m : {"BronPoint", "BronPoint1", "BronPoint2"}) out.push_back(marker(l, m));
     if (s.spurt > 0 && step >= s.spurt_at_step && (step - s.spurt_at_step) % 6 == 0 &&
         (step - s.spurt_at_step) / 6 < (s.spurt + 2) / 3)
-        for (const char* m : {"TakaraPoint1", "TakaraPoint2", "TakaraPoint3"}) out.push_back({marker(l, m)});
+        for (const char* m : {"TakaraPoint1", "TakaraPoint2", "TakaraPoint3"}) out.push_back(marker(l, m));
     if (s.hold > 0 && tick && on_field < s.hold) {
         // Spread over the open field in front of the pusher, above the pile.
         const int n = std::min(25, s.hold - on_field);
@@ -42,7 +42,7 @@ void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, in
             const int spot = (step / 12 * 7 + k) % (kCols * kRows);
             const float x = -hw + 2 * hw * static_cast<float>(spot % kCols) / (kCols - 1);
             const float z = z0 + (z1 - z0) * static_cast<float>(spot / kCols) / (kRows - 1);
-            out.push_back({{x, 3.0f + 0.2f * static_cast<float>(k / (kCols * kRows)), z}});
+            out.push_back({{x, 3.0f + 0.2f * static_cast<float>(k / (kCols * kRows)), z}, Quat{}});
         }
     }
 }
@@ -81,7 +81,11 @@ public:
 
     void step() override {
         scheduled_drops(layout_, schedule_, step_, physics_.stats().dynamic, drops_);
-        for (const Drop& d : drops_) engine_.world().clone_tree(coin_, d.position, Quat{});
+        for (const Drop& d : drops_) {
+            Object c = engine_.world().clone_tree(coin_, d.position, d.rotation);
+            if (schedule_.throw_speed > 0)
+                c.get<RigidBody>()->add_relative_force({0, 0, schedule_.throw_speed}, ForceMode::Impulse);
+        }
         counts_.dropped += static_cast<long>(drops_.size());
         engine_.step_frame();
         ++step_;
@@ -92,6 +96,8 @@ public:
         c.on_field = physics_.stats().dynamic;
         c.awake = physics_.stats().awake;
         c.contacts = physics_.stats().contacts;
+        c.deepest = physics_.stats().deepest;
+        c.deep = physics_.stats().deep;
         return c;
     }
 
@@ -130,7 +136,7 @@ public:
         group_ = dJointGroupCreate(0);
         apply_settings(world_, ode_);
         const RigidBody coin;  // the coin's defaults, as the engine's coins have them
-        coin_friction_ = coin.friction;
+        coin_friction_ = layout_.coin_friction;
         coin_restitution_ = coin.restitution;
         lin_damp_ = damping_per_step(coin.linear_damping, kDt);
         ang_damp_ = damping_per_step(coin.angular_damping, kDt);
@@ -165,7 +171,7 @@ public:
             kind_.push_back(b.kind);
             place(g, body);
         }
-        for (const Vec3& p : pusher_field_pile(layout_)) add_coin(p);
+        for (const Vec3& p : pusher_field_pile(layout_)) add_coin(p, Quat{});
         counts_.dropped = static_cast<long>(coins_.size());
     }
 
@@ -195,7 +201,11 @@ public:
         coins_.resize(keep);
 
         scheduled_drops(layout_, schedule_, step_, static_cast<int>(coins_.size()), drops_);
-        for (const Drop& d : drops_) add_coin(d.position);
+        for (const Drop& d : drops_) {
+            add_coin(d.position, d.rotation);
+            const Vec3 v = d.rotation.rotate({0, 0, schedule_.throw_speed});
+            dBodySetLinearVel(table_[coins_.back()].body, v.x, v.y, v.z);
+        }
         counts_.dropped += static_cast<long>(drops_.size());
         ++step_;
         // The pusher: the velocity that takes it to this step's pose, which is where its
@@ -232,6 +242,8 @@ public:
         c.on_field = static_cast<int>(coins_.size());
         c.awake = awake_;
         c.contacts = contacts_pass_.contacts();
+        c.deepest = contacts_pass_.deepest();
+        c.deep = contacts_pass_.deep();
         return c;
     }
 
@@ -269,7 +281,7 @@ private:
         return slot;
     }
 
-    void add_coin(Vec3 p) {
+    void add_coin(Vec3 p, Quat r) {
         OdeBody body;
         body.kind = OdeBody::Kind::Dynamic;
         body.friction = coin_friction_;
@@ -285,8 +297,9 @@ private:
         dBodySetLinearDamping(body.body, lin_damp_);
         dBodySetAngularDamping(body.body, ang_damp_);
         dBodySetPosition(body.body, p.x, p.y, p.z);
-        // Flat: the cylinder's axis (body z) turned up to the world's y.
-        dQuaternion q{0.70710678118654752440, -0.70710678118654752440, 0, 0};
+        // The cylinder's axis (body z) turned up to the coin's y, as the engine does.
+        const Quat t = r * Quat{0.70710678f, -0.70710678f, 0, 0};
+        dQuaternion q{t.w, t.x, t.y, t.z};
         dBodySetQuaternion(body.body, q);
         const std::uint32_t slot = place(g, body);
         pos_[slot] = p;

@@ -23,12 +23,15 @@ struct Schedule {
     int hold = 0;            // = 0; keep this many coins on the field (0: off)
     int spurt = 0;           // = 0; coins of a spurt (3 per 0.1 s)
     int spurt_at_step = 0;   // = 0; step at which the spurt begins
+    float throw_speed = 0;   // = 0; dropped coins leave their marker this fast along its forward
 };
 
 struct FieldCounts {
     int on_field = 0;   // coins in play
     int awake = 0;      // of those, awake
     int contacts = 0;   // contact joints of the last step
+    double deepest = 0; // the deepest contact of the last step
+    int deep = 0;       // pairs more than 0.08 into each other
     long front = 0, side = 0, pocket = 0;  // coins taken by each kind of volume
     long dropped = 0;   // coins put on the field
 };
@@ -58,6 +61,7 @@ std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& layout, const Od
 // Where the schedule drops coins at a step (the same for both runs).
 struct Drop {
     Vec3 position;
+    Quat rotation;
 };
 void scheduled_drops(const PusherFieldLayout& layout, const Schedule& schedule, int step,
                      int on_field, std::vector<Drop>& out);

@@ -4,9 +4,10 @@
 //
 //   sufia_field_probe [--raw] [--steps N] [--warm N] [--hold N] [--spurt N] [--no-payout]
 //                     [--iters N] [--erp X] [--cfm X] [--contacts N] [--layer X] [--maxvel X]
-//                     [--sleep-lin X] [--sleep-ang X] [--sleep-steps N] [--no-sleep] [--wake X]
+//                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
-//                     [--front X] [--gap-start X] [--side-gap X]
+//                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
+//                     [--friction X] [--reach X]
 //   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
         else if (a == "--contacts") ode.max_contacts = int(num());
         else if (a == "--layer") ode.surface_layer = num();
         else if (a == "--maxvel") ode.max_correcting_vel = num();
-        else if (a == "--sleep-lin") ode.sleep_linear = num();
-        else if (a == "--sleep-ang") ode.sleep_angular = num();
+        else if (a == "--sleep-dist") ode.sleep_distance = num();
+        else if (a == "--sleep-turn") ode.sleep_turn = num();
         else if (a == "--sleep-steps") ode.sleep_steps = int(num());
         else if (a == "--no-sleep") ode.sleep = false;
         else if (a == "--wake") ode.wake_speed = num();
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
         else if (a == "--pile") layout.pile = int(num());
         else if (a == "--coin-h") layout.coin_height = float(num());
         else if (a == "--front") layout.front = float(num());
+        else if (a == "--tilt") layout.drop_tilt = float(num());
+        else if (a == "--throw") sched.throw_speed = float(num());
+        else if (a == "--drop-y") layout.drop_height = float(num());
+        else if (a == "--friction") layout.coin_friction = float(num());
+        else if (a == "--reach") layout.drop_reach = float(num());
         else if (a == "--slow") slow = num();
         else if (a == "--trace") trace = true;
         else if (a == "--outside") show_outside = true;
@@ -92,7 +98,8 @@ int main(int argc, char** argv) {
     const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
     std::vector<double> times, spurt_times;
     int below_max = 0, outside_max = 0, peak = 0;
-    double awake_sum = 0, field_sum = 0, contact_sum = 0;
+    float lowest = 1;  // the lowest coin centre over the floor's inside
+    double awake_sum = 0, field_sum = 0, contact_sum = 0, deepest = 0, depth_sum = 0, deep_sum = 0;
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
@@ -107,6 +114,9 @@ int main(int argc, char** argv) {
             awake_sum += c.awake;
             field_sum += c.on_field;
             contact_sum += c.contacts;
+            deepest = std::max(deepest, c.deepest);
+            depth_sum += c.deepest;
+            deep_sum += c.deep;
             peak = std::max(peak, c.on_field);
         }
         window.push_back(ms);
@@ -122,12 +132,14 @@ int main(int argc, char** argv) {
             }
             std::printf("step %d: max speed %.4f (at %.2f %.2f %.2f) max spin %.4f\n", s, v, at.x, at.y, at.z, w);
         }
-        if (s % 30 == 0 || s == warm + steps - 1) {
+        if (s % 5 == 0 || s == warm + steps - 1) {
             int below = 0, outside = 0;
             for (const FieldRun::Coin& coin : run->coins()) {
                 const Vec3 p = coin.position;
                 // Sunk: its centre under the floor's top while over the floor.
-                if (std::fabs(p.x) < hw - 0.05f && p.z < layout.front - 0.05f && p.z > layout.back && p.y < 0.03f) ++below;
+                const bool inside = std::fabs(p.x) < hw - 0.1f && p.z < layout.front - 0.1f && p.z > layout.back;
+                if (inside && p.y < 0.03f) ++below;
+                if (inside && p.y > -0.5f && s >= warm) lowest = std::min(lowest, p.y);
                 if (std::fabs(p.x) > outer + 0.5f || p.y < -4.f || p.y > layout.wall_height + 3 ||
                     p.z > layout.front + 3.5f || p.z < layout.back - 0.5f) {
                     ++outside;
@@ -168,10 +180,12 @@ int main(int argc, char** argv) {
     const double n = double(times.size());
     const double secs = steps / 60.0;
     std::printf("%s median=%.3f p99=%.3f max=%.3f ms | field_mean=%.0f peak=%d awake_mean=%.0f contacts_mean=%.0f | "
-                "front/s=%.2f side/s=%.2f pocket/s=%.2f in/s=%.2f | below_floor_max=%d outside_max=%d",
+                "front/s=%.2f side/s=%.2f pocket/s=%.2f in/s=%.2f | below_floor_max=%d outside_max=%d "
+                "deepest_mean=%.4f deepest_max=%.4f deep_per_step=%.2f lowest=%.4f",
                 raw ? "raw" : "engine", pct(times, 0.5), pct(times, 0.99), pct(times, 1.0), field_sum / n, peak,
                 awake_sum / n, contact_sum / n, (c.front - at_warm.front) / secs, (c.side - at_warm.side) / secs,
-                (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max);
+                (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max,
+                depth_sum / n, deepest, deep_sum / n, lowest);
     if (!spurt_times.empty())
         std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
     std::printf("\n");

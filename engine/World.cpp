@@ -418,10 +418,6 @@ void World::set_rotation(Object o, Quat q) {
     d->local_rotation = d->parent == kNone ? q : world_rot_at(d->parent).conjugate() * q;
 }
 
-}  // namespace sufia
-
-namespace sufia {
-
 // --- physics components -------------------------------------------------------------------
 
 void World::set_physics_tracking(bool on) {

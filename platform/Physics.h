@@ -8,8 +8,10 @@
 // its object after every step), kinematic (follows its object's transform, pushing dynamic
 // bodies as it goes: the pusher, moving gates) and static (fixed scenery with no mass: floor,
 // walls; it follows its object too if the scene moves it, but pushes nothing). Sizes are in
-// world units; the object's scale does not change them. A body whose object is inactive
-// leaves the simulation until the object is active again.
+// world units; the object's scale does not change them. Shape, size, mass, kind, friction,
+// restitution and damping are read when the body joins the simulation (the first step after it
+// is attached). A body whose object is inactive leaves the simulation until the object is
+// active again.
 
 #include <cstdint>
 
@@ -46,9 +48,8 @@ public:
 };
 
 // Marks an object as a trigger volume of the given box size (full extents, local axes). It
-// reports each dynamic body once per entry: a body that stays inside is not
-// reported again, one that leaves and comes back is. A volume made active reports the bodies
-// already inside it.
+// reports each dynamic body once per entry: a body that stays inside is not reported again,
+// one that leaves and comes back is. A volume made active reports the bodies already inside.
 class TriggerVolume : public Behaviour<TriggerVolume> {
 public:
     Vec3 size{1, 1, 1};  // = unit box; set by the scene

@@ -98,13 +98,22 @@ std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& l) {
 }
 
 std::vector<FieldMarker> pusher_field_markers(const PusherFieldLayout& l) {
-    // Payout drops onto the pusher's exposed top, spread across it; the spurt a little higher.
-    const float z = l.face_back - l.scraper_gap + 0.5f * l.coin_diameter + 0.05f;
-    const float y = l.pusher_top + 1.5f;
-    const float x = 0.25f * l.width;
-    return {{"BronPoint", {0, y, z}},         {"BronPoint1", {-x, y, z}},
-            {"BronPoint2", {x, y, z}},        {"TakaraPoint1", {-x, y + 0.5f, z + 0.3f}},
-            {"TakaraPoint2", {0, y + 0.5f, z + 0.3f}}, {"TakaraPoint3", {x, y + 0.5f, z + 0.3f}}};
+    // The top point drops onto the middle of the pusher's exposed top; the other two drop on
+    // the field just ahead of the pusher's reach, left and right, where the pile is pushed on
+    // at once. The spurt points spread the same way, a little higher. Each is tilted, so that
+    // the coins it drops land on an edge and tumble off what lies below instead of stacking
+    // into a tower under it.
+    const float table = l.face_back - l.scraper_gap + 0.5f * (l.scraper_gap + l.stroke);
+    const float field = l.face_back + l.drop_reach * l.stroke;
+    const float y = l.drop_height;
+    const float x = 0.28f * l.width;
+    const float tilt = l.drop_tilt;
+    return {{"BronPoint", {0, y, table}, from_euler_degrees(tilt, 0, 0)},
+            {"BronPoint1", {-x, y, field}, from_euler_degrees(tilt, 0, tilt)},
+            {"BronPoint2", {x, y, field}, from_euler_degrees(tilt, 0, -tilt)},
+            {"TakaraPoint1", {-x, y + 0.5f, table}, from_euler_degrees(tilt, 0, -tilt)},
+            {"TakaraPoint2", {0, y + 0.5f, field}, from_euler_degrees(-tilt, 0, 0)},
+            {"TakaraPoint3", {x, y + 0.5f, table}, from_euler_degrees(tilt, 0, tilt)}};
 }
 
 Object make_coin_template(const PusherFieldLayout& l, std::string name) {
@@ -113,6 +122,7 @@ Object make_coin_template(const PusherFieldLayout& l, std::string name) {
     auto& body = coin.add<RigidBody>();
     body.shape = Shape::Cylinder;
     body.size = {l.coin_diameter, l.coin_height, l.coin_diameter};
+    body.friction = l.coin_friction;
     return coin;
 }
 
@@ -170,6 +180,7 @@ PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& l)
     for (const FieldMarker& m : pusher_field_markers(l)) {
         Object o = create_object(m.name, f.root);
         o.set_local_position(m.position);
+        o.set_rotation(m.rotation);
         if (m.name == "BronPoint") f.BronPoint = o;
         else if (m.name == "BronPoint1") f.BronPoint1 = o;
         else if (m.name == "BronPoint2") f.BronPoint2 = o;

@@ -10,6 +10,13 @@
 // (front: counts coins; sides: remove them; pockets: count them while open) and on the
 // side-pocket object (which carries the animator with the two triggers).
 //
+// Below the floor, the volumes sit over a tray that catches whatever they let by (coins that
+// a volume does not take come to rest there, inside the cabinet).
+//
+// A piece given the first push of a freshly spawned piece (180 forces of frame time x 100 x
+// 250 in one frame, along its forward) leaves at 1250 / mass units a second: mass 500 throws
+// it at 2.5. The physics caps every body at 20 units a second.
+//
 // PusherFieldLayout is plain numbers, and pusher_field_boxes() turns it into the list of
 // solid and trigger boxes, so that a raw physics benchmark can build the very same field.
 
@@ -41,7 +48,11 @@ struct PusherFieldLayout {
     // Coins.
     float coin_diameter = 1.f;    // = 1
     float coin_height = 0.16f;    // = 0.16
+    float coin_friction = 0.5f;   // = 0.5
     int pile = 120;               // = 120; coins of the starting pile
+    float drop_tilt = 30.f;       // = 30; degrees the payout markers are tilted
+    float drop_height = 3.5f;     // = 3.5; y of the payout markers (spurt markers 0.5 higher)
+    float drop_reach = 1.25f;     // = 1.25; side markers' z, in strokes ahead of the drawn-back face
     bool front_closed = false;    // = false; a glass across the front edge (a test bench that
                                   //   holds a fixed number of coins)
 };
@@ -67,6 +78,7 @@ std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& layout);
 struct FieldMarker {
     std::string name;
     Vec3 position;
+    Quat rotation;  // coins leave a marker turned as it is
 };
 std::vector<FieldMarker> pusher_field_markers(const PusherFieldLayout& layout);
 // How far the "Open" animation lowers the pocket walls.

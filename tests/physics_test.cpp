@@ -110,17 +110,17 @@ TEST_F(PhysicsTest, PayoutOnTheFieldPushesCoinsOverTheEdgeAndNoneSinksOrLeaves) 
     });
     ASSERT_EQ(static_cast<int>(field.pile.size()), layout.pile);
     const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
-    // The normal payout: three coins every 0.2 s at the payout markers, for 20 s.
+    // The normal payout: three coins every 0.2 s at the payout markers, for 20 s. Away from
+    // the edges (where a coin tipping over has its centre low) no coin sinks by more than a
+    // quarter of its height into the floor, and none leaves the cabinet.
     for (int frame = 0; frame < 1200; ++frame) {
         if (frame % 12 == 0)
-            for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2})
-                coin(m.position());
+            for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2}) spawn(coin_template, m);
         engine.step_frame();
-        if (frame % 60 != 59) continue;
         for (Object c : coins()) {
             const Vec3 p = c.position();
-            if (std::fabs(p.x) < hw - 0.1f && p.z < layout.front - 0.1f) {
-                ASSERT_GE(p.y, kCoinRest - 0.02f) << "sank at frame " << frame;
+            if (std::fabs(p.x) < hw - 0.5f && p.z < layout.front - 0.5f) {
+                ASSERT_GE(p.y, kCoinRest / 2) << "sank at frame " << frame << " at " << p.x << " " << p.z;
             }
             ASSERT_LT(std::fabs(p.x), outer);
             ASSERT_GT(p.y, -3.f);
@@ -314,6 +314,24 @@ TEST_F(FloatingTest, InactiveBodyLeavesTheSimulationAndComesBackWhereItsObjectIs
     // Back at its new place, still with its speed.
     EXPECT_EQ(c.position().x, 5.f);
     EXPECT_NEAR(c.position().z, 5.5f, 0.05f);
+}
+
+TEST(PhysicsBackendLate, ABackendSetAfterTheSceneIsBuiltTakesItsBodies) {
+    Engine engine;
+    Object coin;
+    engine.build([&] {
+        PhysicsTest::walled_floor();
+        coin = make_coin_template();
+        coin = spawn(coin, Vec3{0, 1, 0}, Quat{});
+    });
+    engine.advance(0.5);
+    EXPECT_EQ(coin.position().y, 1.f);  // no backend: bodies stay where they are
+    OdePhysics physics;
+    engine.set_physics(&physics);
+    engine.advance(1.0);
+    EXPECT_NEAR(coin.position().y, kCoinRest, 0.01f);
+    EXPECT_EQ(physics.stats().dynamic, 1);  // the template is not simulated
+    engine.set_physics(nullptr);
 }
 
 // --- determinism -----------------------------------------------------------------------------

@@ -58,11 +58,29 @@ OdePhysics::~OdePhysics() {
     dCloseODE();
 }
 
-bool OdePhysics::awake(Object o) const {
+const OdeBody* OdePhysics::find(Object o) const {
     for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].seq && slots_[i].object == o && table_[i].kind == Kind::Dynamic)
-            return !table_[i].off && !table_[i].asleep;
-    return false;
+        if (slots_[i].seq && slots_[i].object == o && table_[i].body) return &table_[i];
+    return nullptr;
+}
+
+bool OdePhysics::awake(Object o) const {
+    const OdeBody* b = find(o);
+    return b && b->kind == Kind::Dynamic && !b->off && !b->asleep;
+}
+
+Vec3 OdePhysics::velocity(Object o) const {
+    const OdeBody* b = find(o);
+    if (!b) return {};
+    const dReal* v = dBodyGetLinearVel(b->body);
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+
+Vec3 OdePhysics::spin(Object o) const {
+    const OdeBody* b = find(o);
+    if (!b) return {};
+    const dReal* w = dBodyGetAngularVel(b->body);
+    return {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])};
 }
 
 void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) {
@@ -78,6 +96,8 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
     stats_.contacts = contact_pass_.contacts();
+    stats_.deepest = contact_pass_.deepest();
+    stats_.deep = contact_pass_.deep();
     const auto t2 = Clock::now();
     write_back(world);
     report(entries);

@@ -49,6 +49,8 @@ public:
         int awake = 0;     // of those, awake after the last step
         int contacts = 0;  // contact joints of the last step
         int overlaps = 0;  // body-in-volume pairs of the last step
+        double deepest = 0;  // the deepest contact of the last step
+        int deep = 0;        // pairs more than 0.08 into each other (half a coin's height)
         // Time of the last step: ODE and the shared rules (collision, solver, sleep) ...
         std::int64_t physics_ns = 0;
         // ... and the mirroring of the scene around it (new and gone components, poses in
@@ -57,8 +59,11 @@ public:
     };
     const Stats& stats() const { return stats_; }
     const OdeSettings& settings() const { return settings_; }
-    // Whether the body on this object is awake (false when it has none or sleeps).
+    // Whether the body on this object is awake (false when it has none or sleeps), and its
+    // velocity (none: zero). For tests and diagnostics: each looks the body up.
     bool awake(Object o) const;
+    Vec3 velocity(Object o) const;
+    Vec3 spin(Object o) const;
 
 private:
     // Engine side of one geom; its physics side is table_[same slot].
@@ -85,6 +90,7 @@ private:
     void set_off(std::uint32_t slot, bool off);
     void write_back(World& world);
     void report(std::vector<TriggerEntry>& entries);
+    const OdeBody* find(Object o) const;
 
     OdeSettings settings_;
     dWorldID world_ = nullptr;

@@ -114,6 +114,8 @@ void OdeContacts::collide(dSpaceID space, dWorldID world, dJointGroupID group, c
     table_ = &table;
     hits_ = &hits;
     contacts_ = 0;
+    deepest_ = 0;
+    deep_ = 0;
     deferred_.clear();
     for (OdeBody& b : table) {
         b.touched = false;
@@ -175,6 +177,9 @@ void OdeContacts::pair(dGeomID a, dGeomID b, bool deferred) {
     }
     ba.touched = bb.touched = true;
     contacts_ += n;
+    deepest_ = std::max(deepest_, c[0].geom.depth);
+    deep_ += c[0].geom.depth > 0.08;
+
 }
 
 // --- sleep ----------------------------------------------------------------------------------
@@ -193,30 +198,37 @@ void add_velocity(dBodyID body, double dx, double dy, double dz, const OdeSettin
 }
 
 int settle(std::vector<OdeBody>& table, const OdeSettings& s) {
-    const double lin2 = s.sleep_linear * s.sleep_linear, ang2 = s.sleep_angular * s.sleep_angular;
     const double cap2 = s.max_speed * s.max_speed;
+    const double far2 = s.sleep_distance * s.sleep_distance;
+    const double turned = std::cos(0.5 * s.sleep_turn);  // |q . rest| below this: turned too far
     int awake = 0;
     for (OdeBody& b : table) {
         if (b.kind != OdeBody::Kind::Dynamic || b.off || b.asleep) continue;
-        {
-            const dReal* v = dBodyGetLinearVel(b.body);
-            if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > cap2) add_velocity(b.body, 0, 0, 0, s);
-        }
-        if (s.sleep) {
-            const dReal* v = dBodyGetLinearVel(b.body);
-            const dReal* w = dBodyGetAngularVel(b.body);
-            const bool resting = b.touched && v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < lin2 &&
-                                 w[0] * w[0] + w[1] * w[1] + w[2] * w[2] < ang2;
-            b.idle = resting ? static_cast<std::uint16_t>(std::min(b.idle + 1, 60000)) : 0;
-            if (b.idle >= s.sleep_steps) {
-                b.asleep = true;
-                dBodySetLinearVel(b.body, 0, 0, 0);
-                dBodySetAngularVel(b.body, 0, 0, 0);
-                dBodyDisable(b.body);
-                continue;
-            }
-        }
+        const dReal* v = dBodyGetLinearVel(b.body);
+        if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > cap2) add_velocity(b.body, 0, 0, 0, s);
         ++awake;
+        if (!s.sleep) continue;
+        if (!b.touched) {  // in the air: never put to sleep there
+            b.idle = 0;
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(b.body);
+        const dReal* q = dBodyGetQuaternion(b.body);
+        const double dx = p[0] - b.rest[0], dy = p[1] - b.rest[1], dz = p[2] - b.rest[2];
+        const double dot = q[0] * b.rest[3] + q[1] * b.rest[4] + q[2] * b.rest[5] + q[3] * b.rest[6];
+        if (b.idle == 0 || dx * dx + dy * dy + dz * dz > far2 || std::fabs(dot) < turned) {
+            for (int i = 0; i < 3; ++i) b.rest[i] = static_cast<float>(p[i]);
+            for (int i = 0; i < 4; ++i) b.rest[3 + i] = static_cast<float>(q[i]);
+            b.idle = 1;
+            continue;
+        }
+        if (++b.idle > s.sleep_steps) {
+            b.asleep = true;
+            dBodySetLinearVel(b.body, 0, 0, 0);
+            dBodySetAngularVel(b.body, 0, 0, 0);
+            dBodyDisable(b.body);
+            --awake;
+        }
     }
     return awake;
 }

@@ -10,7 +10,10 @@
 //   kept).
 // - Sleep: ODE's own auto-disable decides per island, and a pile of coins that touches the
 //   moving pusher is one island, so nothing would ever rest. Here each body counts its own
-//   steps at rest and sleeps after sleep_steps of them. A sleeper is out of the solver; to an
+//   steps at rest and sleeps after sleep_steps of them. At rest means touching something and
+//   staying within sleep_distance and sleep_turn of where the count began: a coin under a
+//   stack rocks a little for ever in an iterative solver, with speeds that never fall below
+//   any threshold, yet it goes nowhere. A sleeper is out of the solver; to an
 //   awake body that touches it gently it is fixed geometry (the contact joins the awake body
 //   to the world), so islands end at sleepers and the solver only pays for what moves. A
 //   touch faster than wake_speed, a moving kinematic body (the pusher, a gate), a force, a
@@ -31,16 +34,16 @@ namespace sufia {
 struct OdeSettings {
     double gravity = 9.81;            // = 9.81; downwards (-y), units per second squared
     int iterations = 10;              // = 10; QuickStep iterations per step
-    double erp = 0.2;                 // = 0.2; share of penetration corrected per step
+    double erp = 0.5;                 // = 0.5; share of penetration corrected per step
     double cfm = 1e-5;                // = 1e-5; constraint softness
     double surface_layer = 0.002;     // = 0.002; allowed resting penetration
-    double max_correcting_vel = 1.0;  // = 1; cap on the speed of penetration correction
+    double max_correcting_vel = 3.0;  // = 3; cap on the speed of penetration correction
     int max_contacts = 4;             // = 4; contact points kept per touching pair (at most 8)
     double bounce_vel = 0.2;          // = 0.2; slower impacts do not bounce
     bool sleep = true;                // = true; resting bodies leave the solver until touched
-    double sleep_linear = 0.1;        // = 0.1; below this speed a body counts as resting
-    double sleep_angular = 0.2;       // = 0.2; and below this spin (radians per second)
-    int sleep_steps = 20;             // = 20; resting steps before a body sleeps
+    double sleep_distance = 0.01;     // = 0.01; a resting body moves less than this ...
+    double sleep_turn = 0.02;         // = 0.02; ... and turns less than this (radians) ...
+    int sleep_steps = 20;             // = 20; ... over this many steps, then sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
     double max_speed = 20;            // = 20; no body moves faster: at 60 steps a second a coin
                                       //   then never passes through a 0.4 wall between steps
@@ -59,6 +62,7 @@ struct OdeBody {
     bool stepped = false;     // dynamic: was in the solver this step (its pose may change)
     std::uint16_t idle = 0;   // dynamic: steps in a row at rest with something to rest on
     bool touched = false;     // had a contact this step
+    float rest[7] = {};       // dynamic: the pose (position, rotation) where the count began
     float friction = 0.5f;
     float restitution = 0.f;
 };
@@ -90,6 +94,8 @@ public:
     void collide(dSpaceID space, dWorldID world, dJointGroupID group, const OdeSettings& s,
                  std::vector<OdeBody>& table, std::vector<OdeOverlap>& hits);
     int contacts() const { return contacts_; }
+    double deepest() const { return deepest_; }  // the deepest contact of the last pass
+    int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
 
 private:
     static void near_callback(void* self, dGeomID a, dGeomID b);
@@ -103,6 +109,8 @@ private:
     std::vector<OdeOverlap>* hits_ = nullptr;
     std::vector<dGeomID> deferred_;  // pairs with a sleeper and nothing that woke it yet
     int contacts_ = 0;
+    double deepest_ = 0;
+    int deep_ = 0;
 };
 
 // After the step: caps speeds, counts rest and puts bodies to sleep; returns how many dynamic
