@@ -53,7 +53,8 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     // Cabinet walls along the whole length, down to the tray, and its front below the edge.
     box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h, l.back, cabinet_front);
     box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h, l.back, cabinet_front);
-    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 0.3f, cabinet_front, cabinet_front + kWall);
+    // High enough that a coin thrown off the edge still lands in the front volume.
+    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 1.2f, cabinet_front, cabinet_front + kWall);
     box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
     if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
     // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
