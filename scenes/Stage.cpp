@@ -345,6 +345,10 @@ void build_panels(SufiaData& b, Object board) {
         digits(*counts[k - 1], {666, y + 8, 40, 26}, 2, 7);
     }
 
+    // A reminder for new players where the mode panels show; any panel covers it.
+    caption("MoveHint", {}, {160, 552, 400, 80}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
+            {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
     b.FeverPanel = image("FeverPanel", {}, {160, 548, 400, 84}, "fever_panel", 24);
