@@ -4,12 +4,15 @@
 // engine frames (60 a second), whatever the display's rate; while the window has no focus,
 // or is minimised, the clock and the sound stand still.
 //
+// The house adverts' banner and video card are drawn over the scene (AdvertOverlay).
+//
 // Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/AdvertOverlay.h"
 #include "app/Host.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     Input input_;
     MixerAudio audio_;
+    AdvertOverlay adverts_;
     bool open_ = true;
     bool focused_ = true, minimised_ = false;
     bool muted_ = false;
