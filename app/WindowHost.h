@@ -4,7 +4,8 @@
 // engine frames (60 a second), whatever the display's rate; while the window has no focus,
 // or is minimised, the clock and the sound stand still.
 //
-// The house adverts' banner and video card are drawn over the scene (AdvertOverlay).
+// The house adverts' banner and video card (AdvertOverlay) and the leaderboard screen
+// (LeaderboardOverlay) are drawn over the scene and take the input while they show.
 //
 // Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
 
@@ -14,6 +15,7 @@
 
 #include "app/AdvertOverlay.h"
 #include "app/Host.h"
+#include "app/LeaderboardOverlay.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -72,6 +74,8 @@ private:
     Input input_;
     MixerAudio audio_;
     AdvertOverlay adverts_;
+    LeaderboardOverlay ranking_;
+    std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;
     bool muted_ = false;

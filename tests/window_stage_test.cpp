@@ -13,6 +13,8 @@
 #include "app/WindowHost.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "runtime/config/Config.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/render/Layout.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Stage.h"
@@ -163,6 +165,33 @@ TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
     frames(3);
     EXPECT_FALSE(ads.video_showing());
     for (const char* item : {"item1", "item2", "item3"}) EXPECT_FALSE(store.has(item) && store.get(item) > 0) << item;
+}
+
+TEST_F(WindowStage, TheRankingScreenListsTheBestScoresOverTheMenuAndClosesOnItsButton) {
+    LocalGameServices local{store.handle(), "Ada", default_service_settings().leaderboard_id};
+    engine.set_game_services(&local);
+    local.initialise({});
+    local.activate();
+    local.sign_in({});
+    for (std::int64_t score : {120, 340, 75}) local.report_score(score, default_service_settings().leaderboard_id, {});
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    frames(2);
+    find_object("Ranking").get<UiButton>()->click();
+    ASSERT_TRUE(local.screen_open());
+    frames(1);
+    const FramePixels f = shot("window_ranking.png");
+    // The best score's row, in gold, at the top of the list.
+    int gold = 0;
+    for (float x = 480; x < 640; x += 2) {
+        const Rgb px = at(f, {x, 888});
+        gold += px.r > 200 && px.g > 170 && px.b < 140;
+    }
+    EXPECT_GT(gold, 3) << "no gold score in the first row";
+    tap({140, 510});  // the menu's Help button lies under the board
+    EXPECT_FALSE(find_object("infoBd"));
+    tap({LeaderboardOverlay::kClose.x + 20, LeaderboardOverlay::kClose.y + 20});
+    EXPECT_FALSE(local.screen_open());
+    engine.set_game_services(&services);
 }
 
 TEST_F(WindowStage, ATapTapSwapMadeOfSdlMouseEventsCostsThreeCoins) {

@@ -298,6 +298,23 @@ PixelImage help_stages() {
     return cv.image();
 }
 
+// A gold cup for the ranking screen.
+PixelImage trophy() {
+    Canvas cv(128, 128);
+    const Rgba gold = hex(0xF5C342), dark = hex(0x9A6A10);
+    glow(cv, {64, 56}, 62, {1, 0.85f, 0.4f, 0.5f});
+    for (float s : {-1.f, 1.f})
+        cv.stroke([s](P p) { return circle(p, {64 + s * 34, 42}, 15); }, 7, dark);
+    const std::vector<P> cup{{30, 20}, {98, 20}, {90, 56}, {76, 72}, {52, 72}, {38, 56}};
+    cv.fill([cup](P p) { return polygon(p, cup) - 2; }, dark);
+    cv.fill([cup](P p) { return polygon(p, cup); }, [gold](P p) { return shade(gold, 1.25f - 0.5f * p.x / 128); });
+    cv.fill([](P p) { return rounded_box(p, {64, 86}, {7, 14}, 2); }, gold);
+    cv.fill([](P p) { return rounded_box(p, {64, 106}, {28, 8}, 4); }, dark);
+    cv.fill([](P p) { return rounded_box(p, {64, 104}, {25, 6}, 3); }, gold);
+    star(cv, {64, 42}, 13, hex(0xFFF8E1), dark);
+    return cv.image();
+}
+
 // --- the house adverts ---------------------------------------------------------------------
 
 // The strip along the bottom while a banner is up: dark, with a coin at its left end.
@@ -337,6 +354,7 @@ PixelImage dialog() {
 const Named kFront[] = {
     {"dialog", dialog},
     {"advert_banner", advert_banner},
+    {"trophy", trophy},
     {"advert_card", advert_card},
     {"title_background", title_background},
     {"menu_background", menu_background},
