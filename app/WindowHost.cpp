@@ -26,7 +26,13 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine) {}
+
+std::vector<UiEntry> WindowHost::overlay() {
+    std::vector<UiEntry> all = adverts_.entries();
+    for (UiEntry& e : ranking_.entries()) all.push_back(e);
+    return all;
+}
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
     if (!options.images) options.images = [](std::string_view n) { return art::make_texture(n); };
@@ -104,6 +110,7 @@ void WindowHost::handle(const SDL_Event& e) {
             return;
         }
     }
+    if (adverts_.handle(e, window_->size()) || ranking_.handle(e, window_->size())) return;
     input_.handle(e, window_->size());
 }
 
@@ -130,7 +137,7 @@ void WindowHost::simulate() {
 
 FramePixels WindowHost::capture() {
     const Size d = window_->drawable();
-    renderer_->draw(d);
+    renderer_->draw(d, overlay());
     return renderer_->read_back(d);
 }
 
@@ -166,7 +173,7 @@ bool WindowHost::frame() {
     simulate();
     input_.refresh();
     audio_.prepare_new();
-    renderer_->draw(window_->drawable());
+    renderer_->draw(window_->drawable(), overlay());
     window_->present();
     if (paused()) SDL_Delay(30);  // nothing moves: no need to draw at full rate
     return open_;

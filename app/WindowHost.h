@@ -4,13 +4,18 @@
 // engine frames (60 a second), whatever the display's rate; while the window has no focus,
 // or is minimised, the clock and the sound stand still.
 //
+// The house adverts' banner and video card (AdvertOverlay) and the leaderboard screen
+// (LeaderboardOverlay) are drawn over the scene and take the input while they show.
+//
 // Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/AdvertOverlay.h"
 #include "app/Host.h"
+#include "app/LeaderboardOverlay.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -68,6 +73,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     Input input_;
     MixerAudio audio_;
+    AdvertOverlay adverts_;
+    LeaderboardOverlay ranking_;
+    std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;
     bool muted_ = false;

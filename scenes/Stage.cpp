@@ -327,40 +327,47 @@ void build_flights(SufiaData& b, Object board, Object field) {
 
 void build_panels(SufiaData& b, Object board) {
     // The right column: the rotation button, then the three items with their stored counts.
-    Object rotate = button("Rotate", {}, {595, 450, 120, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
-    (void)rotate;
-    b.tukae = image("ItemsUsable", {}, {595, 404, 120, 40}, "items_usable", 6);
+    const float top = kTop - 90;
+    button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
     label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
     Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
     void (SufiaData::*ops[])() = {&SufiaData::ZonbiDelBot, &SufiaData::forcedSideSet, &SufiaData::forcedFever};
     for (int k = 1; k <= 3; ++k) {
         const std::string n = std::to_string(k);
-        const float y = 400 - 100.f * static_cast<float>(k);
-        Object bt = button("Item" + n + "Button", {}, {595, y, 120, 95}, "item_slot", 6, board, ops[k - 1]);
-        Object icon = image("Item" + n + "Icon", bt, {603, y + 12, 72, 72}, "item_" + n, 7);
+        // Three tiles from under the items label down to the board's bottom edge.
+        const float y = top - 50 - 96 - 102.f * static_cast<float>(k - 1);
+        const float x = kColumnX;
+        Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
+        Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
-        Object badge = image("Item" + n + "Badge", bt, {660, y + 4, 52, 34}, "count_badge", 7);
+        Object badge = image("Item" + n + "Badge", bt, {x + 82, y + 6, 52, 34}, "count_badge", 7);
         badge.get<UiImage>()->blocks_pointer = false;
         *counts[k - 1] = create_object("Item" + n + "Count", bt);
-        digits(*counts[k - 1], {666, y + 8, 40, 26}, 2, 7);
+        digits(*counts[k - 1], {x + 88, y + 10, 40, 26}, 2, 7);
     }
+
+    // A reminder for new players where the mode panels show; any panel covers it.
+    caption("MoveHint", {}, {160, 558, 400, 78}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
+            {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
-    b.FeverPanel = image("FeverPanel", {}, {160, 548, 400, 84}, "fever_panel", 24);
+    b.FeverPanel = image("FeverPanel", {}, {160, 556, 400, 80}, "fever_panel", 24);
     label(b.FeverPanel, "FEVER!", {.size = 50, .color = {1, 0.95f, 0.4f, 1}, .outline = 4, .outline_color = kDeepRed,
-                                   .rect = {160, 548, 400, 70}});
-    b.FeverMark = image("FeverMark", {}, {565, 552, 150, 60}, "fever_mark", 24);
+                                   .rect = {160, 556, 400, 66}});
+    b.FeverMark = image("FeverMark", {}, {565, 562, 150, 60}, "fever_mark", 24);
     label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
-                                 .rect = {600, 552, 115, 60}});
-    b.TreeColors = image("ThreeColours", {}, {565, 552, 150, 76}, "three_colours", 23);
-    label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 554, 150, 34}});
+                                 .rect = {600, 562, 115, 60}});
+    b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
+    label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
     label(b.ZonbiMG, "Zombies score nothing!", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
                                                  .rect = {60, 656, 320, 50}});
-    b.ZonbisMark = image("ZombieMark", {}, {595, 60, 120, 35}, "zombie_mark", 6);
-    label(b.ZonbisMark, "ZOMBIE", {.size = 17, .color = {0.9f, 1, 0.8f, 1}, .rect = {628, 60, 87, 35}});
-    b.Zonbis = image("Zombies", {}, {505, 5, 80, 50}, "zombies", 6);
+    b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
+    label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},
+                                   .rect = {kColumnX + 46, kRowY + 6, kColumnW - 56, 36}});
+    b.Zonbis = image("Zombies", {}, {kStripX, kRowY, kStripW, kRowH}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
     b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
     AnimeMovEnd& removal = b.ZonbiDels.add<AnimeMovEnd>();
@@ -383,9 +390,9 @@ void build_panels(SufiaData& b, Object board) {
 // --- the time stage, leaving -------------------------------------------------------------
 
 void build_time_and_exit(SufiaData& b, Object board) {
-    b.TimerDspSub = image("TimerPanel", {}, {200, 5, 240, 50}, "timer_panel", 6);
+    b.TimerDspSub = image("TimerPanel", {}, {180, kRowY, 240, kRowH}, "timer_panel", 6);
     b.TimerDsp = create_object("Timer", b.TimerDspSub);
-    digits(b.TimerDsp, {302, 9, 126, 42}, 3, 7);
+    digits(b.TimerDsp, {282, kRowY + 4, 126, kRowH - 8}, 3, 7);
 
     b.CounterTx.clear();
     for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
@@ -420,7 +427,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     digits(b.timeUpscore, {170, 512, 380, 96}, 6, 72);
 
-    Object exit = button("ExitButton", {}, {20, 5, 120, 50}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
+    Object exit = button("ExitButton", {}, {kLeft, kRowY, 120, kRowH}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});
     b.ExitBotwindow1 = image("ExitWindow", {}, {110, 400, 500, 300}, "exit_window", 80);
     shade("ExitShade", b.ExitBotwindow1, 79);

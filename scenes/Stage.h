@@ -18,13 +18,20 @@ class Engine;
 void build_stage(bool time_stage);
 void register_stage_scenes(Engine& engine);
 
-// Layout of the board, for the scene and for tests that press on it.
+// Layout of the lower half, for the scene and for tests that press on it. From the bottom: a
+// band kept clear for the advert banner, a row with the menu button and the clock, the board
+// with its row strips and the column of buttons beside it, and a band for the mode panels.
 namespace stage_layout {
-inline constexpr float kCell = 96;       // cell size in canvas pixels
+inline constexpr float kBannerH = 44;    // bottom band the advert banner may cover
+inline constexpr float kCell = 88;       // cell size in canvas pixels
 inline constexpr float kLeft = 20;       // left edge of column 1
-inline constexpr float kTop = 540;       // top edge of row 1
-inline constexpr float kStripX = 505;    // row strips: x from here, kStripW wide
+inline constexpr float kTop = 546;       // top edge of row 1
+inline constexpr float kStripX = 470;    // row strips: x from here, kStripW wide
 inline constexpr float kStripW = 80;
+inline constexpr float kColumnX = 562;   // the button column: x from here, kColumnW wide
+inline constexpr float kColumnW = 140;
+inline constexpr float kRowY = 50;       // the bottom row: y from here, kRowH tall
+inline constexpr float kRowH = 48;
 // The centre of cell 1..25 on the canvas.
 inline Vec2 cell_centre(int cell) {
     const int r = (cell - 1) / 5, c = (cell - 1) % 5;

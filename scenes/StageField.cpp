@@ -15,6 +15,7 @@
 #include "field/TakarabakoBn.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/TimeDel.h"
+#include "scenes/Decor.h"
 #include "scenes/PusherField.h"
 
 namespace sufia {
@@ -322,7 +323,17 @@ StageField build_stage_field(Object board, bool time_stage) {
     // The item-won panel hides itself 2 s after each showing.
     f.itemGetDsp = image("ItemGetDsp", {}, {160, 700, 400, 300}, "item_get_panel", 30);
     words(f.itemGetDsp, "ITEM GET!", {250, 942, 220, 50}, 28);
-    f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {270, 740, 180, 180}, "", 31);
+    f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {270, 752, 180, 180}, "", 31);
+    // The item's name under its picture.
+    Object name = create_object("ItemGetName", f.itemGetDsp);
+    PageCaption& named = name.add<PageCaption>();
+    named.page = f.itemGetImg;
+    named.body = create_object("ItemGetWhat", f.itemGetDsp);
+    words(named.body, "", {170, 708, 380, 44}, 26);
+    named.body.get<UiText>()->layer = 31;
+    named.pages = {{texture("item_1"), {"", "Zombie clear"}},
+                   {texture("item_2"), {"", "Side pockets"}},
+                   {texture("item_3"), {"", "Fever"}}};
     f.itemGetDsp.add<TimeDel>().Times = 2;
     f.itemGetDsp.set_active(false);
 

@@ -66,9 +66,13 @@ TEST_F(FrontScenesTest, TitleToMenuThroughHelpAVideoAndTheLeaderboardAndBack) {
     EXPECT_EQ(page(), "help_page_1");
     const int pages = find_object("infoBd").get<info>()->pageCount;
     ASSERT_GE(pages, 2);
+    engine.step_frame();
+    const std::string first_heading = find_object("HelpHeading").get<UiText>()->text;
     for (int k = 2; k <= pages; ++k) click("Next");
     EXPECT_EQ(page(), "help_page_" + std::to_string(pages));
     EXPECT_FALSE(find_object("Next"));
+    engine.step_frame();
+    EXPECT_NE(find_object("HelpHeading").get<UiText>()->text, first_heading) << "the words follow the page";
     click("Close");
     EXPECT_FALSE(find_object("infoBd"));
 

@@ -13,6 +13,8 @@
 #include "app/WindowHost.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "runtime/config/Config.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/render/Layout.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Stage.h"
@@ -137,6 +139,59 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
     const Rgb floor = at(f, {360, 900});
     EXPECT_GT(floor.b, floor.r + 40) << "the floor shows in the middle of the field";
+
+    // The stage's banner: the house strip in the band kept for it, a gold coin at its left end.
+    ASSERT_TRUE(ads.banner_visible());
+    const Rgb coin = at(f, {30, 22});
+    EXPECT_TRUE(coin.r > 150 && coin.g > 100 && coin.b < 110 && coin.r > coin.b + 80) << coin.r << "," << coin.g << "," << coin.b;
+}
+
+TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    frames(2);
+    find_object("Video").get<UiButton>()->click();
+    ASSERT_TRUE(engine.step_until(300, [&] { return find_object("Play") != Object{}; }));
+    frames(120);  // the card loads
+    find_object("Play").get<UiButton>()->click();
+    frames(2);
+    ASSERT_TRUE(ads.video_showing());
+    const FramePixels f = shot("window_video_card.png");
+    const Rgb help = at(f, {140, 510});
+    EXPECT_FALSE(help.g > help.r + 40 && help.g > help.b + 40) << "the menu's green Help button shows through";
+    // A tap on the menu under the card does nothing; the skip button ends it, with no reward.
+    tap({140, 510});
+    EXPECT_FALSE(find_object("infoBd"));
+    tap({AdvertOverlay::kSkip.x + AdvertOverlay::kSkip.w / 2, AdvertOverlay::kSkip.y + AdvertOverlay::kSkip.h / 2});
+    frames(3);
+    EXPECT_FALSE(ads.video_showing());
+    for (const char* item : {"item1", "item2", "item3"}) EXPECT_FALSE(store.has(item) && store.get(item) > 0) << item;
+}
+
+TEST_F(WindowStage, TheRankingScreenListsTheBestScoresOverTheMenuAndClosesOnItsButton) {
+    LocalGameServices local{store.handle(), "Ada", default_service_settings().leaderboard_id};
+    engine.set_game_services(&local);
+    local.initialise({});
+    local.activate();
+    local.sign_in({});
+    for (std::int64_t score : {120, 340, 75}) local.report_score(score, default_service_settings().leaderboard_id, {});
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    frames(2);
+    find_object("Ranking").get<UiButton>()->click();
+    ASSERT_TRUE(local.screen_open());
+    frames(1);
+    const FramePixels f = shot("window_ranking.png");
+    // The best score's row, in gold, at the top of the list.
+    int gold = 0;
+    for (float x = 480; x < 640; x += 2) {
+        const Rgb px = at(f, {x, 888});
+        gold += px.r > 200 && px.g > 170 && px.b < 140;
+    }
+    EXPECT_GT(gold, 3) << "no gold score in the first row";
+    tap({140, 510});  // the menu's Help button lies under the board
+    EXPECT_FALSE(find_object("infoBd"));
+    tap({LeaderboardOverlay::kClose.x + 20, LeaderboardOverlay::kClose.y + 20});
+    EXPECT_FALSE(local.screen_open());
+    engine.set_game_services(&services);
 }
 
 TEST_F(WindowStage, ATapTapSwapMadeOfSdlMouseEventsCostsThreeCoins) {
@@ -151,8 +206,12 @@ TEST_F(WindowStage, ATapTapSwapMadeOfSdlMouseEventsCostsThreeCoins) {
     // The chosen cell wears its ring until the second tap.
     const FramePixels chosen = shot("window_first_tap.png");
     const Vec2 c7 = stage_layout::cell_centre(7);
-    const Rgb ring = at(chosen, {c7.x, c7.y + 44});
-    EXPECT_TRUE(ring.r > 200 && ring.g > 150 && ring.b < 160) << ring.r << "," << ring.g << "," << ring.b;
+    int gold = 0;  // along the cell's upper rim, where the ring runs
+    for (float d = stage_layout::kCell * 0.35f; d < stage_layout::kCell * 0.6f; d += 1) {
+        const Rgb px = at(chosen, {c7.x, c7.y + d});
+        gold += px.r > 200 && px.g > 150 && px.b < 160;
+    }
+    EXPECT_GE(gold, 2) << "no ring round the chosen cell";
     tap(stage_layout::cell_centre(19));
     EXPECT_EQ(field->CoinScore, bank - 3);
     EXPECT_EQ(b->choisNum2, 19);

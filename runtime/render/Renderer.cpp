@@ -17,7 +17,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, ImageSource images, s
     return r;
 }
 
-void Renderer::draw(Size drawable) {
+void Renderer::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     // Bars first: the whole framebuffer black, then the canvas's own ground.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawable.w, drawable.h);
@@ -32,7 +32,7 @@ void Renderer::draw(Size drawable) {
     world_.draw(engine_.world(), drawable);
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, box.y, box.w, box.h);
-    ui_.draw(drawable);
+    ui_.draw(drawable, overlay);
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -29,7 +29,8 @@ public:
     // cannot be built.
     static std::unique_ptr<Renderer> create(Engine& engine, ImageSource images, std::string font_file,
                                             std::string& error);
-    void draw(Size drawable);
+    // The frame; `overlay` is drawn over the scene's UI (see UiPass::draw).
+    void draw(Size drawable, const std::vector<UiEntry>& overlay = {});
     FramePixels read_back(Size drawable) const;
     UiPass& ui() { return ui_; }
 

@@ -193,7 +193,40 @@ void UiPass::flush() {
     batch_.clear();
 }
 
-void UiPass::draw(Size drawable) {
+void UiPass::entry(const UiEntry& e, float px_per_unit) {
+    if (e.image) {
+        const UiImage& img = *e.image;
+        if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) return;
+        quad(e.place.corners(img.rect), img.tint, texture_for(img.texture).name.get());
+        return;
+    }
+    const UiText& t = *e.text;
+    if (t.color.a <= 0 || t.size <= 0) return;
+    const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
+    const int pixels = std::clamp(static_cast<int>(std::lround(t.size * px_per_unit * scale)), 4, 400);
+    const Rect r = text_rect(e);
+    const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
+    TextLook look;
+    look.pixels = pixels;
+    look.wrap = wrap;
+    look.align = t.align;
+    look.outline = t.outline > 0 ? std::max(1, static_cast<int>(std::lround(t.outline * px_per_unit * scale))) : 0;
+    look.fill = t.color;
+    look.border = t.outline_color;
+    const Tex* tex = text_for(t.text, look);
+    if (!tex) return;
+    // Back to the object's own units: the text's size on the canvas, before its scale.
+    const float k = 1.f / (px_per_unit * std::max(scale, 1e-6f));
+    const float w = static_cast<float>(tex->w) * k, h = static_cast<float>(tex->h) * k;
+    float x = r.x + (r.w - w) / 2;
+    if (t.align == TextAlign::Left && r.w > 0) x = r.x;
+    if (t.align == TextAlign::Right && r.w > 0) x = r.x + r.w - w;
+    const float y = r.y + (r.h - h) / 2;
+    const Color tint = look.outline > 0 ? Color{1, 1, 1, t.color.a} : t.color;
+    quad(e.place.corners({x, y, w, h}), tint, tex->name.get());
+}
+
+void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     ++frame_;
     const PixelRect box = letterbox(drawable);
     if (box.w <= 0) return;
@@ -209,39 +242,8 @@ void UiPass::draw(Size drawable) {
     batch_tex_ = 0;
     // Window pixels per canvas unit: texts are rasterised at that size.
     const float px_per_unit = static_cast<float>(box.h) / kCanvasHeight;
-
-    for (const UiEntry& e : ui_draw_list(engine_.world())) {
-        if (e.image) {
-            const UiImage& img = *e.image;
-            if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) continue;
-            quad(e.place.corners(img.rect), img.tint, texture_for(img.texture).name.get());
-            continue;
-        }
-        const UiText& t = *e.text;
-        if (t.color.a <= 0 || t.size <= 0) continue;
-        const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
-        const int pixels = std::clamp(static_cast<int>(std::lround(t.size * px_per_unit * scale)), 4, 400);
-        const Rect r = text_rect(e);
-        const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
-        TextLook look;
-        look.pixels = pixels;
-        look.wrap = wrap;
-        look.align = t.align;
-        look.outline = t.outline > 0 ? std::max(1, static_cast<int>(std::lround(t.outline * px_per_unit * scale))) : 0;
-        look.fill = t.color;
-        look.border = t.outline_color;
-        const Tex* tex = text_for(t.text, look);
-        if (!tex) continue;
-        // Back to the object's own units: the text's size on the canvas, before its scale.
-        const float k = 1.f / (px_per_unit * std::max(scale, 1e-6f));
-        const float w = static_cast<float>(tex->w) * k, h = static_cast<float>(tex->h) * k;
-        float x = r.x + (r.w - w) / 2;
-        if (t.align == TextAlign::Left && r.w > 0) x = r.x;
-        if (t.align == TextAlign::Right && r.w > 0) x = r.x + r.w - w;
-        const float y = r.y + (r.h - h) / 2;
-        const Color tint = look.outline > 0 ? Color{1, 1, 1, t.color.a} : t.color;
-        quad(e.place.corners({x, y, w, h}), tint, tex->name.get());
-    }
+    for (const UiEntry& e : ui_draw_list(engine_.world())) entry(e, px_per_unit);
+    for (const UiEntry& e : overlay) entry(e, px_per_unit);
     flush();
     glBindVertexArray(0);
     glDisable(GL_BLEND);

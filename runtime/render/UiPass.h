@@ -28,7 +28,8 @@ public:
     UiPass& operator=(const UiPass&) = delete;
 
     bool init(std::string& error);
-    void draw(Size drawable);
+    // The scene's UI, then `overlay` over all of it (what the host itself shows).
+    void draw(Size drawable, const std::vector<UiEntry>& overlay = {});
 
     std::size_t cached_textures() const { return textures_.size(); }
     std::size_t cached_texts() const { return texts_.size(); }
@@ -51,6 +52,7 @@ private:
     const Tex* text_for(const std::string& text, const TextLook& look);
     SDL_Surface* render_text(TTF_Font* f, const std::string& text, int wrap, TextAlign align, Color c);
     TTF_Font* font(int pixels, int outline = 0);
+    void entry(const UiEntry& e, float px_per_unit);
     void quad(const std::array<Vec2, 4>& corners, Color tint, GLuint tex);
     void flush();
 

@@ -298,6 +298,51 @@ PixelImage help_stages() {
     return cv.image();
 }
 
+// A gold cup for the ranking screen.
+PixelImage trophy() {
+    Canvas cv(128, 128);
+    const Rgba gold = hex(0xF5C342), dark = hex(0x9A6A10);
+    glow(cv, {64, 56}, 62, {1, 0.85f, 0.4f, 0.5f});
+    for (float s : {-1.f, 1.f})
+        cv.stroke([s](P p) { return circle(p, {64 + s * 34, 42}, 15); }, 7, dark);
+    const std::vector<P> cup{{30, 20}, {98, 20}, {90, 56}, {76, 72}, {52, 72}, {38, 56}};
+    cv.fill([cup](P p) { return polygon(p, cup) - 2; }, dark);
+    cv.fill([cup](P p) { return polygon(p, cup); }, [gold](P p) { return shade(gold, 1.25f - 0.5f * p.x / 128); });
+    cv.fill([](P p) { return rounded_box(p, {64, 86}, {7, 14}, 2); }, gold);
+    cv.fill([](P p) { return rounded_box(p, {64, 106}, {28, 8}, 4); }, dark);
+    cv.fill([](P p) { return rounded_box(p, {64, 104}, {25, 6}, 3); }, gold);
+    star(cv, {64, 42}, 13, hex(0xFFF8E1), dark);
+    return cv.image();
+}
+
+// --- the house adverts ---------------------------------------------------------------------
+
+// The strip along the bottom while a banner is up: dark, with a coin at its left end.
+PixelImage advert_banner() {
+    Canvas cv(720, 44);
+    backdrop(cv, hex(0x2A2266), hex(0x120E33));
+    cv.fill([](P p) { return p.y - 2.f; }, hex(0xF2C14E));
+    coin(cv, {30, 23}, 15);
+    ball(cv, {690, 23}, 13, kBall[1]);
+    ball(cv, {664, 23}, 13, kBall[2]);
+    return cv.image();
+}
+
+// The full-screen card of the rewarded "video": the game's own emblem on a bright ground.
+PixelImage advert_card() {
+    Canvas cv(360, 640);
+    backdrop(cv, hex(0x4A148C), hex(0x0D1B4A));
+    glow(cv, {180, 220}, 200, {1, 0.8f, 0.4f, 0.35f});
+    starfield(cv, 60, 41, {0, 0, 360, 640}, 2.f, {1, 1, 1, 0.8f});
+    coin(cv, {180, 220}, 62);
+    for (int i = 0; i < 5; ++i) {
+        const float a = static_cast<float>(i) * 2 * kPi / 5 - kPi / 2;
+        ball(cv, {180 + 96 * std::cos(a), 220 + 96 * std::sin(a)}, 22, kBall[1 + i]);
+    }
+    plate(cv, {24, 350, 336, 510}, {hex(0x221C4E, 0.9f), hex(0x0E0B26, 0.9f), hex(0xF2C14E), 3, 18, 0.08f});
+    return cv.image();
+}
+
 // The board of the menu's windows (help, video, item won): opaque, so nothing of the menu
 // shows through.
 PixelImage dialog() {
@@ -308,6 +353,9 @@ PixelImage dialog() {
 
 const Named kFront[] = {
     {"dialog", dialog},
+    {"advert_banner", advert_banner},
+    {"trophy", trophy},
+    {"advert_card", advert_card},
     {"title_background", title_background},
     {"menu_background", menu_background},
     {"credit_background", credit_background},

@@ -453,7 +453,7 @@ PixelImage select_ring() {
 PixelImage touch_area() {
     Canvas cv(360, 320);
     // Corner brackets: the field can be looked around by dragging.
-    const Rgba k{1, 1, 1, 0.45f};
+    const Rgba k{1, 1, 1, 0.3f};
     for (float sx : {0.f, 1.f})
         for (float sy : {0.f, 1.f}) {
             const float x = sx ? 348.f : 12.f, y = sy ? 308.f : 12.f;
