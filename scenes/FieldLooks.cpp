@@ -255,10 +255,10 @@ void frame_camera(const StageField& f, const Bounds& b, float front_sign) {
     const float cx = b.empty() ? 0.f : (b.x0 + b.x1) / 2;
     const float front = b.empty() ? 6.f * front_sign : (front_sign > 0 ? b.z1 : b.z0);
     const float top = b.empty() ? 0.f : b.y1;
-    // Eye 11 above and 5 out from the front edge, pitched down 45 degrees: with the field's
+    // Eye 8.5 above and 4 out from the front edge, pitched down 45 degrees: with the field's
     // 50-degree view the front edge sits low in the frame and the pusher's back wall just
     // below its top.
-    f.stageCam.set_position({cx, top + 11.f, front + front_sign * 5.f});
+    f.stageCam.set_position({cx, top + 8.5f, front + front_sign * 4.f});
     f.stageCam.set_rotation(from_euler_degrees(45.f, front_sign > 0 ? 180.f : 0.f, 0));
 }
 
