@@ -14,6 +14,7 @@
 #include "frontend/Top.h"
 #include "frontend/info.h"
 #include "scenes/Decor.h"
+#include "scenes/Widgets.h"
 
 namespace sufia {
 
@@ -25,15 +26,6 @@ constexpr int kButtonLayer = 3;  // over the coin rain
 constexpr Color kGold{1, 0.86f, 0.35f, 1};
 constexpr Color kInk{0.08f, 0.05f, 0.2f, 1};
 constexpr Color kPale{0.86f, 0.88f, 1, 1};
-
-Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer = 0) {
-    Object o = create_object(name, parent);
-    UiImage& img = o.add<UiImage>();
-    img.rect = rect;
-    img.texture = texture(tex);
-    img.layer = layer;
-    return o;
-}
 
 struct Words {
     float size = 32;

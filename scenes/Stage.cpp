@@ -28,6 +28,7 @@
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/StageField.h"
+#include "scenes/Widgets.h"
 
 namespace sufia {
 
@@ -47,15 +48,6 @@ constexpr double kZombieRemoval = 1.5;
 constexpr double kSmallBoard = 1.0;
 
 // --- small builders ------------------------------------------------------------------------
-
-Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer) {
-    Object o = create_object(name, parent);
-    UiImage& img = o.add<UiImage>();
-    img.rect = rect;
-    img.texture = texture(tex);
-    img.layer = layer;
-    return o;
-}
 
 // An image standing at a canvas point, its rect centred on it.
 Object centred(const std::string& name, Object parent, Vec2 at, float w, float h, const std::string& tex,
@@ -115,25 +107,6 @@ Object button(const std::string& name, Object parent, Rect rect, const std::stri
         if (T* c = target.get<T>()) (c->*op)(args...);
     };
     return o;
-}
-
-// A digit display of `places` digits, the ones at the right end of rect (relative to the
-// display's own position).
-SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
-    SUJI_APP& d = o.add<SUJI_APP>();
-    Texture* faces[] = {&d.guiTime0, &d.guiTime1, &d.guiTime2, &d.guiTime3, &d.guiTime4,
-                        &d.guiTime5, &d.guiTime6, &d.guiTime7, &d.guiTime8, &d.guiTime9};
-    for (int k = 0; k < 10; ++k) *faces[k] = texture("digit_" + std::to_string(k));
-    d.PV.clear();
-    for (int k = 0; k < 10; ++k) d.PV.push_back(texture("digit_" + std::to_string(k)));
-    d.Counts = places;
-    d.SUJI.assign(1, Object{});
-    const float w = rect.w / static_cast<float>(places);
-    for (int i = 1; i <= places; ++i)
-        d.SUJI.push_back(image("Digit" + std::to_string(i), o,
-                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
-                               "digit_0", layer + 1));
-    return d;
 }
 
 // An animation played from its start at every activation of the object.

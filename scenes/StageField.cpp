@@ -17,6 +17,7 @@
 #include "frontend/TimeDel.h"
 #include "scenes/Decor.h"
 #include "scenes/PusherField.h"
+#include "scenes/Widgets.h"
 
 namespace sufia {
 
@@ -47,15 +48,6 @@ Object volume(const std::string& name, Vec3 at, Vec3 size, Object parent = {}) {
     return o;
 }
 
-Object image(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer) {
-    Object o = create_object(name, parent);
-    UiImage& img = o.add<UiImage>();
-    img.rect = rect;
-    img.texture = texture(tex);
-    img.layer = layer;
-    return o;
-}
-
 // A word on a display, in its own rect.
 void words(Object o, std::string text, Rect rect, float size) {
     UiText& t = o.add<UiText>();
@@ -64,22 +56,6 @@ void words(Object o, std::string text, Rect rect, float size) {
     t.size = size;
     t.outline = 2;
     t.outline_color = {0.08f, 0.05f, 0.2f, 1};
-}
-
-// A digit display of `places` digits, the ones at the right end of rect.
-SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
-    SUJI_APP& d = o.add<SUJI_APP>();
-    Texture* faces[] = {&d.guiTime0, &d.guiTime1, &d.guiTime2, &d.guiTime3, &d.guiTime4,
-                        &d.guiTime5, &d.guiTime6, &d.guiTime7, &d.guiTime8, &d.guiTime9};
-    for (int k = 0; k < 10; ++k) *faces[k] = texture("digit_" + std::to_string(k));
-    d.Counts = places;
-    d.SUJI.assign(1, Object{});
-    const float w = rect.w / static_cast<float>(places);
-    for (int i = 1; i <= places; ++i)
-        d.SUJI.push_back(image("Digit" + std::to_string(i), o,
-                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
-                               "digit_0", layer + 1));
-    return d;
 }
 
 // Prize piece k pays prize id k (element 0 is a second blank); the zombie piece is tagged

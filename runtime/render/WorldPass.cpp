@@ -82,8 +82,8 @@ void main() {
     float shine = finish > 1.5 ? 40.0 : (finish > 0.5 ? 28.0 : 6.0);
     float strength = finish > 1.5 ? 0.9 : (finish > 0.5 ? 0.35 : 0.03);
     vec3 tone = finish > 1.5 ? mix(base, vec3(1.0), 0.4) : vec3(1.0);
-    float spec = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shine) * strength : 0.0;
-    vec3 col = base * (ambient + diffuse * vec3(1.0, 0.97, 0.9) * 0.85 + fill) + spec * tone;
+    float specular = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shine) * strength : 0.0;
+    vec3 col = base * (ambient + diffuse * vec3(1.0, 0.97, 0.9) * 0.85 + fill) + specular * tone;
     if (finish > 1.5) col += base * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.4;
     float d = length(u_eye - v_world);
     col = mix(col, u_fog, clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-3), 0.0, 0.6));

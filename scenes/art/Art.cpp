@@ -79,13 +79,13 @@ PixelImage sphere(int n) {
                 const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
                 const float hx = lx, hy = ly, hz = lz + 1;  // half vector with the view (0,0,1)
                 const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-                const float spec = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl),
+                const float specular = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl),
                                             metal ? 18.f : 46.f);
                 Rgba col = shade(base, 0.32f + 0.78f * diffuse);
                 if (metal) col = mix(col, shade(base, 1.25f), 0.5f * (0.5f + 0.5f * std::sin(ny * 9)));
                 const float bounce = std::max(0.f, ny * 0.7f + nx * 0.3f) * (1 - nz) * 0.35f;
                 col = mix(col, shade(base, 1.3f), bounce);
-                col = mix(col, {1, 1, 1, 1}, std::min(1.f, spec * (metal ? 0.9f : 0.75f)));
+                col = mix(col, {1, 1, 1, 1}, std::min(1.f, specular * (metal ? 0.9f : 0.75f)));
                 col.a = 1;
                 return col;
             });

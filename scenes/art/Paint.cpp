@@ -58,10 +58,10 @@ void ball(Canvas& cv, P c, float r, Rgba base, bool metal) {
                 const float lx = -0.45f, ly = -0.6f, lz = 0.66f;
                 const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
                 const float hz = lz + 1, hl = std::sqrt(lx * lx + ly * ly + hz * hz);
-                const float spec = std::pow(std::max(0.f, (nx * lx + ny * ly + nz * hz) / hl), metal ? 16.f : 40.f);
+                const float specular = std::pow(std::max(0.f, (nx * lx + ny * ly + nz * hz) / hl), metal ? 16.f : 40.f);
                 Rgba col = shade(base, 0.35f + 0.75f * diffuse);
                 if (metal) col = mix(col, shade(base, 1.25f), 0.5f * (0.5f + 0.5f * std::sin(ny * 9)));
-                col = mix(col, {1, 1, 1, 1}, std::min(1.f, spec * 0.8f));
+                col = mix(col, {1, 1, 1, 1}, std::min(1.f, specular * 0.8f));
                 col.a = 1;
                 return col;
             },
