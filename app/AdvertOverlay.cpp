@@ -36,28 +36,10 @@ HouseAdverts* AdvertOverlay::adverts() const { return dynamic_cast<HouseAdverts*
 bool AdvertOverlay::handle(const SDL_Event& e, Size window) {
     HouseAdverts* ads = adverts();
     if (!ads || !ads->video_showing()) {
-        skip_pressed_ = false;
+        button_.reset();
         return false;
     }
-    auto canvas = [window](int x, int y) {
-        return to_canvas(window, {static_cast<float>(x) + 0.5f, static_cast<float>(window.h - 1 - y) + 0.5f});
-    };
-    switch (e.type) {
-    case SDL_MOUSEMOTION: return true;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) skip_pressed_ = kSkip.contains(canvas(e.button.x, e.button.y));
-        return true;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && skip_pressed_ && kSkip.contains(canvas(e.button.x, e.button.y)))
-            ads->skip_video();
-        skip_pressed_ = false;
-        return true;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) return false;
-        if (!e.key.repeat) ads->skip_video();
-        return true;
-    default: return false;
-    }
+    return button_.handle(e, window, kSkip, [ads] { ads->skip_video(); });
 }
 
 std::vector<UiEntry> AdvertOverlay::entries() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ModalButton.h"
 #include "engine/Engine.h"
 #include "runtime/render/Layout.h"
 #include "runtime/render/UiList.h"
@@ -33,7 +34,7 @@ private:
     Engine& engine_;
     UiImage banner_, card_, skip_;
     UiText banner_words_, title_, body_, left_, skip_words_;
-    bool skip_pressed_ = false;
+    ModalButton button_;
 };
 
 }  // namespace sufia

@@ -52,28 +52,10 @@ LocalGameServices* LeaderboardOverlay::services() const {
 bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
     LocalGameServices* s = services();
     if (!s || !s->screen_open()) {
-        close_pressed_ = false;
+        button_.reset();
         return false;
     }
-    auto canvas = [window](int x, int y) {
-        return to_canvas(window, {static_cast<float>(x) + 0.5f, static_cast<float>(window.h - 1 - y) + 0.5f});
-    };
-    switch (e.type) {
-    case SDL_MOUSEMOTION: return true;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) close_pressed_ = kClose.contains(canvas(e.button.x, e.button.y));
-        return true;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && close_pressed_ && kClose.contains(canvas(e.button.x, e.button.y)))
-            s->close_screen();
-        close_pressed_ = false;
-        return true;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) return false;
-        if (!e.key.repeat) s->close_screen();
-        return true;
-    default: return false;
-    }
+    return button_.handle(e, window, kClose, [s] { s->close_screen(); });
 }
 
 std::vector<UiEntry> LeaderboardOverlay::entries() {

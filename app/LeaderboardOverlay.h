@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/ModalButton.h"
 #include "engine/Engine.h"
 #include "runtime/render/Layout.h"
 #include "runtime/render/UiList.h"
@@ -31,7 +32,7 @@ private:
     UiText title_, empty_, close_words_;
     std::vector<UiImage> stripes_;
     std::vector<UiText> ranks_, names_, scores_;
-    bool close_pressed_ = false;
+    ModalButton button_;
 };
 
 }  // namespace sufia
