@@ -64,6 +64,7 @@ Color build_colour(const std::string& name, Finish& finish) {
     if (has("suberidai") || has("SUBERIDAI") || has("Slide") || has("slide")) return kSlide;
     if (has("Back") || has("back")) return kMachine;
     if (has("Wall") || has("wall") || has("Guard") || has("guard")) return kGlass;
+    if (has("CabinetFront")) return kGlass;  // the lip below the edge: the edge stays in view
     return rgb(0x5C6F94);
 }
 
