@@ -172,10 +172,13 @@ PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& l)
     }
     push.default_clip = "Push";
 
-    // The pocket walls sink below the floor on "Open" and come back up on "Retuns".
+    // The pocket walls sink below the floor on "Open" and come back up on "Retuns". "Open" drops
+    // them from wherever they are (a jump back up to the closed height while they rise would
+    // fling the coins beside them out of the cabinet), and they rise slowly, so that a coin
+    // left in the gutter is lifted, not thrown.
     auto& pockets = f.side_pockets.add<Animator>();
-    pockets.add_clip("Open", 0.5).key({0, Vec3{}, {}, {}}).key({0.5, Vec3{0, -drop, 0}, {}, {}});
-    pockets.add_clip("Retuns", 0.5).key({0, Vec3{0, -drop, 0}, {}, {}}).key({0.5, Vec3{}, {}, {}});
+    pockets.add_clip("Open", 0.5).key({0.5, Vec3{0, -drop, 0}, {}, {}});
+    pockets.add_clip("Retuns", 2.5).key({0, Vec3{0, -drop, 0}, {}, {}}).key({2.5, Vec3{}, {}, {}});
     pockets.triggers = {{"Open", "Open"}, {"Retuns", "Retuns"}};
 
     for (const FieldMarker& m : pusher_field_markers(l)) {

@@ -179,19 +179,6 @@ DelCoin& collector(Object o, StageField& f, Object board, bool win) {
 Object side_pockets(StageField& f, Object board, const PusherField& field) {
     Object o = field.side_pockets;
     f.sidePockets = o;
-    // The walls come back up slowly, so that a coin left in the gutter is lifted, not thrown;
-    // and opening again while they rise drops them from where they are: a jump back up to
-    // the closed height would fling the coins beside them out of the cabinet.
-    if (auto* a = o.get<Animator>())
-        for (AnimationClip& clip : a->clips) {
-            if (clip.name == "Retuns") {
-                const double was = clip.length;
-                clip.length = 2.5;
-                for (Keyframe& k : clip.keys) k.time *= clip.length / was;
-            } else if (clip.name == "Open") {
-                std::erase_if(clip.keys, [](const Keyframe& k) { return k.time <= 0; });
-            }
-        }
     collector(field.pocket_volume_left, f, board, true);
     collector(field.pocket_volume_right, f, board, true);
     f.sideDsp = image("SideDsp", {}, {20, 1186, 170, 70}, "side_counter", 20);
@@ -247,18 +234,13 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.TimeModes = time_stage;
     m.SE1 = sound("coin_tick");
     m.Coins = f.coin;
-    f.bronPoint = field.BronPoint;
-    f.bronPoint1 = field.BronPoint1;
-    f.bronPoint2 = field.BronPoint2;
-    m.BronPoint = f.bronPoint;
-    m.BronPoint1 = f.bronPoint1;
-    m.BronPoint2 = f.bronPoint2;
-    f.takaraPoint1 = field.TakaraPoint1;
-    f.takaraPoint2 = field.TakaraPoint2;
-    f.takaraPoint3 = field.TakaraPoint3;
-    m.TakaraPoint1 = f.takaraPoint1;
-    m.TakaraPoint2 = f.takaraPoint2;
-    m.TakaraPoint3 = f.takaraPoint3;
+    // The payout and spurt markers are the pusher field's own.
+    m.BronPoint = f.bronPoint = field.BronPoint;
+    m.BronPoint1 = f.bronPoint1 = field.BronPoint1;
+    m.BronPoint2 = f.bronPoint2 = field.BronPoint2;
+    m.TakaraPoint1 = f.takaraPoint1 = field.TakaraPoint1;
+    m.TakaraPoint2 = f.takaraPoint2 = field.TakaraPoint2;
+    m.TakaraPoint3 = f.takaraPoint3 = field.TakaraPoint3;
 
     f.coinDsp = image("CoinDsp", {}, {440, 660, 260, 60}, "coin_counter", 20);
     digits(f.coinDsp, {497, 667, 190, 46}, 6, 20);

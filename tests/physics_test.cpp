@@ -238,7 +238,7 @@ TEST_F(PhysicsTest, SidePocketsCatchCoinsOnlyWhileOpen) {
     ASSERT_EQ(pocket->entered.size(), 1u);
     EXPECT_EQ(pocket->entered[0], c);
     field.side_pockets.get<Animator>()->set_trigger("Retuns");
-    engine.advance(1.0);
+    engine.advance(3.0);  // the walls rise over 2.5 s
     EXPECT_EQ(field.side_pockets.local_position(), Vec3{});
 }
 
