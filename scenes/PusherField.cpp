@@ -51,10 +51,12 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
 
     box("Floor", FieldBox::Solid, -hw, hw, -kFloorDepth, 0, l.back, l.front);
     // Cabinet walls along the whole length, down to the tray, and its front below the edge.
-    box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h, l.back, cabinet_front);
-    box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h, l.back, cabinet_front);
+    // Taller than the pocket walls, so a coin that a rising pocket wall lifts to its top falls
+    // back into the cabinet.
+    box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h + 2.f, l.back, cabinet_front);
+    box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h + 2.f, l.back, cabinet_front);
     // High enough that a coin thrown off the edge still lands in the front volume.
-    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 1.2f, cabinet_front, cabinet_front + kWall);
+    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 2.f, cabinet_front, cabinet_front + kWall);
     box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
     if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
     // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
