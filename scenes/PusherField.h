@@ -67,6 +67,14 @@ struct FieldBox {
 };
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& layout);
 
+// The inside of the cabinet, in field coordinates: between the side walls, from the back wall
+// to the front wall below the edge, from the tray up to the walls' top. A coin whose centre
+// leaves it has left the cabinet.
+struct FieldBounds {
+    Vec3 min, max;
+};
+FieldBounds pusher_field_cabinet(const PusherFieldLayout& layout);
+
 // The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.
 float pusher_offset(const PusherFieldLayout& layout, double t);
 // The same as the pusher's animation plays it: straight between its keys, at a clip time of

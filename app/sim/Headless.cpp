@@ -55,12 +55,11 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     return std::nullopt;
 }
 
-// Where a coin may be: inside the cabinet's walls, and no lower than the tray under the
-// collection volumes (the field is turned half round in the stage, so x and z run both ways).
+// Where a coin may be: inside the field's cabinet (the stage turns the field half round, so
+// its x and z change sign).
 Cabinet cabinet_of(const PusherFieldLayout& l) {
-    const float half = l.width / 2 + l.side_gap + 0.5f;
-    const float depth = std::max(std::abs(l.back), std::abs(l.front)) + 4.f;
-    return Cabinet{{-half, -4.f, -depth}, {half, l.wall_height + 8.f, depth}};
+    const FieldBounds b = pusher_field_cabinet(l);
+    return Cabinet{{-b.max.x, b.min.y, -b.max.z}, {-b.min.x, b.max.y, -b.min.z}};
 }
 
 }  // namespace
@@ -125,6 +124,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["coins_banked"] = stats.coins_banked;
     j["coins_removed"] = stats.coins_removed;
     j["coins_on_field"] = stats.coins_on_field();
+    j["coins_lost"] = stats.coins_lost;
     j["swaps"] = moves.swaps;
     j["slides"] = moves.slides;
     j["rotations"] = moves.rotations;
@@ -185,9 +185,10 @@ int run_headless(const HeadlessOptions& opt) {
     const double sim_s = j["sim_seconds"].get<double>(), wall = j["wall_seconds"].get<double>();
     std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
                 static_cast<unsigned long long>(run.seed), sim_s, wall, wall > 0 ? sim_s / wall : 0.0);
-    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld\n",
+    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld, lost %ld\n",
                 j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
-                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>());
+                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>(),
+                j["coins_lost"].get<long>());
     std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
                 j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
                 j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());

@@ -58,22 +58,40 @@ void Stats::activated(Object o) {
     if (board_->CountNow == 1) ++clear_sequences;
 }
 
+bool Stats::marked(const std::vector<Object>& list, Object o) const {
+    for (Object m : list)
+        if (m == o) return true;
+    return false;
+}
+
 void Stats::triggered(Object volume, Object body) {
     const bool coin = body.tag() == "COIN";
     const bool piece = body.tag() == "Takara" || body.tag() == "Zonbi";
     if (!coin && !piece) return;
-    if (accounted_.count(key(body))) return;
+    if (marked(accounted_, body)) return;
     if (auto* d = volume.get<DelCoin>()) {
         if (coin && d->DelMode) {
             (d->win && d->MainObjcts ? coins_banked : coins_removed) += 1;
-            accounted_.insert(key(body));
+            accounted_.push_back(body);
         }
         if (piece && d->win)
             if (auto* id = body.get<ItemID>()) ++prizes[id->TiemIDs];
     } else if (coin && (volume.get<CoinDel2>() || volume.get<CrearCoin>())) {
         ++coins_removed;
-        accounted_.insert(key(body));
+        accounted_.push_back(body);
+        // Only what has fallen out of the cabinet reaches the volume far below it.
+        if (volume.get<CoinDel2>()) lose(body, "fell past the cabinet");
     }
+}
+
+void Stats::lose(Object coin, const char* how) {
+    if (marked(lost_, coin)) return;
+    lost_.push_back(coin);
+    ++coins_lost;
+    const Vec3 p = coin.position();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "coin %s at (%.2f, %.2f, %.2f)", how, p.x, p.y, p.z);
+    violate(buf);
 }
 
 void Stats::violate(const std::string& what) {
@@ -96,16 +114,17 @@ void Stats::after_frame() {
         violate("colour pool holds " + std::to_string(board_->colorCount) + " colours");
     if (field_->CoinScore < 0) violate("negative bank " + std::to_string(field_->CoinScore));
     if (field_->CoinPay < 0) violate("negative payout " + std::to_string(field_->CoinPay));
-    if (engine_->frame() % 30 == 0)  // bodies move slowly: twice a second is enough
-        for (Object c : find_all_with_tag("COIN")) {
-            const Vec3 p = c.position();
-            if (p.x < cabinet_.min.x || p.y < cabinet_.min.y || p.z < cabinet_.min.z || p.x > cabinet_.max.x ||
-                p.y > cabinet_.max.y || p.z > cabinet_.max.z) {
-                char buf[96];
-                std::snprintf(buf, sizeof buf, "coin outside the cabinet at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-                violate(buf);
-            }
-        }
+    // Every frame: a coin is at most 20 units a second, a third of a unit a frame, so it
+    // cannot cross a wall unseen. Above the walls' top the cabinet is open and a coin may
+    // fall back in; it is lost once it is beside or below the cabinet.
+    for (Object c : find_all_with_tag("COIN")) {
+        const Vec3 p = c.position();
+        if (p.x < cabinet_.min.x || p.y < cabinet_.min.y || p.z < cabinet_.min.z || p.x > cabinet_.max.x ||
+            p.z > cabinet_.max.z)
+            lose(c, "outside the cabinet");
+    }
+    std::erase_if(accounted_, [](Object o) { return !o.alive(); });
+    std::erase_if(lost_, [](Object o) { return !o.alive(); });
 }
 
 int Stats::coins_on_field() const { return static_cast<int>(find_all_with_tag("COIN").size()); }

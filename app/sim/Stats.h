@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +21,7 @@ class CoinMain;
 namespace sufia::sim {
 
 struct Cabinet {
-    Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin may be
+    Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin's centre may be
 };
 
 class Stats final : public Observer {
@@ -39,6 +38,7 @@ public:
     int coins_on_field() const;
 
     long coins_spawned = 0, coins_banked = 0, coins_removed = 0;
+    long coins_lost = 0;  // coins that left the cabinet (a subset of the removed once they fall)
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
     std::vector<std::string> violations;  // the first ones, with their time
@@ -46,12 +46,16 @@ public:
 
 private:
     void violate(const std::string& what);
+    void lose(Object coin, const char* how);
+    bool marked(const std::vector<Object>& list, Object o) const;
     Engine* engine_ = nullptr;
     SufiaData* board_ = nullptr;
     CoinMain* field_ = nullptr;
     Cabinet cabinet_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> burst_cells_;  // burst object -> cell
-    std::set<std::pair<std::uint32_t, std::uint32_t>> accounted_;  // coins already counted out
+    // Coins counted out (a volume took them) or lost this frame and not yet gone: pruned as
+    // they are destroyed, so the statistics stay flat however long the run.
+    std::vector<Object> accounted_, lost_;
     bool reach_ = false, fever_ = false;
 };
 
