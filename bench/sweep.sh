@@ -15,6 +15,6 @@ j = json.load(sys.stdin)
 paid = max(1, j[\"coins_spawned\"])
 print(sys.argv[1], sys.argv[2], sys.argv[3], \"lost\", j[\"coins_lost\"],
       \"field\", j.get(\"field_coins_median\"), j.get(\"field_coins_min\"), \"banked\", j[\"coins_banked\"],
-      \"side %.1f%%\" % (100.0 * j[\"coins_removed\"] / paid), \"wall %.1f\" % j[\"wall_seconds\"],
+      \"side %.1f%%\" % (100.0 * (j[\"coins_removed\"] - j[\"coins_cleared\"]) / paid), \"cleared\", j[\"coins_cleared\"], \"wall %.1f\" % j[\"wall_seconds\"],
       \"|\", \" ; \".join(j[\"invariant_violations\"][:2]))
 " "$1" "$2" "$3"' "$bin" | sort -k1,1 -k2,2 -k3,3n | awk '{print} $4 == "lost" {lost += $5; runs++} END {print runs " runs, " lost " coins lost"}'

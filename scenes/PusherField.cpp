@@ -75,11 +75,12 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     for (int side = -1; side <= 1; side += 2) {
         const char* s = side < 0 ? "L" : "R";
         const float x0 = side < 0 ? -outer : hw, x1 = side < 0 ? -hw : outer;
-        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, back, l.pocket_start);
-        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, l.pocket_start, l.pocket_end);
-        box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.pocket_end, l.gap_start);
-        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, l.pocket_start, l.pocket_end);
-        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, l.gap_start, l.front);
+        const float pocket0 = l.front - l.pocket_start, pocket1 = l.front - l.pocket_end, gap = l.front - l.gap_start;
+        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, back, pocket0);
+        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, pocket0, pocket1);
+        box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, pocket1, gap);
+        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, pocket0, pocket1);
+        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, gap, l.front);
     }
     box("FrontVolume", FieldBox::FrontVolume, -outer, outer, kVolumeBottom, kVolumeTop, l.front, front);
     // The pusher, drawn back.

@@ -31,12 +31,14 @@ namespace sufia {
 struct PusherFieldLayout {
     // Floor and cabinet.
     float width = 7.f;          // = 7; floor width between the side walls
-    float front = 2.8f;         // = 2.8; z of the front edge
+    float front = 6.5f;         // = 6.5; z of the front edge
     float back = -8.f;          // = -8; z of the back of the floor (under the pusher)
     float side_gap = 1.2f;      // = 1.2; width of the gutters beside the floor
-    float gap_start = 1.5f;     // = 1.5; z where the open side gaps begin (they run to the edge)
-    float pocket_start = -0.1f; // = -0.1; z range of the side pockets (a coin and a half long)
-    float pocket_end = 1.3f;    // = 1.3
+    // The side openings, measured back from the front edge: the open gaps run from gap_start
+    // to the edge; the pockets (a coin and a half long) lie just behind them.
+    float gap_start = 2.f;      // = 2
+    float pocket_start = 3.6f;  // = 3.6
+    float pocket_end = 2.2f;    // = 2.2
     float wall_height = 4.f;    // = 4; above the floor
     // Pusher: a box whose front face moves between face_back and face_back + stroke.
     float pusher_top = 0.5f;      // = 0.5; y of its top

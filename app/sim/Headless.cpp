@@ -124,7 +124,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["coins_banked"] = stats.coins_banked;
     j["coins_removed"] = stats.coins_removed;
     j["coins_on_field"] = stats.coins_on_field();
+    j["coins_cleared"] = stats.coins_cleared;
     j["coins_lost"] = stats.coins_lost;
+    j["field_coins_median"] = stats.field_coins_median();
+    j["field_coins_min"] = stats.field_coins_min();
     j["swaps"] = moves.swaps;
     j["slides"] = moves.slides;
     j["rotations"] = moves.rotations;

@@ -14,6 +14,8 @@
 namespace sufia::sim {
 
 namespace {
+constexpr std::int64_t kSettleUs = 30'000'000;  // the field is measured after its first 30 s
+
 std::pair<std::uint32_t, std::uint32_t> key(Object o) { return {o.index(), o.generation()}; }
 
 struct Fnv {
@@ -78,6 +80,7 @@ void Stats::triggered(Object volume, Object body) {
             if (auto* id = body.get<ItemID>()) ++prizes[id->TiemIDs];
     } else if (coin && (volume.get<CoinDel2>() || volume.get<CrearCoin>())) {
         ++coins_removed;
+        if (volume.get<CrearCoin>()) ++coins_cleared;
         accounted_.push_back(body);
         // Only what has fallen out of the cabinet reaches the volume far below it.
         if (volume.get<CoinDel2>()) lose(body, "fell past the cabinet");
@@ -117,14 +120,34 @@ void Stats::after_frame() {
     // Every frame: a coin is at most 20 units a second, a third of a unit a frame, so it
     // cannot cross a wall unseen. Above the walls' top the cabinet is open and a coin may
     // fall back in; it is lost once it is beside or below the cabinet.
-    for (Object c : find_all_with_tag("COIN")) {
+    const std::vector<Object> coins = find_all_with_tag("COIN");
+    for (Object c : coins) {
         const Vec3 p = c.position();
         if (p.x < cabinet_.min.x || p.y < cabinet_.min.y || p.z < cabinet_.min.z || p.x > cabinet_.max.x ||
             p.z > cabinet_.max.z)
             lose(c, "outside the cabinet");
     }
+    if (engine_->now_us() >= kSettleUs) {
+        if (coins.size() >= field_frames_.size()) field_frames_.resize(coins.size() + 1);
+        ++field_frames_[coins.size()];
+    }
     std::erase_if(accounted_, [](Object o) { return !o.alive(); });
     std::erase_if(lost_, [](Object o) { return !o.alive(); });
+}
+
+int Stats::field_coins_median() const {
+    long frames = 0;
+    for (long n : field_frames_) frames += n;
+    long seen = 0;
+    for (std::size_t k = 0; k < field_frames_.size(); ++k)
+        if ((seen += field_frames_[k]) * 2 >= frames && frames > 0) return static_cast<int>(k);
+    return -1;
+}
+
+int Stats::field_coins_min() const {
+    for (std::size_t k = 0; k < field_frames_.size(); ++k)
+        if (field_frames_[k] > 0) return static_cast<int>(k);
+    return -1;
 }
 
 int Stats::coins_on_field() const { return static_cast<int>(find_all_with_tag("COIN").size()); }

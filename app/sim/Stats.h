@@ -36,8 +36,12 @@ public:
 
     std::uint64_t state_hash() const;
     int coins_on_field() const;
+    // Coins on the field over the frames after the first 30 s (-1 in a shorter run).
+    int field_coins_median() const;
+    int field_coins_min() const;
 
     long coins_spawned = 0, coins_banked = 0, coins_removed = 0;
+    long coins_cleared = 0;  // of the removed: swept by the fever's clearing
     long coins_lost = 0;  // coins that left the cabinet (a subset of the removed once they fall)
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
@@ -56,6 +60,7 @@ private:
     // Coins counted out (a volume took them) or lost this frame and not yet gone: pruned as
     // they are destroyed, so the statistics stay flat however long the run.
     std::vector<Object> accounted_, lost_;
+    std::vector<long> field_frames_;  // frames after the first 30 s, by coins on the field
     bool reach_ = false, fever_ = false;
 };
 
