@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "field/TakarabakoBn.h"
 
 namespace sufia {
 
@@ -165,10 +166,31 @@ void chest_look(Object o, float s, bool open) {
     }
 }
 
+// The chest's fireworks: a gold flash ringed by sparks of the five sphere colours, thrown
+// out and fading as the show plays (the copy removes itself after its time).
+void fireworks_look(Object fw) {
+    const Color cols[5] = {rgb(0xFF5252), rgb(0x40C4FF), rgb(0x69F0AE), rgb(0xFFEB3B), rgb(0xE040FB)};
+    part("Flash", fw, {0, 0, 0}, Shape::Sphere, {0.7f, 0.7f, 0.7f}, rgb(0xFFF3B0), Finish::Glossy);
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < 10; ++i) {
+            const float a = (static_cast<float>(i) + 0.5f * static_cast<float>(ring)) * 6.2831853f / 10;
+            const float r = ring ? 0.8f : 1.3f, y = ring ? 0.55f : 0.f;
+            part("Spark", fw, {r * std::cos(a), y + 0.35f * std::sin(3 * a), r * std::sin(a)}, Shape::Sphere,
+                 {0.24f, 0.24f, 0.24f}, cols[(i + ring) % 5], Finish::Glossy);
+        }
+    Animator& a = fw.add<Animator>();
+    a.add_clip("Burst", 1.6)
+        .key({0.0, {}, Vec3{0.2f, 0.2f, 0.2f}, {}})
+        .key({0.4, {}, Vec3{1.3f, 1.3f, 1.3f}, {}})
+        .key({1.6, {}, Vec3{1.9f, 1.9f, 1.9f}, {}});
+    a.default_clip = "Burst";
+}
+
 void dress_chests(const StageField& f) {
     chest_look(f.takarabako, 1.3f, false);
     if (Object kara = f.chest.child("takara_kara")) chest_look(kara, 0.8f, false);
     if (Object open = f.chest.child("takara_buturi")) chest_look(open, 0.8f, true);
+    if (auto* box = f.chest.get<TakarabakoBn>(); box && box->hanabi) fireworks_look(box->hanabi);
 }
 
 // --- the fever event -----------------------------------------------------------------------
