@@ -80,8 +80,11 @@ Bounds dress_build(World& world, const StageField& f) {
         const Color c = build_colour(o.name(), finish);
         model(o, body->shape, body->size, c, finish);
         if (o == f.pusher || o == f.suberidai || o == f.SUBERIDAI) continue;  // moving or shown now and then
-        if (body->shape != Shape::Box || body->size.x * body->size.z <= footprint) continue;
-        footprint = body->size.x * body->size.z;
+        // The floor is the body named so; else the largest footprint (the tray below the
+        // floor is larger, and framing the camera on it would put the field far off).
+        const bool named_floor = o.name() == "Floor";
+        if (body->shape != Shape::Box || (!named_floor && body->size.x * body->size.z <= footprint)) continue;
+        footprint = named_floor ? 1e30f : body->size.x * body->size.z;
         const Vec3 p = o.position();
         b = {p.x - body->size.x / 2, p.x + body->size.x / 2, p.y + body->size.y / 2, p.z - body->size.z / 2,
              p.z + body->size.z / 2};
