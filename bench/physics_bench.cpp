@@ -41,9 +41,9 @@ struct Scenario {
 
 Scenario scenario(int which) {
     switch (which) {
-    case 0: return {"steady", {true, 0, 0, 0}, 1800, 3000};
+    case 0: return {"steady", {true, 0, 0, 0}, 3600, 3000};
     case 1: return {"idle", {false, 0, 0, 0}, 1800, 3000};
-    case 2: return {"spurt", {true, 0, 300, 1800}, 1800, 900};
+    case 2: return {"spurt", {true, 0, 300, 3600}, 3600, 900};
     case 3: return {"hold200", {false, 200, 0, 0}, 900, 1800, true};
     case 4: return {"hold500", {false, 500, 0, 0}, 900, 1800, true};
     default: return {"hold1000", {false, 1000, 0, 0}, 900, 1800, true};

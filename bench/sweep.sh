@@ -1,7 +1,7 @@
 #!/bin/sh
 # Headless runs over a range of seeds, stages and bots, at most JOBS at once; prints one line
-# per run (stage bot seed, coins lost, field coins median / min, banked, side-gap share, wall
-# seconds) and a total of the lost coins.
+# per run as it ends (stage bot seed, coins lost, field coins median / min, banked, side-gap
+# share, wall seconds) and a total of the lost coins.
 #   bench/sweep.sh BINARY FIRST LAST [JOBS] [SECONDS] [STAGES] [BOTS]
 bin=${1:?binary}; first=${2:-1}; last=${3:-200}; jobs=${4:-6}; secs=${5:-600}
 stages=${6:-"medal time"}; bots=${7:-$("$bin" --headless --bot list | awk "{print \$1}" | tr "\n" " ")}
@@ -17,4 +17,4 @@ print(sys.argv[1], sys.argv[2], sys.argv[3], \"lost\", j[\"coins_lost\"],
       \"field\", j.get(\"field_coins_median\"), j.get(\"field_coins_min\"), \"banked\", j[\"coins_banked\"],
       \"side %.1f%%\" % (100.0 * (j[\"coins_removed\"] - j[\"coins_cleared\"]) / paid), \"cleared\", j[\"coins_cleared\"], \"wall %.1f\" % j[\"wall_seconds\"],
       \"|\", \" ; \".join(j[\"invariant_violations\"][:2]))
-" "$1" "$2" "$3"' "$bin" | sort -k1,1 -k2,2 -k3,3n | awk '{print} $4 == "lost" {lost += $5; runs++} END {print runs " runs, " lost " coins lost"}'
+" "$1" "$2" "$3"' "$bin" | awk '{print; fflush()} $4 == "lost" {lost += $5; runs++} END {print runs " runs, " lost " coins lost"}'
