@@ -12,7 +12,6 @@
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
 
 using namespace sufia;
@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_ms();
         run->step();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = cpu_ms() - t0;
         const FieldCounts c = run->counts();
         if (s == warm - 1) at_warm = c;
         if (s >= warm) {

@@ -20,13 +20,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
 
 namespace sufia {
@@ -81,9 +81,9 @@ void run_field(benchmark::State& state, bool raw) {
         double coins = 0, awake = 0, contacts = 0, physics = 0;
         int peak = 0;
         for (int s = 0; s < sc.steps; ++s) {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = cpu_ms();
             run->step();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(cpu_ms() - t0);
             physics += run->physics_ms();
             const FieldCounts c = run->counts();
             coins += c.on_field;
