@@ -228,6 +228,27 @@ TEST_F(WindowStage, EscapeOpensTheExitWindowAndClosesItAgain) {
     EXPECT_EQ(engine.scene_name(), "MedalGame");
 }
 
+// A scene loaded again reuses the slots of the one before in another order: the exit
+// window, made after the stage's own back handler, must still take the key on every visit.
+TEST_F(WindowStage, EscapeStillClosesTheExitWindowOnEveryLaterVisitOfEitherStage) {
+    for (const char* stage : {"MedalGame", "TimeGame"}) {
+        for (int visit = 1; visit <= 3; ++visit) {
+            SCOPED_TRACE(std::string(stage) + " visit " + std::to_string(visit));
+            ASSERT_TRUE(engine.load_now("TopMenu"));
+            frames(2);
+            ASSERT_TRUE(engine.load_now(stage));
+            frames(2);
+            SufiaData* board = find_object("Board").get<SufiaData>();
+            ASSERT_NE(board, nullptr);
+            escape();
+            EXPECT_TRUE(board->ExitBotwindow1.active_self());
+            escape();
+            EXPECT_FALSE(board->ExitBotwindow1.active_self()) << "Escape no longer closes the exit window";
+            EXPECT_EQ(engine.scene_name(), stage);
+        }
+    }
+}
+
 TEST_F(WindowStage, EscapeStepsBackFromAHelpPageToTheMenuAndFromTheMenuToTheTitle) {
     ASSERT_TRUE(engine.load_now("TopMenu"));
     frames(2);
