@@ -398,7 +398,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
-    digits(b.timeUpscore, {170, 512, 380, 96}, 6, 72);
+    fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);
 
     Object exit = button("ExitButton", {}, {kLeft, kRowY, 120, kRowH}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});

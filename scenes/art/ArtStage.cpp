@@ -260,9 +260,9 @@ PixelImage side_counter() {
 }
 
 PixelImage coin_counter() {
-    Canvas cv(520, 120);
+    Canvas cv(600, 120);
     plate(cv, whole(cv, 2), {hex(0x221C4E, 0.95f), hex(0x0E0B26, 0.95f), hex(0xF2C14E), 5, 50, 0.15f});
-    inset(cv, {90, 14, 506, 106}, 30, hex(0x05040F, 0.8f));
+    inset(cv, {90, 14, 586, 106}, 30, hex(0x05040F, 0.8f));
     coin(cv, {50, 60}, 36);
     return cv.image();
 }
