@@ -186,10 +186,25 @@ void build_top() {
     button("Start", {}, {160, 560, 400, 120}, "Start", j, &JampSene::MenuJump, kButtonLayer, "button_green", 44);
     button("Credits", {}, {160, 430, 400, 96}, "Credits", j, &JampSene::CreditJump);
     button("More", {}, {160, 314, 400, 96}, "More games", j, &JampSene::VarkoCmJump, kButtonLayer, "button_purple");
-    button("HomePage", {}, {40, 180, 200, 80}, "Home page", title, &Top::PalinorHpJump, kButtonLayer, "button_grey", 24);
-    button("IosStore", {}, {260, 180, 200, 80}, "iOS app", title, &Top::itunesJump, kButtonLayer, "button_grey", 24);
-    button("AndroidStore", {}, {480, 180, 200, 80}, "Android app", title, &Top::googlePlayJump, kButtonLayer,
-           "button_grey", 24);
+    // The outside pages: only those with an address get a button, spread along one row.
+    struct Link {
+        const char* name;
+        const char* text;
+        const std::string& url;
+        void (Top::*open)();
+    };
+    const ServiceSettings& cfg = service_settings();
+    const Link links[] = {{"HomePage", "Home page", cfg.home_page_url, &Top::PalinorHpJump},
+                          {"IosStore", "iOS app", cfg.ios_store_url, &Top::itunesJump},
+                          {"AndroidStore", "Android app", cfg.android_store_url, &Top::googlePlayJump}};
+    int shown = 0;
+    for (const Link& l : links) shown += !l.url.empty();
+    float x = 360 - (200.f * static_cast<float>(shown) + 20.f * static_cast<float>(shown - 1)) / 2;
+    for (const Link& l : links) {
+        if (l.url.empty()) continue;
+        button(l.name, {}, {x, 180, 200, 80}, l.text, title, l.open, kButtonLayer, "button_grey", 24);
+        x += 220;
+    }
     create_object("Banner").add<AdMobBanner>();
 }
 

@@ -75,7 +75,7 @@ ServiceSettings default_service_settings() {
     s.video_unit_android = "house-rewarded-video";
     s.video_unit_ios = "house-rewarded-video";
     s.leaderboard_id = "sufia.time_stage";
-    // No outside page is known until one is configured; their buttons then do nothing.
+    // No outside page is known until one is configured; the title shows no button for it.
     return s;
 }
 
