@@ -135,7 +135,8 @@ const Page kPages[kHelpPages] = {
      "A colour gone from the board may leave for good. At 3 colours, wait for a reach.\n\n"
      "Reach: a 30-second chance. Bring the board down to 2 colours in time for a FEVER: every "
      "sphere scores and the treasure box spurts coins.\n\n"
-     "Zombie spheres score nothing, and no colour leaves while they are about.\n\n"
+     "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+     "Clear every zombie sphere off the board to end it.\n\n"
      "Gold spheres score double."},
     {"Items and stages",
      "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "

@@ -335,7 +335,7 @@ void build_panels(SufiaData& b, Object board) {
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
     label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "Zombies score nothing!", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
                                                  .rect = {60, 656, 320, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
     label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},

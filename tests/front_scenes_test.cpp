@@ -133,6 +133,23 @@ TEST_F(FrontScenesTest, TheTitleShowsALinkButtonOnlyForAnAddressThatIsSet) {
     }
 }
 
+// The help once said only zombie spheres score nothing; in zombie mode every clear pays
+// nothing until the last zombie sphere leaves the board (the board's tests play that rule).
+TEST_F(FrontScenesTest, TheHelpSaysWhatZombieModeDoesAndHowItEnds) {
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    engine.step_frame();
+    click("Help");
+    std::string all;
+    for (int k = 1; k <= find_object("infoBd").get<info>()->pageCount; ++k) {
+        engine.step_frame();
+        all += find_object("HelpBody").get<UiText>()->text + "\n";
+        if (k < find_object("infoBd").get<info>()->pageCount) click("Next");
+    }
+    EXPECT_NE(all.find("clears pay nothing"), std::string::npos) << all;
+    EXPECT_NE(all.find("Clear every zombie sphere off the board to end it"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Zombie spheres score nothing"), std::string::npos) << "the old, wrong rule";
+}
+
 TEST_F(FrontScenesTest, CreditsAndPromotionLeadBack) {
     ASSERT_TRUE(engine.load_now("Top"));
     engine.step_frame();
