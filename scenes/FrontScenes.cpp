@@ -13,6 +13,7 @@
 #include "frontend/TimeDel.h"
 #include "frontend/Top.h"
 #include "frontend/info.h"
+#include "scenes/Badges.h"
 #include "scenes/Decor.h"
 #include "scenes/Widgets.h"
 
@@ -218,6 +219,11 @@ void build_top_menu() {
     back_key(menuObj, menuObj, &MenuMain::TopJump);
 
     heading("Choose a stage");
+    // The medal stage's bank, as the stage will start with it.
+    Object bank = image("MenuBank", {}, {210, 1030, 300, 64}, "coin_counter", 2);
+    Object bankDigits = create_object("MenuBankDigits", bank);
+    fitted_digits(bankDigits, {264, 1038, 236, 48}, 10, 2);
+    bank.add<BankShow>().display = bankDigits;
     Object medal = button("MedalGame", {}, {80, 850, 560, 160}, "", menuObj, &MenuMain::MainStages, kButtonLayer,
                           "card_medal");
     label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
