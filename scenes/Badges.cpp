@@ -118,7 +118,7 @@ void field_drag_hint(Object touch) {
     Object hint = image("FieldDragHint", {}, {150, 1000, 420, 110}, "drag_hint", 30);
     hint.get<UiImage>()->blocks_pointer = false;
     UiText& t = hint.add<UiText>();
-    t.text = "Drag the field to look around";
+    t.text = "Drag here to look around";
     t.size = 26;
     t.outline = 2;
     t.outline_color = {0.05f, 0.04f, 0.18f, 1};

@@ -264,6 +264,57 @@ TEST_F(WindowStage, EscapeStepsBackFromAHelpPageToTheMenuAndFromTheMenuToTheTitl
     EXPECT_EQ(engine.scene_name(), "Top");
 }
 
+// M switches the sound: the window says so, shows a badge while it is off, and tells its owner
+// (who keeps the state in the settings); a window opened muted shows the badge from the start.
+TEST_F(WindowStage, TheMuteKeyShowsItsStateAndReportsEverySwitch) {
+    std::vector<bool> told;
+    host.reset();
+    WindowHostOptions opt;
+    opt.window.size = kWindow;
+    opt.window.hidden = true;
+    opt.fixed_steps = true;
+    opt.muted = true;
+    opt.on_mute = [&told](bool m) { told.push_back(m); };
+    std::string error;
+    host = WindowHost::open(engine, opt, error);
+    ASSERT_TRUE(host) << error;
+    loadMedal(kNoLines);
+    frames(1);
+    auto badge_red = [&](const FramePixels& f) {
+        int red = 0;  // the cross over the speaker
+        const Rect r = MuteOverlay::kBadge;
+        for (float y = r.y + 4; y < r.y + r.h - 4; y += 2)
+            for (float x = r.x + r.w / 2; x < r.x + r.w - 4; x += 2) {
+                const Rgb px = at(f, {x, y});
+                red += px.r > 200 && px.g < 120 && px.b < 120;
+            }
+        return red;
+    };
+    EXPECT_TRUE(host->muted());
+    EXPECT_EQ(host->audio().volumes().master, 0.f);
+    EXPECT_GT(badge_red(host->capture()), 3) << "no sound-off badge on a muted start";
+    EXPECT_FALSE(host->mute_overlay().notice_showing()) << "no notice for the state the game starts in";
+
+    const auto press_m = [this] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_m;
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    press_m();
+    EXPECT_FALSE(host->muted());
+    EXPECT_GT(host->audio().volumes().master, 0.f);
+    EXPECT_TRUE(host->mute_overlay().notice_showing());
+    EXPECT_EQ(badge_red(shot("window_sound_on.png")), 0);
+    press_m();
+    EXPECT_TRUE(host->muted());
+    EXPECT_GT(badge_red(shot("window_sound_off.png")), 3);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    frames(MuteOverlay::kNoticeFrames + 1);
+    EXPECT_FALSE(host->mute_overlay().notice_showing()) << "the notice stays";
+}
+
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a
 // blank or one flat panel.
 TEST_F(WindowStage, EveryScreenDrawsAPictureAndKeepsItsScreenshot) {
