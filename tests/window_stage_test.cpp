@@ -315,6 +315,26 @@ TEST_F(WindowStage, TheMuteKeyShowsItsStateAndReportsEverySwitch) {
     EXPECT_FALSE(host->mute_overlay().notice_showing()) << "the notice stays";
 }
 
+// Gold next to yellow on the board, a bank too long for six places, the pool's own colours on
+// the three-colours badge: as a player sees them.
+TEST_F(WindowStage, GoldStandsApartFromYellowAndTheBadgesShowTheRealState) {
+    store.set("Coins", 1234567);
+    loadMedal(kNoLines);
+    set_pool({7, 4, 2});
+    board_from_rows({"47474", "12312", "23123", "31231", "12312"});
+    b->TreeColors.set_active(true);
+    engine.step_frame();
+    frames(1);
+    const FramePixels f = shot("window_gold_bank_badge.png");
+    // Gold and yellow where the light falls, left of each symbol.
+    const Vec2 yellow = stage_layout::cell_centre(1), gold = stage_layout::cell_centre(2);
+    const Rgb y = at(f, {yellow.x - 22, yellow.y + 8}), g = at(f, {gold.x - 22, gold.y + 8});
+    EXPECT_GT((y.r + y.g + y.b) - (g.r + g.g + g.b), 120) << "gold is as bright as yellow";
+    EXPECT_GT((y.g - y.b) * 100 / std::max(1, y.r - y.b) - (g.g - g.b) * 100 / std::max(1, g.r - g.b), 15)
+        << "gold has the hue of yellow";
+    EXPECT_EQ(boardtest::shown(field->CoinDsp), 1234567);
+}
+
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a
 // blank or one flat panel.
 TEST_F(WindowStage, EveryScreenDrawsAPictureAndKeepsItsScreenshot) {
