@@ -112,7 +112,9 @@ std::string save_mute_setting(const std::filesystem::path& file, bool muted) {
     if (!updated) return "the file is not valid settings, so it is left as it is";
     if (*updated == text) return "";
 
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";  // appended piecewise: GCC 12 warns falsely on "." + name + suffix
+    hidden.append(target.filename().string()).append(".XXXXXX");
+    std::string temp = (target.parent_path() / hidden).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return "cannot write in " + target.parent_path().string() + ": " + errno_text();
     std::string why;
