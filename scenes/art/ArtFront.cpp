@@ -15,8 +15,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-const Rgba kBall[8] = {{}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFE135), hex(0x8E24AA),
-                       hex(0x7C8A70), hex(0xD9A520)};
+const Rgba kBall[8] = {{}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFEE4A), hex(0x8E24AA),
+                       hex(0x7C8A70), hex(0xA35000)};
 const Rgba kInk = hex(0x14112B);
 
 Box whole(const Canvas& cv, float in = 0) {
