@@ -21,7 +21,6 @@
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/PusherField.h"
 #include "scenes/Registry.h"
 
 namespace sufia::sim {
@@ -55,13 +54,6 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     return std::nullopt;
 }
 
-// Where a coin may be: inside the field's cabinet (the stage turns the field half round, so
-// its x and z change sign).
-Cabinet cabinet_of(const PusherFieldLayout& l) {
-    const FieldBounds b = pusher_field_cabinet(l);
-    return Cabinet{{-b.max.x, b.min.y, -b.max.z}, {-b.min.x, b.max.y, -b.min.z}};
-}
-
 }  // namespace
 
 std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
@@ -83,7 +75,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     if (!board || !field) return "the stage has no board or field";
 
     Stats stats;
-    stats.attach(engine, *board, *field, cabinet_of(PusherFieldLayout{}));
+    stats.attach(engine, *board, *field, stage_cabinet());
     MoveCounts moves;
     const auto wall_start = std::chrono::steady_clock::now();
     const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);

@@ -10,6 +10,7 @@
 #include "field/CrearCoin.h"
 #include "field/DelCoin.h"
 #include "field/ItemID.h"
+#include "scenes/PusherField.h"
 
 namespace sufia::sim {
 
@@ -30,6 +31,11 @@ struct Fnv {
 // Positions on a fixed grid, so that the hash does not hang on the last bits of a float.
 std::int64_t grid(float v) { return std::llround(static_cast<double>(v) * 1000.0); }
 }  // namespace
+
+Cabinet stage_cabinet() {
+    const FieldBounds b = pusher_field_cabinet(PusherFieldLayout{});
+    return Cabinet{{-b.max.x, b.min.y, -b.max.z}, {-b.min.x, b.max.y, -b.min.z}};
+}
 
 void Stats::attach(Engine& engine, SufiaData& board, CoinMain& field, Cabinet cabinet) {
     engine_ = &engine;

@@ -24,6 +24,9 @@ struct Cabinet {
     Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin's centre may be
 };
 
+// The cabinet of the stage's pusher field (the stage turns the field half round).
+Cabinet stage_cabinet();
+
 class Stats final : public Observer {
 public:
     void attach(Engine& engine, SufiaData& board, CoinMain& field, Cabinet cabinet);
