@@ -17,4 +17,12 @@ print(sys.argv[1], sys.argv[2], sys.argv[3], \"lost\", j[\"coins_lost\"],
       \"field\", j.get(\"field_coins_median\"), j.get(\"field_coins_min\"), \"banked\", j[\"coins_banked\"],
       \"side %.1f%%\" % (100.0 * (j[\"coins_removed\"] - j[\"coins_cleared\"]) / paid), \"cleared\", j[\"coins_cleared\"], \"wall %.1f\" % j[\"wall_seconds\"],
       \"|\", \" ; \".join(j[\"invariant_violations\"][:2]))
-" "$1" "$2" "$3"' "$bin" | awk '{print; fflush()} $4 == "lost" {lost += $5; runs++} END {print runs " runs, " lost " coins lost"}'
+" "$1" "$2" "$3"' "$bin" | {
+    runs=0; lost=0
+    while read -r line; do
+        echo "$line"
+        set -- $line
+        [ "$4" = lost ] && runs=$((runs + 1)) && lost=$((lost + $5))
+    done
+    echo "$runs runs, $lost coins lost"
+}
