@@ -15,7 +15,7 @@
 //
 // A piece given the first push of a freshly spawned piece (180 forces of frame time x 100 x
 // 250 in one frame, along its forward) leaves at 1250 / mass units a second: mass 500 throws
-// it at 2.5. The physics caps every body at 20 units a second.
+// it at 2.5. The physics caps every body at 6 units a second.
 //
 // PusherFieldLayout is plain numbers, and pusher_field_boxes() turns it into the list of
 // solid and trigger boxes, so that a raw physics benchmark can build the very same field.
