@@ -262,8 +262,8 @@ StageField build_stage_field(Object board, bool time_stage) {
     f.items = prize_templates();
     f.itemPoint = marker("itemPoint", {0, 3.f, 1.f});
     // The bonus chest shows in the open above the field, just ahead of the pusher's reach and
-    // to one side of the payout drops: its prize falls onto the carpet, which carries it on.
-    f.chestPoint = marker("TakaraChestPoint", stage_point({2.f, 2.2f, layout.face_back + layout.stroke + 1.2f}));
+    // between the payout drops: its prize falls onto the carpet, which carries it on.
+    f.chestPoint = marker("TakaraChestPoint", stage_point({0.8f, 2.2f, layout.face_back + layout.stroke + 1.2f}));
     f.chest = chest_template(f.items[7]);
     f.eventObj = event_object(f.main);
     f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
