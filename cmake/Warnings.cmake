@@ -1,6 +1,12 @@
 # Warnings (and optionally sanitizers) for every target of the project.
 add_library(sufia_options INTERFACE)
-target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(sufia_options INTERFACE -Wshadow=local)
+else()
+  # Clang (the browser build's emscripten) names the same check differently.
+  target_compile_options(sufia_options INTERFACE -Wshadow-uncaptured-local)
+endif()
 if(SUFIA_WERROR)
   target_compile_options(sufia_options INTERFACE -Werror)
 endif()
