@@ -6,6 +6,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
   # Clang (the browser build's emscripten) names the same check differently.
   target_compile_options(sufia_options INTERFACE -Wshadow-uncaptured-local)
+  # Clang 14 with libc++ 13 finds the coroutine traits only under experimental/ (see
+  # platform/Coroutine.h) and says so on every routine.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    target_compile_options(sufia_options INTERFACE -Wno-deprecated-experimental-coroutine)
+  endif()
 endif()
 if(SUFIA_WERROR)
   target_compile_options(sufia_options INTERFACE -Werror)

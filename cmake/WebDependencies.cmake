@@ -56,3 +56,6 @@ _sufia_web_lib(CLI11::CLI11 INCLUDES "${_host_headers}")
 set(SUFIA_UI_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH
     "TrueType font of the UI text, packed into the page (fonts-dejavu-core)")
 set(SUFIA_UI_FONT "/fonts/ui.ttf")
+
+# EM_ASM blocks name their arguments $0, $1...
+target_compile_options(sufia_options INTERFACE -Wno-dollar-in-identifier-extension)

@@ -114,9 +114,10 @@ int start(bool storage) {
         notice("Progress is not saved in this browser.");
         store = SqliteStore::in_memory();
     }
+    // The run seed: the page address's ?seed=N, else 1 as on the desktop.
     const auto seed = static_cast<std::uint64_t>(EM_ASM_DOUBLE({
         const s = new URLSearchParams(location.search).get("seed");
-        return s !== null && /^[0-9]{1,15}$/.test(s) ? Number(s) : 1;
+        return s !== null && s.length < 16 && /^[0-9]+$/.test(s) ? Number(s) : 1;
     }));
     game = std::make_unique<PageGame>(std::move(*store), seed);
     Engine& engine = game->engine;
@@ -147,6 +148,8 @@ int start(bool storage) {
 
 extern "C" {
 
+void sufia_keep_sdl_helpers();  // web/page_library.js
+
 // Called by the page once the save folder holds what the browser kept (storage = 1), or
 // when the browser keeps nothing (storage = 0).
 EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0); }
@@ -169,6 +172,7 @@ EMSCRIPTEN_KEEPALIVE double sufia_now() { return sufia::game ? static_cast<doubl
 }
 
 int main() {
+    sufia_keep_sdl_helpers();
     // The leaderboard's local player; the browser has no user name to offer.
     setenv("USER", "Player", 1);
     // The page's script mounts the save folder, fills it and calls sufia_start.

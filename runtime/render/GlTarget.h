@@ -7,6 +7,8 @@
 
 namespace sufia::gl_target {
 
+// Picks SDL's video driver before video starts (unless the user named one).
+void choose_video_driver();
 // Sets SDL's context attributes before the window is made.
 void request_context();
 // Called with the new context current: false (and why) when it cannot draw the game.

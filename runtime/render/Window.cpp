@@ -9,10 +9,7 @@
 namespace sufia {
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
-    // Without a runtime folder no Wayland display can be reached; skipping the probe spares
-    // the player its complaint on stderr.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("XDG_RUNTIME_DIR") && !SDL_getenv("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+    gl_target::choose_video_driver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;

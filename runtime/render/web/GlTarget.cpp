@@ -4,6 +4,9 @@
 
 namespace sufia::gl_target {
 
+// The page's canvas is the only display.
+void choose_video_driver() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "emscripten"); }
+
 void request_context() {
     // WebGL2 is OpenGL ES 3.0.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
