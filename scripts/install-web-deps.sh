@@ -85,7 +85,7 @@ fetch() {  # fetch NAME: unpacks Debian's source package NAME under $src, prints
 done_mark() {
   [ -f "$cache/$1.done" ] && return 0
   [ -z "${SUFIA_WEB_ONLY:-}" ] && return 1
-  [[ " $SUFIA_WEB_ONLY " == *" $1 "* ]] && return 1
+  [[ " $SUFIA_WEB_ONLY " == *" $1 "* || " $SUFIA_WEB_ONLY " == *" ${1%%-*} "* ]] && return 1
   return 0
 }
 mark() { touch "$cache/$1.done"; echo "install-web-deps: $1 ready"; }
@@ -132,7 +132,10 @@ if ! done_mark sdl2-mixer; then
   mark sdl2-mixer
 fi
 
-if ! done_mark ode; then
+# ODE as Debian builds it for the desktop: double precision, every libccd collider but
+# box-cylinder (coin on coin needs one: without it coins pass through each other), here with
+# ODE's in-tree copy of libccd.
+if ! done_mark ode-ccd2; then
   d=$(fetch ode)
   # ODE's configure step knows only desktop systems and turns on x86 timer assembly from
   # the build machine; the browser gets the plain Linux-like branch and no PENTIUM.
@@ -140,8 +143,9 @@ if ! done_mark ode; then
   sed -i 's/#error "Need some help identifying the platform!"/#define ODE_PLATFORM_LINUX \/\/ sufia-web/' \
     "$d/config.h.cmake.in"
   cmake_lib ode "$d" -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF -DODE_DOUBLE_PRECISION=ON \
-    -DODE_NO_THREADING_INTF=ON -DODE_NO_BUILTIN_THREADING_IMPL=ON -DODE_WITH_LIBCCD=OFF
-  mark ode
+    -DODE_NO_THREADING_INTF=ON -DODE_NO_BUILTIN_THREADING_IMPL=ON -DODE_WITH_LIBCCD=ON \
+    -DODE_WITH_LIBCCD_SYSTEM=OFF -DODE_WITH_LIBCCD_BOX_CYL=OFF
+  mark ode-ccd2
 fi
 
 if ! done_mark sqlite3; then

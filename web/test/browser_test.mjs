@@ -149,6 +149,19 @@ async function main() {
     check(drops.length === 1 && drops[0] === -3, `a tap-tap swap takes exactly 3 from the bank of ${before} (drops: ${drops})`);
     await shot(page, "swap.png");
 
+    // Two fingers at once: only the first is the pointer. The second, on another cell, must
+    // not complete a swap with the first (no second drop of 3).
+    const cdp = await page.createCDPSession();
+    const a = toPage(...cell(2)), b = toPage(...cell(24));
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x: a.x, y: a.y, id: 1 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 3 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    const drops2 = await page.evaluate(() => window.bankSteps.filter((d) => d < 0));
+    check(drops2.length === 1, `a second finger is ignored (drops: ${drops2})`);
+
     // Hidden behind another tab the game stands still; the bank it shows is then saved.
     const other = await browser.newPage();
     await other.bringToFront();
