@@ -1,6 +1,6 @@
 // The browser page's start-up: milliseconds from the page's navigation start to the title
-// scene running (measured inside the page with performance.now() on the first
-// poll, every 10 ms, where the page's `sufia` object reports the title), over several cold loads with a
+// scene running (measured inside the page with performance.now() at the first
+// look, every 10 ms or so, where the page's `sufia` object reports the title), over several cold loads with a
 // fresh browser profile each, and the download size of the page's files.
 //
 //   node bench/web_startup.mjs [PAGE_DIR] [RUNS]     (default build/web/page, 5)
@@ -50,11 +50,12 @@ for (let i = 0; i < runs; ++i) {
   const page = await browser.newPage();
   page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") console.log(`  [page] ${m.text()}`); });
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => {
-    if (window.sufia && sufia.ready && sufia.scene === "Top") window.titleAt ??= performance.now();
-    return window.titleAt !== undefined;
-  }, { polling: 10, timeout: 60000 });
-  const ms = await page.evaluate(() => window.titleAt);
+  let ms = null;
+  for (const end = Date.now() + 60000; ms === null && Date.now() < end;) {
+    ms = await page.evaluate(() => (window.sufia && sufia.ready && sufia.scene === "Top" ? performance.now() : null));
+    if (ms === null) await new Promise((ok) => setTimeout(ok, 10));
+  }
+  if (ms === null) throw new Error("the title did not start within 60 s");
   times.push(ms);
   await browser.close();
 }
