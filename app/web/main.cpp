@@ -110,7 +110,7 @@ int start(bool storage) {
         store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db");
         if (!store->persistent()) notice("Progress is not saved in this browser.");
     } else {
-        std::fprintf(stderr, "sufia: this browser keeps no saved progress here; progress of this visit will not be saved\n");
+        // The page has said why on the console.
         notice("Progress is not saved in this browser.");
         store = SqliteStore::in_memory();
     }

@@ -119,9 +119,12 @@ async function main() {
     check(coins[0] > 140 && coins[1] > 90 && coins[2] < coins[0] - 80, `gold coins lie along the bottom (${coins})`);
     check(sky[2] > sky[1] + 30 && sky[0] < 120 && sky[1] < 80, `the sky is dark purple (${sky})`);
 
+    const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+    const silent = await audio();
     await tap(page, kStart);
     if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "a tap on Start opens the menu"))) return;
     check(true, "a tap on Start opens the menu");
+    check((await audio()) === "running", `sound plays after the first touch (${silent} -> ${await audio()})`);
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
     await shot(page, "menu.png");
     await tap(page, kMedal);
@@ -173,9 +176,14 @@ async function main() {
     check(hidden && clockLater === clock, `the hidden page stands still (hidden ${hidden}, clock ${clock} -> ${clockLater})`);
     const bank = await page.evaluate(() => sufia.bank);
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));  // the write reaches IndexedDB
+    const suspended = await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    void suspended;  // as a phone's browser does to a page in the background
 
-    await page.reload({ waitUntil: "load" });
     await page.bringToFront();
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
+    check((await audio()) === "running" && (await page.evaluate(() => sufia.seconds)) > clockLater,
+      `shown again, the page plays on with sound (${await audio()})`);
+    await page.reload({ waitUntil: "load" });
     await other.close();
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title starts again after a reload"))) return;
     check(await page.evaluate(() => sufia.persistent), "saved progress is kept in the browser");
@@ -193,6 +201,21 @@ async function main() {
     const counted = await waitFor(page, (t) => sufia.timeLeft > 0 && sufia.timeLeft <= t - 2, first, 15000, "the time stage counts down");
     if (counted) check(true, `the time stage counts down (${first} -> ${await page.evaluate(() => sufia.timeLeft)})`);
     await shot(page, "time.png");
+
+    // A browser that keeps nothing (no IndexedDB): the game starts on a store in memory, says
+    // so once on the console and in a notice, and the page works.
+    const bare = await browser.newPage();
+    watch(bare);
+    const lines = [];
+    bare.on("console", (m) => { if (m.text().startsWith("sufia:")) lines.push(m.text()); });
+    await bare.evaluateOnNewDocument(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
+    await bare.goto(url, { waitUntil: "load" });
+    if (await waitFor(bare, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "without IndexedDB the title starts")) {
+      const notice = await bare.evaluate(() => getComputedStyle(document.getElementById("notice")).display !== "none" && document.getElementById("notice").textContent);
+      check(!(await bare.evaluate(() => sufia.persistent)) && lines.length === 1 && !!notice,
+        `without IndexedDB: one console line, a notice, play in memory (${lines.join(" / ")}; "${notice}")`);
+    }
+    await bare.close();
   } finally {
     check(errors.length === 0, `no console error${errors.length ? ": " + errors.join(" | ") : ""}`);
     await browser.close();
