@@ -79,8 +79,6 @@ Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& optio
             return a;
         }
         a.created = true;
-    } else if (!options.read_only) {
-        save_place::make_private(file);
     }
     const int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     a.db = open_file(file.string(), flags, options.busy_timeout_ms);
@@ -136,6 +134,7 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
         if (!options.read_only) {
+            save_place::make_private(file);  // only a save in use: one left alone stays as it was
             s.db_ = a.db;
             return s;
         }

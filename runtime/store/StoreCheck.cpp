@@ -1,6 +1,7 @@
 #include "runtime/store/StoreCheck.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <string_view>
 
@@ -10,12 +11,20 @@ namespace {
 
 using Verdict = StoreCheck::Verdict;
 
+// SQLite opens a file it may not write read-only; a writable file in a folder that takes no
+// new files (its journal) cannot take a write either.
+StoreCheck read_only(sqlite3* db) {
+    const char* path = sqlite3_db_filename(db, "main");
+    if (path && *path && ::access(path, W_OK) == 0) return {Verdict::unusable, "the data folder is read-only"};
+    return {Verdict::unusable, "the save file is read-only"};
+}
+
 StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return {Verdict::busy, "another program is using the save file"};
     if (primary == SQLITE_NOTADB) return {Verdict::unreadable, "the save file is not a database"};
-    if (primary == SQLITE_READONLY) return {Verdict::unusable, "the save file is read-only"};
+    if (primary == SQLITE_READONLY) return read_only(db);
     if (primary == SQLITE_FULL) return {Verdict::unusable, "the disk is full"};
     if (primary == SQLITE_CANTOPEN && doing == "write")
         return {Verdict::unusable, "the data folder is read-only"};
@@ -81,7 +90,7 @@ StoreCheck check_store(sqlite3* db, bool writable) {
             return {Verdict::unusable, "the save file's table has the wrong columns"};
         return {};
     }
-    if (sqlite3_db_readonly(db, "main") == 1) return {Verdict::unusable, "the save file is read-only"};
+    if (sqlite3_db_readonly(db, "main") == 1) return read_only(db);
     if (int rc = run(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return failed(db, rc, "write");
     auto abandon = [db](StoreCheck c) {
         run(db, "ROLLBACK");
