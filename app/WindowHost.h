@@ -16,6 +16,7 @@
 #include "app/AdvertOverlay.h"
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
+#include "app/StoreNotice.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -75,6 +76,7 @@ private:
     MixerAudio audio_;
     AdvertOverlay adverts_;
     LeaderboardOverlay ranking_;
+    StoreNotice store_notice_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;

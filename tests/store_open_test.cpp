@@ -24,7 +24,9 @@
 #include <string>
 #include <thread>
 
+#include "app/StoreNotice.h"
 #include "app/sim/Headless.h"
+#include "engine/Engine.h"
 #include "runtime/store/SqliteStore.h"
 #include "runtime/store/StoreCheck.h"
 
@@ -434,6 +436,29 @@ TEST_F(StoreOpenTest, AHeadlessRunFromAPlayersFolderChangesNothingThere) {
     EXPECT_EQ(sim::run_headless(opt), 0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(snapshot(dir), before);
+}
+
+// The window's notice shows while the store cannot save, with the reason, and not otherwise.
+TEST_F(StoreOpenTest, TheWindowSaysSoWhileProgressIsNotBeingSaved) {
+    Engine engine;
+    StoreNotice notice(engine);
+    EXPECT_TRUE(notice.entries().empty());  // no store at all
+    SqliteStore saving = SqliteStore::open(file);
+    engine.set_store(&saving);
+    EXPECT_TRUE(notice.entries().empty());
+    SqliteStore memory = SqliteStore::in_memory();
+    engine.set_store(&memory);
+    EXPECT_TRUE(notice.entries().empty());
+
+    fs::permissions(dir, fs::perms::all);
+    ::testing::internal::CaptureStderr();
+    SqliteStore refused = SqliteStore::open(dir / "other.db");
+    ::testing::internal::GetCapturedStderr();
+    engine.set_store(&refused);
+    const std::vector<UiEntry> shown = notice.entries();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_TRUE(shown[1].text);
+    EXPECT_EQ(shown[1].text->text, "Progress is not being saved\nthe data folder is writable by other users");
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ std::string reason(int err) { return std::strerror(err); }
 
 std::string check_folder(const std::filesystem::path& dir_in, bool create) {
     const std::filesystem::path dir = dir_in.empty() ? std::filesystem::path(".") : dir_in;
+    // Reasons are short (the window shows them); the caller names the place.
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
-        if (errno != ENOENT || !create) return "the data folder " + dir.string() + ": " + reason(errno);
+        if (errno != ENOENT || !create) return "the data folder: " + reason(errno);
         // Every missing folder on the way is made private: the save is nobody else's business.
         std::vector<std::filesystem::path> missing;
         for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
@@ -29,12 +30,12 @@ std::string check_folder(const std::filesystem::path& dir_in, bool create) {
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it)
             if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-                return "cannot make the data folder " + it->string() + ": " + reason(errno);
-        if (::stat(dir.c_str(), &st) != 0) return "the data folder " + dir.string() + ": " + reason(errno);
+                return "cannot make the data folder: " + reason(errno);
+        if (::stat(dir.c_str(), &st) != 0) return "the data folder: " + reason(errno);
     }
-    if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
-    if (st.st_uid != ::geteuid()) return "the data folder " + dir.string() + " belongs to another user";
-    if (st.st_mode & S_IWOTH) return "the data folder " + dir.string() + " is writable by other users";
+    if (!S_ISDIR(st.st_mode)) return "the data folder is not a folder";
+    if (st.st_uid != ::geteuid()) return "the data folder belongs to another user";
+    if (st.st_mode & S_IWOTH) return "the data folder is writable by other users";
     return "";
 }
 
@@ -42,21 +43,21 @@ FileCheck check_file(const std::filesystem::path& file) {
     FileCheck c;
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) {
-        if (errno != ENOENT) c.refused = file.string() + ": " + reason(errno);
+        if (errno != ENOENT) c.refused = "the save file: " + reason(errno);
         return c;
     }
     c.exists = true;
     c.size = static_cast<std::uintmax_t>(st.st_size);
     if (S_ISLNK(st.st_mode))
-        c.refused = file.string() + " is a link, not a save file";
+        c.refused = "the save file is a link";
     else if (!S_ISREG(st.st_mode))
-        c.refused = file.string() + " is not a file";
+        c.refused = "the save file is not a file";
     return c;
 }
 
 std::string create_private_file(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot make " + file.string() + ": " + reason(errno);
+    if (fd < 0) return "cannot make the save file: " + reason(errno);
     ::close(fd);
     return "";
 }

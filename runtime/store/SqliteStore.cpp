@@ -98,9 +98,8 @@ void forget(Attempt& a, const std::filesystem::path& file) {
     if (a.created && std::filesystem::file_size(file, ec) == 0 && !ec) std::filesystem::remove(file, ec);
 }
 
-std::string with_place(std::string why, const std::filesystem::path& file) {
-    if (why.find(file.parent_path().string()) == std::string::npos) why += " (" + file.string() + ")";
-    return why;
+std::string with_place(const std::string& why, const std::filesystem::path& file) {
+    return why + " (" + file.string() + ")";
 }
 
 }  // namespace
@@ -162,8 +161,7 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
             return s;
         }
         forget(fresh, file);
-        return without_file(nullptr, a.check.why + ", kept as " + s.moved_aside_ +
-                                         "; a new one cannot be made: " + fresh.check.why);
+        return without_file(nullptr, "the old save was unreadable and a new one cannot be made: " + fresh.check.why);
     }
     // The file opened but cannot be used: it stays as it is, untouched.
     sqlite3* copy = a.db && a.check.verdict != Verdict::unreadable ? copy_into_memory(a.db) : nullptr;
