@@ -99,6 +99,25 @@ void damaged_index(const fs::path& file) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The save as a writer killed mid-transaction leaves it: the journal of the unfinished write
+// beside a file that holds part of it.
+void interrupted_write(const fs::path& file) {
+    good_save(file);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE stored_integers SET value = 5 WHERE key = 'Coins'",
+                     nullptr, nullptr, nullptr);
+        for (int i = 0; i < 3000; ++i)
+            sqlite3_exec(db, ("INSERT INTO stored_integers VALUES('k" + std::to_string(i) + "', 1)").c_str(), nullptr,
+                         nullptr, nullptr);
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+}
+
 struct Opened {
     int kind = -1;  // StoreStatus::Kind, or -1 when the child failed
     bool has_coins = false;
@@ -402,6 +421,7 @@ TEST_F(StoreOpenTest, AHeadlessRunFromAPlayersFolderChangesNothingThere) {
              fs::create_symlink("elsewhere.db", t.file);
          },
          false, 1},
+        {"an interrupted write", [](auto& t) { interrupted_write(t.file); }, false, 1},
         {"no save file", [](auto&) {}, false, 1},
         {"no folder", [](auto& t) { fs::remove_all(t.dir); }, false, 1},
     };

@@ -21,6 +21,7 @@ sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
     sqlite3_busy_timeout(db, busy_timeout_ms);
     return db;
 }

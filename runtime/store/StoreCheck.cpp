@@ -24,6 +24,9 @@ StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return {Verdict::busy, "another program is using the save file"};
     if (primary == SQLITE_NOTADB) return {Verdict::unreadable, "the save file is not a database"};
+    // A read-only connection cannot undo a write interrupted by a crash; the game's next
+    // start will, so a run that only reads leaves it alone.
+    if (rc == SQLITE_READONLY_ROLLBACK) return {Verdict::unusable, "the save holds an unfinished write"};
     if (primary == SQLITE_READONLY) return read_only(db);
     if (primary == SQLITE_FULL) return {Verdict::unusable, "the disk is full"};
     if (primary == SQLITE_CANTOPEN && doing == "write")
