@@ -218,8 +218,9 @@ struct StoreOpenTest : ::testing::Test {
         fs::permissions(root, fs::perms::all);  // a "nobody" child writes its stderr here
     }
     void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(root);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(root, ec);
     }
 };
 
