@@ -14,7 +14,8 @@ struct StoreStatus {
     enum class Kind {
         saving,    // in the player's save file
         memory,    // in memory by choice (tests, the simulator)
-        fallback,  // a save file was wanted but cannot be used: this run only
+        fallback,  // a save file was wanted but cannot be used (this run only), or its
+                   // last write failed
     };
     Kind kind = Kind::saving;
     std::string why;  // for a fallback: a short reason a player can read

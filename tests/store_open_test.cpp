@@ -482,5 +482,27 @@ TEST_F(StoreOpenTest, TheWindowSaysSoWhileProgressIsNotBeingSaved) {
     EXPECT_EQ(shown[1].text->text, "Progress is not being saved\nthe data folder is writable by other users");
 }
 
+// A save that stops taking writes in the middle of a run says so once and shows it, and
+// says no more once writes go through again.
+TEST_F(StoreOpenTest, AWriteThatFailsMidRunShowsUntilOneGoesThrough) {
+    SqliteStore s = SqliteStore::open(file, {.busy_timeout_ms = 20});
+    ASSERT_TRUE(s.persistent());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    s.set("Coins", 200);
+    s.set("Coins", 201);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 1) << err;
+    EXPECT_TRUE(s.status().not_saving());
+    EXPECT_NE(s.status().why.find("saving failed"), std::string::npos);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    s.set("Coins", 202);
+    EXPECT_FALSE(s.status().not_saving());
+    EXPECT_EQ(SqliteStore::open(file).get("Coins"), 202);
+}
+
 }  // namespace
 }  // namespace sufia

@@ -171,7 +171,8 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
 }
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
-    : db_(o.db_), moved_aside_(std::move(o.moved_aside_)), status_(std::move(o.status_)) {
+    : db_(o.db_), moved_aside_(std::move(o.moved_aside_)), status_(std::move(o.status_)),
+      write_failing_(o.write_failing_) {
     o.db_ = nullptr;
 }
 
@@ -182,6 +183,7 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         o.db_ = nullptr;
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
+        write_failing_ = o.write_failing_;
     }
     return *this;
 }
@@ -216,17 +218,28 @@ std::int32_t SqliteStore::get(std::string_view key, std::int32_t fallback) {
 
 void SqliteStore::set(std::string_view key, std::int32_t value) {
     // One statement in autocommit mode is one committed transaction.
+    // (Preparing reads the schema, so a lock can stop it as well as the write.)
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_,
-                           "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, value);
-    if (sqlite3_step(st) != SQLITE_DONE)
+    bool saved = sqlite3_prepare_v2(db_,
+                                    "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                    -1, &st, nullptr) == SQLITE_OK;
+    if (saved) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, value);
+        saved = sqlite3_step(st) == SQLITE_DONE;
+    }
+    // A save that stops taking writes mid-run (a full disk, a long lock) is said once, and
+    // shown, until a write goes through again.
+    if (!saved && status_.kind == StoreStatus::Kind::saving) {
         std::fprintf(stderr, "sufia: could not save \"%.*s\": %s\n", static_cast<int>(key.size()), key.data(),
                      sqlite3_errmsg(db_));
+        status_ = {StoreStatus::Kind::fallback, std::string("saving failed: ") + sqlite3_errmsg(db_)};
+        write_failing_ = true;
+    } else if (saved && write_failing_) {
+        status_ = {StoreStatus::Kind::saving, {}};
+        write_failing_ = false;
+    }
     sqlite3_finalize(st);
 }
 

@@ -45,13 +45,14 @@ public:
 
     sqlite3* handle() const { return db_; }  // for other tables in the same file (leaderboard)
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
-    bool persistent() const { return status_.kind == StoreStatus::Kind::saving; }
+    bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
 private:
     SqliteStore() = default;
     sqlite3* db_ = nullptr;
     std::string moved_aside_;
     StoreStatus status_;
+    bool write_failing_ = false;  // the file's last write failed: status_ says so until one works
 };
 
 // Where the save lives: --data-dir, else $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia, else
