@@ -40,6 +40,7 @@ int kills_wanted() {
     for (std::int32_t v = from;; ++v) {
         s.set("Coins", v);
         s.set("item1", v % 100);  // a second key, so a kill can fall between two writes
+        if (s.status().not_saving()) ::_exit(5);  // only a write that went through is acknowledged
         if (::write(ack, &v, sizeof v) != sizeof v) ::_exit(4);
     }
 }
