@@ -17,7 +17,7 @@ public:
     // Nothing while the store saves.
     std::vector<UiEntry> entries();
 
-    static constexpr Rect kStrip{0, 1232, 720, 48};
+    static constexpr Rect kStrip{0, 1232, 640, 48};  // the top right corner is the sound badge's
 
 private:
     Engine& engine_;
