@@ -107,8 +107,8 @@ void notice(const char* text) {
 int start(bool storage) {
     std::optional<SqliteStore> store;
     if (storage) {
+        // A file there that cannot be used: the store says so, and so does the game's strip.
         store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db");
-        if (!store->persistent()) notice("Progress is not saved in this browser.");
     } else {
         // The page has said why on the console.
         notice("Progress is not saved in this browser.");
