@@ -22,6 +22,7 @@
 #include "field/CoinMain.h"
 #include "frontend/SaveLoad.h"
 #include "runtime/config/Config.h"
+#include "runtime/config/SettingsWriter.h"
 #include "runtime/input/BackKey.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/web/WebServices.h"
@@ -122,11 +123,23 @@ int start(bool storage) {
     game = std::make_unique<PageGame>(std::move(*store), seed);
     Engine& engine = game->engine;
     engine.set_store(&game->store);
+    // The settings file (the M key's state) lives in the saved folder too, when there is one.
+    if (storage) setenv("XDG_CONFIG_HOME", (std::string(kSaveFolder) + "/config").c_str(), 1);
     const Config config = load_config("");
     game->services.emplace(engine, game->store.handle(), config);
     engine.set_physics(&game->physics);
     register_scenes(engine);
     WindowHostOptions options;
+    options.muted = config.muted;
+    options.on_mute = [told = false](bool muted) mutable {
+        const std::string why = save_mute_setting(default_config_path(), muted);
+        if (why.empty()) {
+            EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
+        } else if (!told) {
+            told = true;
+            std::fprintf(stderr, "sufia: the sound setting is not saved (%s); it lasts for this visit\n", why.c_str());
+        }
+    };
     std::string error;
     game->host = WindowHost::open(engine, std::move(options), error);
     if (!game->host) {
