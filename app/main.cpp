@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         sim.bot_given = bot->count() > 0;
         return sufia::sim::run_headless(sim);
     }
+    opt.seed_given = seed->count() > 0;
     if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json) {
         std::fprintf(stderr, "sufia: --seconds, --bot, --record, --replay and --json go with --headless\n");
         return 2;

@@ -19,6 +19,9 @@ public:
     static void connect();
     // Reports a final score (widened to 64 bits) to the leaderboard of that identifier.
     static void registRanking(std::string leaderboardID, int score);
+    // How the last report ended, so that a result board can say when a score was not kept.
+    enum class Report { None, Pending, Recorded, Refused };
+    static Report lastReport();
     // Opens the platform's leaderboard screen.
     static void showRanking();
     // Sign-in callback of connect; the outcome changes nothing in the game.
