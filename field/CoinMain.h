@@ -79,8 +79,9 @@ public:
     static constexpr i32 kMaxBank = 2'147'483'647;
 
     // The medal stage's bank is written as it changes, at most once per kBankSaveGapUs and
-    // always the latest value; the time stage keeps nothing.
-    static constexpr std::int64_t kBankSaveGapUs = 250'000;
+    // always the latest value; the time stage keeps nothing. Each write is a committed
+    // transaction and waits for the disk (tens of ms on some), so not more often than this.
+    static constexpr std::int64_t kBankSaveGapUs = 500'000;
     void keepBank();
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();

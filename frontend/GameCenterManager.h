@@ -15,7 +15,8 @@ namespace sufia {
 
 class GameCenterManager {
 public:
-    // Sets up the game services and signs the local player in; once per visit of the title.
+    // Sets up the game services and signs the local player in: by the host at start-up (a
+    // stage may be the first scene) and again on every visit of the title.
     static void connect();
     // Reports a final score (widened to 64 bits) to the leaderboard of that identifier.
     static void registRanking(std::string leaderboardID, int score);

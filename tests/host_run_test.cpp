@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "runtime/services/LocalGameServices.h"
@@ -46,9 +45,14 @@ GameRun run_game(const std::string& name, const std::string& args, double after)
     return r;
 }
 
+// The number after "run seed " in what the game printed, or "".
 std::string seed_of(const GameRun& r) {
-    std::smatch m;
-    return std::regex_search(r.out, m, std::regex("run seed ([0-9]+)")) ? m[1].str() : "";
+    const std::string key = "run seed ";
+    const std::size_t at = r.out.find(key);
+    if (at == std::string::npos) return "";
+    std::size_t end = at + key.size();
+    while (end < r.out.size() && r.out[end] >= '0' && r.out[end] <= '9') ++end;
+    return r.out.substr(at + key.size(), end - at - key.size());
 }
 
 TEST(HostRun, AWindowRunTakesAFreshSeedSaysItAndSeedPlaysItAgain) {
