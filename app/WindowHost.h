@@ -11,7 +11,8 @@
 // handler only raises a flag; the next frame saves and stops), focus lost, and at the end of a
 // screenshot run. Between those the medal stage writes its own bank as it changes.
 //
-// Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
+// Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen,
+// M = sound off / on (shown by MuteOverlay; the host's owner keeps the state, on_mute).
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/AdvertOverlay.h"
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
+#include "app/MuteOverlay.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -39,6 +41,8 @@ struct WindowHostOptions {
     ImageSource images;             // = the game's procedural art
     SoundSource sounds;             // = the game's synthesised sounds
     std::string font_file;          // = the build's UI font
+    bool muted = false;             // = false; the sound starts off (the settings' last M state)
+    std::function<void(bool)> on_mute;  // = none; told the new state after each M key
 };
 
 class WindowHost {
@@ -62,6 +66,8 @@ public:
     // Draws the current state and reads it back (screenshots and tests).
     FramePixels capture();
     bool paused() const { return !focused_ || minimised_; }
+    bool muted() const { return muted_; }
+    const MuteOverlay& mute_overlay() const { return mute_; }
 
     Window& window() { return *window_; }
     Input& input() { return input_; }
@@ -73,6 +79,7 @@ private:
     void handle(const SDL_Event& e);
     void simulate();
     bool take_screenshot();
+    void set_muted(bool muted);
 
     Engine& engine_;
     WindowHostOptions options_;
@@ -82,6 +89,7 @@ private:
     MixerAudio audio_;
     AdvertOverlay adverts_;
     LeaderboardOverlay ranking_;
+    MuteOverlay mute_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;
@@ -97,7 +105,8 @@ void install_stop_signals();
 bool stop_requested();
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
-// before the title exists), until the window is closed. Returns the process's exit code.
-int run_window(Engine& engine, const Options& opt);
+// before the title exists), until the window is closed. The sound starts muted or not, and
+// on_mute hears every switch of the M key. Returns the process's exit code.
+int run_window(Engine& engine, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
 
 }  // namespace sufia
