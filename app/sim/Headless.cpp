@@ -19,9 +19,11 @@
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "frontend/GameCenterManager.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/Registry.h"
 
@@ -45,7 +47,8 @@ SufiaData* find_board(Engine& engine) {
 // The saved values a run starts from: the player's, read without changing anything in the
 // folder (nothing is created, moved or written there). A save that cannot be read is said
 // in one line and the run starts from a new player's values.
-std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
+std::optional<std::string> read_start(const std::string& data_dir, Replay& run) {
+    auto& out = run.start;
     const auto dir = data_directory(data_dir);
     // A missing folder is a new player; a path through a file, or to one, is a mistake.
     struct stat st {};
@@ -54,6 +57,8 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
+    // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
+    run.field = FieldSnapshotStore(s.handle()).load_field();
     return std::nullopt;
 }
 
@@ -63,11 +68,15 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
+    FieldSnapshotStore field_store(store.handle());
+    if (run.field) field_store.save_field(*run.field);
     Engine engine(EngineConfig{run.seed, 60});
     engine.set_store(&store);
+    engine.set_field_store(&field_store);
     // Leaderboard reports of a simulated play go to the run's own database too.
     const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
+    GameCenterManager::connect();  // as the window host does at start-up
     OdePhysics physics;
     engine.set_physics(&physics);
     register_scenes(engine);
@@ -160,7 +169,7 @@ int run_headless(const HeadlessOptions& opt) {
         run.seed = opt.seed;
         run.seconds = opt.seconds;
         if (!opt.data_dir.empty())
-            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
+            if (auto err = read_start(opt.data_dir, run)) return bad_input(*err);
     }
     std::ofstream record;
     if (!opt.record.empty()) {
