@@ -32,7 +32,12 @@ int main(int argc, char** argv) {
     auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
     cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
     cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);
-    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object");
+    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object (with --seeds: one for all runs)");
+    cli.add_option("--trace", sim.trace, "Headless: write the run's bank, coins and modes, second by second, as CSV");
+    auto* seeds = cli.add_option("--seeds", sim.seeds, "Headless: play every seed of A-B, one JSON line per run");
+    cli.add_option("--jobs", sim.jobs, "Headless: runs of --seeds played at once (default: one per core)")
+        ->check(CLI::Range(1, 256))
+        ->needs(seeds);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -65,8 +70,9 @@ int main(int argc, char** argv) {
         sim.bot_given = bot->count() > 0;
         return sufia::sim::run_headless(sim);
     }
-    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json) {
-        std::fprintf(stderr, "sufia: --seconds, --bot, --record, --replay and --json go with --headless\n");
+    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json ||
+        !sim.trace.empty() || seeds->count()) {
+        std::fprintf(stderr, "sufia: --seconds, --bot, --record, --replay, --json, --trace and --seeds go with --headless\n");
         return 2;
     }
     return sufia::run(opt);

@@ -25,7 +25,7 @@ public:
 
     std::optional<Input> decide(const BoardView& v) override {
         if (v.swap_open) {
-            if (v.first_choice == 0) return std::nullopt;  // the exchange is under way
+            if (v.first_choice == 0 || v.second_choice != 0) return std::nullopt;  // the exchange is under way
             // A chosen cell cannot be let go: complete the swap, with the partner planned or,
             // after a miss-tap, the best one for the cell that was hit.
             if (!partner_) {

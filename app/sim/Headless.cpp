@@ -10,13 +10,16 @@
 #include <fstream>
 #include <optional>
 
+#include "app/sim/Batch.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Stats.h"
+#include "app/sim/Trace.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "field/SideSet.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
@@ -65,7 +68,7 @@ Cabinet cabinet_of(const PusherFieldLayout& l) {
 
 }  // namespace
 
-std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
+std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
@@ -91,6 +94,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     std::size_t next_input = 0;
     std::optional<std::int32_t> bank_start;
     std::int64_t time_up_at = -1;
+    long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
     while (engine.now_us() < end_us) {
         if (bot) {
             if (auto in = bot->decide(view_of(engine, *board))) {
@@ -105,6 +109,22 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
         engine.step_frame();
         if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
         stats.after_frame();
+        zombie_frames += board->ZONMI_MODE;
+        reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
+        fever_frames += CoinMain::FEVERS;
+        if (trace) {
+            TraceRow row;
+            row.time = static_cast<double>(engine.now_us()) / 1e6;
+            row.bank = field->CoinScore;
+            row.coins_on_field = stats.coins_on_field();
+            row.coins_owed = field->CoinPay;
+            row.pool = board->colorCount;
+            row.reach = CoinMain::REACHS;
+            row.fever = CoinMain::FEVERS;
+            row.zombie = board->ZONMI_MODE;
+            if (SideSet* side = board->SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+            trace->sample(engine.now_us(), row);
+        }
         if (board->timeStage && board->EndFlag) {
             if (time_up_at < 0) time_up_at = engine.now_us();
             // The result is up (or the time-up board has had its time): the play is over.
@@ -132,6 +152,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["spheres_cleared"] = stats.spheres_cleared;
     j["reaches"] = stats.reaches;
     j["fevers"] = stats.fevers;
+    j["items_used"] = moves.items;
+    j["reach_seconds"] = reach_frames / 60.0;
+    j["fever_seconds"] = fever_frames / 60.0;
+    j["zombie_seconds"] = zombie_frames / 60.0;
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
     j["prizes"] = prizes;
@@ -146,6 +170,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
 }
 
 int run_headless(const HeadlessOptions& opt) {
+    if (!opt.seeds.empty()) return run_batch(opt);
     Replay run;
     std::unique_ptr<Bot> bot;
     if (!opt.replay.empty()) {
@@ -164,14 +189,27 @@ int run_headless(const HeadlessOptions& opt) {
         if (!opt.data_dir.empty())
             if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
     }
-    std::ofstream record;
+    std::ofstream record, trace_file;
+    std::optional<Trace> trace;
+    if (!opt.trace.empty()) {
+        trace_file.open(opt.trace, std::ios::binary | std::ios::trunc);
+        if (!trace_file) return bad_input("cannot write the trace file " + opt.trace);
+        Trace::header(trace_file);
+        trace.emplace(trace_file, run.stage, bot ? opt.bot : "replay", run.seed);
+    }
     if (!opt.record.empty()) {
         record.open(opt.record, std::ios::binary | std::ios::trunc);
         if (!record) return bad_input("cannot write the replay file " + opt.record);
     }
 
     nlohmann::ordered_json j;
-    if (std::string err = play(run, bot.get(), opt.config, j); !err.empty()) return bad_input(err);
+    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr); !err.empty())
+        return bad_input(err);
+    j["bot"] = bot ? opt.bot : "replay";
+    if (trace_file.is_open()) {
+        trace_file.close();
+        if (!trace_file) return bad_input("could not write the trace file " + opt.trace);
+    }
     if (record.is_open()) {
         write_replay(record, run);
         record.close();

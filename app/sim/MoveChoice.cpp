@@ -4,6 +4,9 @@ namespace sufia::sim {
 
 namespace {
 constexpr int kZombie = 6, kGold = 7;
+// A swap must earn clearly more than it costs: a prize chance, the end of the zombie mode or
+// a colour leaving the pool, not a plain three.
+constexpr double kSwapMargin = 1.5;
 }
 
 double judge(const BoardView& v, const Colors& after) {
@@ -94,7 +97,7 @@ std::optional<Move> choose(const BoardView& v) {
     if (!v.time_up && v.bank >= kSwapCost) {
         const auto paid = best_swap(v);
         const double free_value = free ? free->value : 0;
-        if (paid && paid->value - kSwapCost > free_value + 0.5) return paid->move;
+        if (paid && paid->value - kSwapCost > free_value + kSwapMargin) return paid->move;
     }
     if (free) return free->move;
     return std::nullopt;
