@@ -82,6 +82,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
+    return play_loaded(engine, run, bot, j, trace);
+}
+
+std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace) {
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";

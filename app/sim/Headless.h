@@ -9,6 +9,10 @@
 
 #include "app/sim/Replay.h"
 
+namespace sufia {
+class Engine;
+}
+
 namespace sufia::sim {
 
 struct HeadlessOptions {
@@ -32,6 +36,11 @@ struct HeadlessOptions {
 // or what went wrong.
 std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
                  class Trace* trace = nullptr);
+
+// The same on an engine whose stage scene has just been loaded as a fresh run (frame 0, the
+// streams from the run's seed, the run's saved values in its store).
+std::string play_loaded(Engine& engine, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
+                        class Trace* trace = nullptr);
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);
