@@ -4,11 +4,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "app/Host.h"
 #include "app/sim/Bot.h"
+#include "app/sim/Daily.h"
 #include "app/sim/Headless.h"
+#include "app/sim/Verify.h"
 
 int main(int argc, char** argv) {
     sufia::Options opt;
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
     cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
         ->check(CLI::NonNegativeNumber)
         ->needs(shot);
+    cli.add_flag("--daily", opt.daily, "Play the day's time stage: one seed a day (UTC) for everyone");
+    bool verify = false;
+    cli.add_flag("--verify", verify, "Re-run every stored time-stage replay and mark its score verified or rejected");
     cli.add_flag("--headless", opt.headless, "Play a stage with no window and no sound, as fast as possible");
     auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
                         ->check(CLI::Range(1.0, 86400.0));
@@ -55,7 +61,24 @@ int main(int argc, char** argv) {
             std::printf("%-10s %s\n", name.c_str(), sufia::sim::bot_summary(name));
         return 0;
     }
+    if (verify) return sufia::sim::run_verify(opt.data_dir, opt.config);
+    opt.seed_given = seed->count() > 0;
+    if (opt.daily && (stage->count() || opt.seed_given)) {
+        std::fprintf(stderr, "sufia: --daily brings its own stage and seed\n");
+        return 2;
+    }
     if (opt.headless) {
+        if (opt.daily) {
+            sim.stage = "time";
+            sim.stage_given = true;
+            sim.seed = sufia::sim::daily_seed(sufia::sim::utc_day(std::time(nullptr)));
+            sim.seed_given = true;
+            sim.data_dir = opt.data_dir;
+            sim.config = opt.config;
+            sim.seconds_given = seconds->count() > 0;
+            sim.bot_given = bot->count() > 0;
+            return sufia::sim::run_headless(sim);
+        }
         if (shot->count()) {
             std::fprintf(stderr, "sufia: --screenshot needs the window (drop --headless)\n");
             return 2;
