@@ -77,6 +77,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     // Leaderboard reports of a simulated play go to the run's own database too.
     const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
+    // A signed-in player, so that the time stage reports its score as in the window.
+    services.game_services.initialise({});
+    services.game_services.activate();
+    services.game_services.sign_in({});
     OdePhysics physics;
     engine.set_physics(&physics);
     register_scenes(engine);
@@ -89,6 +93,14 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";
+    // The state at the moment the game reports the time stage's score: what a stored result
+    // claims and the verifier checks.
+    std::optional<std::string> reported_hash;
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services()))
+        local->set_run_source([&]() -> std::optional<RunRecord> {
+            if (!reported_hash) reported_hash = hash_text(state_hash_of(engine, *board, *field));
+            return std::nullopt;
+        });
 
     Stats stats;
     stats.attach(engine, *board, *field, cabinet_of(PusherFieldLayout{}));
@@ -165,6 +177,8 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     j["prizes"] = prizes;
     j["time_score"] = board->timeStage && board->EndFlag ? nlohmann::ordered_json(board->TimesScore)
                                                           : nlohmann::ordered_json(nullptr);
+    j["reported_hash"] = reported_hash ? nlohmann::ordered_json(*reported_hash) : nlohmann::ordered_json(nullptr);
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services())) local->set_run_source({});
     j["invariant_violations"] = stats.violations;
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
