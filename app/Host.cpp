@@ -1,6 +1,8 @@
 #include "app/Host.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
+#include "runtime/config/SettingsWriter.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
@@ -114,7 +117,18 @@ int run(const Options& opt) {
     // The stages by their short names; any other name is a scene's own.
     if (window.stage == "medal") window.stage = "MedalGame";
     if (window.stage == "time" || opt.daily) window.stage = "TimeGame";
-    const int rc = run_window(engine, window);
+    // The M key's state is kept in the settings file; a file that cannot take it costs one
+    // line, once, and the switch still works for this run.
+    const std::filesystem::path settings = opt.config.empty() ? default_config_path() : std::filesystem::path(opt.config);
+    bool told = false;
+    auto keep_mute = [settings, told](bool muted) mutable {
+        const std::string why = save_mute_setting(settings, muted);
+        if (why.empty() || told) return;
+        told = true;
+        std::fprintf(stderr, "sufia: the sound setting is not saved in %s (%s); it lasts for this run\n",
+                     settings.string().c_str(), why.c_str());
+    };
+    const int rc = run_window(engine, window, config.muted, keep_mute);
     engine.set_scene_hook({});
     services.game_services.set_run_source({});
     return rc;
