@@ -57,7 +57,8 @@ public:
             return;
         }
         // The menu's Daily choice leaves this mark for the next time stage only.
-        const bool daily = opt_.daily || store_.get(kDailyMark, 0) == 1;
+        const bool daily = daily_start_ || store_.get(kDailyMark, 0) == 1;
+        daily_start_ = false;  // --daily starts the day's stage; a later time stage is a plain one
         if (store_.has(kDailyMark)) store_.set(kDailyMark, 0);
         day_ = daily ? sim::utc_day(std::time(nullptr)) : "";
         seed_ = daily ? sim::daily_seed(day_) : mix(base_ + plays_++);
@@ -96,6 +97,7 @@ private:
     const Options& opt_;
     std::uint64_t base_ = 1, seed_ = 1;
     std::uint64_t plays_ = 0;
+    bool daily_start_ = opt_.daily;
     std::string day_;
     std::map<std::string, std::int32_t> start_;
 };
