@@ -40,6 +40,7 @@ using namespace stage_layout;
 constexpr double kBurst = 0.4;
 constexpr double kArrive = 0.25;
 constexpr double kWarp = 0.3;
+constexpr float kFaintScale = 0.72f, kFaintAlpha = 0.38f;  // the first choice's waiting image
 constexpr double kFlowerPop = 1.2;
 constexpr double kFirework = 0.8;
 constexpr double kCountDigit = 0.9;  // each countdown picture hides itself before the next
@@ -199,8 +200,11 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
                                      {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
         b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
                                      {0.0, Vec3{d, 0, 0}, {}, {}}, home);
+        // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
+        // until the second (see IdoSufia), so the player still sees what was picked.
         b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
-                                           {0.0, {}, Vec3{1, 1, 1}, {}}, {0.0, {}, Vec3{0, 0, 1}, {}});
+                                           {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
+                                           {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
         b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
                                            {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
         warp_ring(b.sufiaWarpOut[c], true);
