@@ -27,6 +27,7 @@
 #include "frontend/TimeDel.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
+#include "scenes/Refusals.h"
 #include "scenes/StageField.h"
 #include "scenes/Widgets.h"
 
@@ -110,6 +111,30 @@ Object button(const std::string& name, Object parent, Rect rect, const std::stri
     return o;
 }
 
+// A board button that says why, on the refusal note, when the board turns its press down.
+void tells_refusals(Object o, Object board, Object note, BoardMove move, int cell, Vec2 near) {
+    UiButton* bt = o.get<UiButton>();
+    if (!bt) return;
+    bt->on_click = [board, note, move, cell, near, press = bt->on_click] {
+        press_on_board(board, note, move, cell, near, press);
+    };
+}
+
+// The note that says why a move was refused: a dark slip over the board, seen through.
+Object refusal_note() {
+    Object o = image("RefusalNote", {}, {-170, -32, 340, 64}, "timer_panel", 58);
+    UiImage& img = *o.get<UiImage>();
+    img.blocks_pointer = false;
+    img.tint = {0.3f, 0.22f, 0.5f, 0.92f};
+    o.add<AudioSource>();
+    RefusalNote& note = o.add<RefusalNote>();
+    note.SE = sound("se_refuse");
+    note.text = caption("RefusalWords", o, {-166, -30, 332, 60}, "",
+                        {.size = 21, .color = {1, 0.93f, 0.75f, 1}, .outline = 2}, 59);
+    o.set_active(false);
+    return o;
+}
+
 // An animation played from its start at every activation of the object.
 AnimationClip& animation(Object o, const std::string& clip, double length) {
     Animator& a = o.add<Animator>();
@@ -148,7 +173,7 @@ void warp_ring(Object warp, bool opening) {
         .key({kWarp, {}, Vec3{to, to, 1}, Color{1, 1, 1, 0.1f}});
 }
 
-void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres) {
+void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
     for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
                        &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
         list->assign(26, Object{});
@@ -219,6 +244,7 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
         Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
                             &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
         tap.get<UiImage>()->tint = {1, 1, 1, 0};
+        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
     }
 
     // The first tapped cell wears a ring until the second tap.
@@ -237,8 +263,13 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
         PointerArea& p = strip.add<PointerArea>();
         const std::int32_t row = r;
+        const Vec2 near{kStripX, y + kCell / 2 + 62};
         p.on_down = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row); };
-        p.on_up = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row); };
+        p.on_up = [board, note, row, near] {
+            press_on_board(board, note, BoardMove::Slide, row, near, [board, row] {
+                if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row);
+            });
+        };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
     }
 }
@@ -302,20 +333,23 @@ void build_flights(SufiaData& b, Object board, Object field) {
 
 // --- panels and buttons --------------------------------------------------------------------
 
-void build_panels(SufiaData& b, Object board) {
+void build_panels(SufiaData& b, Object board, Object note) {
     // The right column: the rotation button, then the three items with their stored counts.
     const float top = kTop - 90;
-    button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    Object rotate = button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    tells_refusals(rotate, board, note, BoardMove::Rotate, 0, {kColumnX + kColumnW / 2, top + 45});
     b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
     label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
     Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
     void (SufiaData::*ops[])() = {&SufiaData::ZonbiDelBot, &SufiaData::forcedSideSet, &SufiaData::forcedFever};
+    const BoardMove moves[] = {BoardMove::ZombieItem, BoardMove::PocketItem, BoardMove::FeverItem};
     for (int k = 1; k <= 3; ++k) {
         const std::string n = std::to_string(k);
         // Three tiles from under the items label down to the board's bottom edge.
         const float y = top - 50 - 96 - 102.f * static_cast<float>(k - 1);
         const float x = kColumnX;
         Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
+        tells_refusals(bt, board, note, moves[k - 1], 0, {x + kColumnW / 2, y + 48});
         Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
         Object badge = image("Item" + n + "Badge", bt, {x + 82, y + 6, 52, 34}, "count_badge", 7);
@@ -459,9 +493,10 @@ void build_stage(bool time_stage) {
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 
-    build_cells(b, board, b.sufiaImg);
+    const Object note = refusal_note();
+    build_cells(b, board, note, b.sufiaImg);
     build_flights(b, board, field.main);
-    build_panels(b, board);
+    build_panels(b, board, note);
     build_time_and_exit(b, board);
 
     create_object("AdMobManager").add<AdMobBanner>();
