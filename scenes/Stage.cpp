@@ -28,6 +28,7 @@
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Refusals.h"
+#include "scenes/StripFollow.h"
 #include "scenes/StageField.h"
 #include "scenes/Widgets.h"
 
@@ -257,15 +258,21 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
     m.cells.push_back({});
     for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
 
-    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right.
+    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
+    // the strip follows the pointer while held.
     for (int r = 1; r <= 5; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
         PointerArea& p = strip.add<PointerArea>();
         const std::int32_t row = r;
         const Vec2 near{kStripX, y + kCell / 2 + 62};
-        p.on_down = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row); };
-        p.on_up = [board, note, row, near] {
+        strip.add<StripFollow>();
+        p.on_down = [board, strip, row] {
+            if (auto* f = strip.get<StripFollow>()) f->press();
+            if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row);
+        };
+        p.on_up = [board, note, strip, row, near] {
+            if (auto* f = strip.get<StripFollow>()) f->release();
             press_on_board(board, note, BoardMove::Slide, row, near, [board, row] {
                 if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row);
             });
