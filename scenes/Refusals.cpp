@@ -16,7 +16,7 @@ constexpr const char* kTooQuick = "One move at a time!";
 
 // The board is busy: the time stage's countdown, or a chain.
 const char* busy(const SufiaData& b) {
-    return b.timeStage && b.timeSts >= 300 ? "Get ready... the board opens at GO!" : kBusy;
+    return b.timeStage && b.timeSts >= 300 ? "Wait for GO!" : kBusy;
 }
 
 std::string swap(const SufiaData& b, int cell) {
@@ -46,8 +46,8 @@ std::string rotate(const SufiaData& b) {
 std::string fever_item(const SufiaData& b) {
     if (b.timeStage) return "No fever item in the time stage";
     if (CoinMain::FEVERS) return "Fever is on already!";
-    if (b.ZONMI_MODE) return "Not while zombies are on the board";
-    if (b.ColorP) return "Not while zombies are coming";
+    if (b.ZONMI_MODE) return "Not in zombie mode";
+    if (b.ColorP) return "Not with zombies on the way";
     if (b.ScriptOnline) return kBusy;
     if (b.colorCount != 3) return "Fever item: use it at 3 COLOURS";
     if (b.EndFlag) return "";
@@ -60,7 +60,7 @@ std::string pocket_item(const SufiaData& b) {
     if (SaveLoad::itemsLoad(2) < 1) return "No pocket items left";
     const auto* pockets = b.SideObjct.get<SideSet>();
     if (!pockets) return "";
-    if (pockets->times >= 40) return "The pockets are open long enough";
+    if (pockets->times >= 40) return "Pockets are open long enough";
     return "";
 }
 

@@ -121,17 +121,17 @@ void tells_refusals(Object o, Object board, Object note, BoardMove move, int cel
     };
 }
 
-// The note that says why a move was refused: a dark slip over the board, seen through.
+// The note that says why a move was refused: a label in the stage's style over the board,
+// seen through by the pointer.
 Object refusal_note() {
-    Object o = image("RefusalNote", {}, {-170, -32, 340, 64}, "timer_panel", 58);
+    Object o = image("RefusalNote", {}, {-220, -30, 440, 60}, "items_usable", 58);
     UiImage& img = *o.get<UiImage>();
     img.blocks_pointer = false;
-    img.tint = {0.3f, 0.22f, 0.5f, 0.92f};
+    img.tint = {1, 1, 1, 0.92f};
     o.add<AudioSource>();
     RefusalNote& note = o.add<RefusalNote>();
     note.SE = sound("se_refuse");
-    note.text = caption("RefusalWords", o, {-166, -30, 332, 60}, "",
-                        {.size = 21, .color = {1, 0.93f, 0.75f, 1}, .outline = 2}, 59);
+    note.text = caption("RefusalWords", o, {-214, -28, 428, 56}, "", {.size = 22, .color = kGoldText, .outline = 2}, 59);
     o.set_active(false);
     return o;
 }

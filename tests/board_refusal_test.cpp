@@ -84,7 +84,7 @@ TEST_F(RefusalTest, EachRefusalSaysWhyBesideWhatWasPressedAndATakenMoveSaysNothi
                               t.set_items(1, 1, 0); },
          "Item3Button", "No fever items"},
         {"the fever item during fever", [](RefusalTest&) { CoinMain::FEVERS = true; }, "Item3Button", "Fever is on"},
-        {"the fever item in zombie mode", [](RefusalTest& t) { t.b->ZONMI_MODE = true; }, "Item3Button", "zombies"},
+        {"the fever item in zombie mode", [](RefusalTest& t) { t.b->ZONMI_MODE = true; }, "Item3Button", "zombie mode"},
         {"the zombie item with none left", [](RefusalTest& t) { t.set_items(0, 1, 1); }, "Item1Button",
          "No zombie items"},
         {"the zombie item with no zombie piece", [](RefusalTest&) {}, "Item1Button", "No zombie pieces"},
@@ -141,7 +141,7 @@ TEST_F(RefusalTest, TheNoteStandsBesideTheTappedCellAndFadesAway) {
     const Vec3 at = note().position();
     EXPECT_LT(std::abs(at.y - cell.y), 100.f);
     EXPECT_LT(std::abs(at.x - cell.x), 200.f);
-    EXPECT_GE(at.x - 170, 0.f) << "inside the canvas";
+    EXPECT_GE(at.x - 220, 0.f) << "inside the canvas";
     engine.advance(1.4);
     EXPECT_LT(note().get<UiImage>()->tint.a, 0.5f) << "fading";
     engine.advance(0.4);
@@ -153,7 +153,7 @@ TEST_F(RefusalTest, TheTimeStageTellsToWaitForTheStartAndHasNoFeverItem) {
     field->CoinScore = 100;
     press("Tap7");
     ASSERT_TRUE(note().active());
-    EXPECT_NE(words().find("Get ready"), std::string::npos) << words();
+    EXPECT_NE(words().find("Wait for GO"), std::string::npos) << words();
     EXPECT_EQ(b->choisNum1, 0);
     set_items(1, 1, 1);
     set_pool({1, 2, 3});
