@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Prewarm.h"
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
 #include "scenes/art/Art.h"
+#include "scenes/sound/Clips.h"
 #include "scenes/sound/Synth.h"
 
 namespace sufia {
@@ -35,8 +37,18 @@ std::vector<UiEntry> WindowHost::overlay() {
 }
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
-    if (!options.images) options.images = [](std::string_view n) { return art::make_texture(n); };
-    if (!options.sounds) options.sounds = [](std::string_view n) { return synth::make_clip(n); };
+    // The stage's art and every sound are made on a worker from start-up, so a stage's first
+    // frame does not wait for them (the title and menu make their few pictures as they show).
+    if (!options.images) {
+        auto warm = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
+                                                          art::stage_names());
+        options.images = [warm](std::string_view n) { return warm->take(n); };
+    }
+    if (!options.sounds) {
+        auto warm = std::make_shared<Prewarm<PcmClip>>([](std::string_view n) { return synth::make_clip(n); },
+                                                       synth::scene_clips());
+        options.sounds = [warm](std::string_view n) { return warm->take(n); };
+    }
     if (options.font_file.empty()) options.font_file = SUFIA_UI_FONT;
     SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");

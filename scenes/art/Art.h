@@ -14,7 +14,9 @@
 // Any other name gets a neutral placeholder tile that prints the name, so a missing piece of
 // art shows where it is and what it is called.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -22,5 +24,8 @@ namespace sufia::art {
 
 PixelImage make_texture(std::string_view name);
 bool is_known(std::string_view name);
+// The names the stage scenes draw with (spheres, digits, the stage's pictures and the shared
+// ones), so that a host can make them ahead of the stage's first frame.
+std::vector<std::string> stage_names();
 
 }  // namespace sufia::art
