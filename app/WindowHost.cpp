@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/Prewarm.h"
 #include "runtime/input/BackKey.h"
@@ -187,8 +190,24 @@ bool WindowHost::frame() {
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
     window_->present();
+    settle_after_load();
     if (paused()) SDL_Delay(30);  // nothing moves: no need to draw at full rate
     return open_;
+}
+
+void WindowHost::settle_after_load() {
+    if (engine_.scene_name() != settled_scene_) {
+        settled_scene_ = engine_.scene_name();
+        frames_in_scene_ = 0;
+    }
+    // A load frees the old scene and the pictures, sounds and texts made for the new one
+    // leave freed scraps behind; a few frames in, hand the free pages back to the system so
+    // that the resident size stays flat from load to load.
+    if (++frames_in_scene_ == 30) {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
 }
 
 int WindowHost::run() {

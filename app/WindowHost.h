@@ -66,6 +66,7 @@ private:
     void handle(const SDL_Event& e);
     void simulate();
     bool take_screenshot();
+    void settle_after_load();
 
     Engine& engine_;
     WindowHostOptions options_;
@@ -83,6 +84,8 @@ private:
     std::uint64_t last_tick_ = 0;
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
+    std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
+    int frames_in_scene_ = 0;
 };
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo

@@ -24,24 +24,26 @@ namespace {
 
 TEST(Prewarm, EveryNameIsMadeOnceAndHandedOverWholeWhoeverAsksFirst) {
     std::vector<std::string> names;
-    for (int i = 0; i < 60; ++i) names.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 60; ++i) names.push_back(std::to_string(i) + "n");
     std::atomic<int> made{0};
     auto make = [&](std::string_view n) {
         ++made;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
-        return std::string(n) + "!";
+        std::string out(n);
+        out.push_back('!');
+        return out;
     };
     {
         Prewarm<std::string> warm(make, names);
         // Asked for from the end backwards: the worker starts at the front, so early asks are
         // made here, late ones are picked up or waited for.
-        for (auto it = names.rbegin(); it != names.rend(); ++it) EXPECT_EQ(warm.take(*it), *it + "!");
+        for (auto it = names.rbegin(); it != names.rend(); ++it) EXPECT_EQ(warm.take(*it), *it + '!');
         EXPECT_EQ(warm.take("other"), "other!") << "a name off the list is made at once";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!warm.finished() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         EXPECT_TRUE(warm.finished());
         EXPECT_EQ(made.load(), 61) << "nothing made twice";
-        EXPECT_EQ(warm.take("n3"), "n3!") << "a second ask makes it again";
+        EXPECT_EQ(warm.take("3n"), "3n!") << "a second ask makes it again";
     }
     // Destroyed while the worker is busy: it stops between names and is joined.
     made = 0;
