@@ -6,6 +6,8 @@
 //
 // take() hands over a made asset once; an asset the worker has not reached is made by the
 // caller at once (and the worker skips it), and one the worker is making is waited for.
+// drop_unclaimed() ends the warming and frees what nobody asked for yet (it is then made on
+// demand), so assets that a visit never shows do not sit in memory.
 
 #include <algorithm>
 #include <condition_variable>
@@ -45,11 +47,23 @@ public:
         if (auto it = ready_.find(key); it != ready_.end()) {
             T out = std::move(it->second);
             ready_.erase(it);
+            ++handed_over_;
             return out;
         }
         taken_.push_back(key);  // the worker need not make it any more
         lock.unlock();
         return make_(name);
+    }
+
+    void drop_unclaimed() {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        ready_.clear();
+    }
+    // How many assets take() found made.
+    std::size_t handed_over() const {
+        std::lock_guard lock(mutex_);
+        return handed_over_;
     }
 
     // Whether the worker has gone through its whole list (tests and measurements).
@@ -70,7 +84,7 @@ private:
             T made = make_(name);
             {
                 std::lock_guard lock(mutex_);
-                ready_.emplace(name, std::move(made));
+                if (!stop_) ready_.emplace(name, std::move(made));
                 making_.clear();
             }
             done_cv_.notify_all();
@@ -86,6 +100,7 @@ private:
     std::map<std::string, T, std::less<>> ready_;
     std::vector<std::string> taken_;
     std::string making_;
+    std::size_t handed_over_ = 0;
     bool stop_ = false, finished_ = false;
     std::thread worker_;
 };

@@ -42,10 +42,11 @@ std::vector<UiEntry> WindowHost::overlay() {
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
     // The stage's art and every sound are made on a worker from start-up, so a stage's first
     // frame does not wait for them (the title and menu make their few pictures as they show).
+    std::shared_ptr<Prewarm<PixelImage>> pictures;
     if (!options.images) {
-        auto warm = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
-                                                          art::stage_names());
-        options.images = [warm](std::string_view n) { return warm->take(n); };
+        pictures = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
+                                                         art::stage_names());
+        options.images = [pictures](std::string_view n) { return pictures->take(n); };
     }
     if (!options.sounds) {
         auto warm = std::make_shared<Prewarm<PcmClip>>([](std::string_view n) { return synth::make_clip(n); },
@@ -69,6 +70,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         }
     }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
+    host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
     if (!host->audio_.ready()) std::fprintf(stderr, "sufia: %s; playing silently\n", host->audio_.status().c_str());
@@ -204,6 +206,12 @@ void WindowHost::settle_after_load() {
     // leave freed scraps behind; a few frames in, hand the free pages back to the system so
     // that the resident size stays flat from load to load.
     if (++frames_in_scene_ == 30) {
+        // The first scene to draw with the warmed pictures is a stage: what it has not taken
+        // by now is freed, and made when first shown.
+        if (warm_pictures_ && warm_pictures_->handed_over() > 0) {
+            warm_pictures_->drop_unclaimed();
+            warm_pictures_.reset();
+        }
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -16,6 +16,7 @@
 #include "app/AdvertOverlay.h"
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
+#include "app/Prewarm.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -84,6 +85,7 @@ private:
     std::uint64_t last_tick_ = 0;
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
+    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once the stage has taken its own
     std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
     int frames_in_scene_ = 0;
 };

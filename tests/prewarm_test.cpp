@@ -45,17 +45,29 @@ TEST(Prewarm, EveryNameIsMadeOnceAndHandedOverWholeWhoeverAsksFirst) {
         EXPECT_EQ(made.load(), 61) << "nothing made twice";
         EXPECT_EQ(warm.take("3n"), "3n!") << "a second ask makes it again";
     }
+    // Dropped: what is left is freed, and later asks are made at once.
+    {
+        made = 0;
+        Prewarm<std::string> warm(make, names);
+        EXPECT_EQ(warm.take("0n"), "0n!");
+        warm.drop_unclaimed();
+        const int before = made.load();
+        EXPECT_EQ(warm.take("59n"), "59n!");
+        EXPECT_EQ(made.load(), before + 1);
+    }
     // Destroyed while the worker is busy: it stops between names and is joined.
     made = 0;
     { Prewarm<std::string> warm(make, names); }
     EXPECT_LT(made.load(), 60);
 }
 
+// On the way to a stage (title, menu), every picture the stage draws is either warmed or was
+// made already for the title or the menu; and every sound of every scene is warmed.
 TEST(Prewarm, TheHostsListsCoverEverySceneSoundAndEveryStagePicture) {
     const std::vector<std::string> clips = synth::scene_clips();
     const std::vector<std::string> pictures = art::stage_names();
     const std::set<std::string> clip_set(clips.begin(), clips.end());
-    const std::set<std::string> picture_set(pictures.begin(), pictures.end());
+    std::set<std::string> ready(pictures.begin(), pictures.end());
     for (const char* scene : {"Top", "TopMenu", "MedalGame", "TimeGame", "Credit", "VarkoCM", "WindowDemo"}) {
         SCOPED_TRACE(scene);
         SqliteStore store = SqliteStore::in_memory();
@@ -66,10 +78,11 @@ TEST(Prewarm, TheHostsListsCoverEverySceneSoundAndEveryStagePicture) {
         engine.advance(0.5);
         for (std::uint32_t id = 1; !engine.sound_name(SoundClip{id}).empty(); ++id)
             EXPECT_TRUE(clip_set.count(engine.sound_name(SoundClip{id}))) << engine.sound_name(SoundClip{id});
-        if (scene != std::string("MedalGame") && scene != std::string("TimeGame")) continue;
+        const bool stage = scene == std::string("MedalGame") || scene == std::string("TimeGame");
         for (std::uint32_t id = 1; !engine.texture_name(Texture{id}).empty(); ++id) {
             const std::string& name = engine.texture_name(Texture{id});
-            EXPECT_TRUE(!art::is_known(name) || picture_set.count(name)) << name;
+            if (!stage) ready.insert(name);
+            else EXPECT_TRUE(!art::is_known(name) || ready.count(name)) << name;
         }
     }
     EXPECT_EQ(clips.front().rfind("bgm_", 0), 0u) << "the heavy music loops first";

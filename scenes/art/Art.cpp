@@ -295,8 +295,8 @@ std::vector<std::string> stage_names() {
     std::vector<std::string> out;
     for (int n = 0; n <= 7; ++n) out.push_back("sphere_" + std::to_string(n));
     for (int n = 0; n <= 9; ++n) out.push_back("digit_" + std::to_string(n));
-    for (std::span<const Named> table : {stage_pictures(), std::span<const Named>(kNamed)})
-        for (const Named& n : table) out.emplace_back(n.name);
+    for (const Named& n : stage_pictures()) out.emplace_back(n.name);
+    for (const char* shared : {"burst", "menu_button", "yes_button", "no_button"}) out.emplace_back(shared);
     return out;
 }
 

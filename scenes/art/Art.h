@@ -24,8 +24,9 @@ namespace sufia::art {
 
 PixelImage make_texture(std::string_view name);
 bool is_known(std::string_view name);
-// The names the stage scenes draw with (spheres, digits, the stage's pictures and the shared
-// ones), so that a host can make them ahead of the stage's first frame.
+// The pictures that the stage scenes draw and the title and menu do not (spheres, digits,
+// the stage's own and the shared ones it uses), so that a host can make them ahead of a
+// stage's first frame.
 std::vector<std::string> stage_names();
 
 }  // namespace sufia::art
