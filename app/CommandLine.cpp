@@ -1,0 +1,105 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace sufia {
+
+namespace {
+
+// A seed is a decimal whole number that fits in 64 bits; a larger one is refused, not clamped.
+bool read_seed(const std::string& text, std::uint64_t& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && !text.empty();
+}
+
+// Simulated seconds before a screenshot: a finite number from 0 to a day.
+std::string check_after(std::string& text) {
+    double v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const auto [p, ec] = std::from_chars(b, e, v);
+    if (ec == std::errc() && p == e && std::isfinite(v) && v >= 0 && v <= sim::kMaxSeconds) return "";
+    return "must be a number of seconds from 0 to 86400";
+}
+
+CommandLine error(std::string line) {
+    // One line on stderr, whatever the parser's message held.
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    CommandLine out;
+    out.action = CommandLine::Action::Error;
+    out.text = "sufia: " + line;
+    return out;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine out;
+    Options& opt = out.window;
+    sim::HeadlessOptions& sim = out.headless;
+    CLI::App cli{"sufia: a sphere-puzzle board joined to a coin pusher."};
+    cli.set_version_flag("--version", std::string("sufia ") + SUFIA_VERSION);
+    cli.add_option("--data-dir", opt.data_dir,
+                   "Folder for saved progress (default: $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia)");
+    std::string seed_text;
+    auto* seed = cli.add_option("--seed", seed_text, "Run seed: the same seed and inputs replay a run exactly");
+    cli.add_option("--config", opt.config, "Settings file (default: $XDG_CONFIG_HOME/sufia/sufia.toml)");
+    auto* stage = cli.add_option("--stage", opt.stage,
+                                 "Start straight in a stage: medal or time (a window may also name any scene)");
+    auto* shot = cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
+    cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
+        ->check(CLI::Validator(check_after, "SECONDS"))
+        ->needs(shot);
+    cli.add_flag("--headless", opt.headless, "Play a stage with no window and no sound, as fast as possible");
+    auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
+                        ->check(CLI::Range(1.0, 86400.0));
+    auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
+    cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
+    cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);
+    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out.action = CommandLine::Action::Help;
+        out.text = cli.help();
+        return out;
+    } catch (const CLI::CallForVersion&) {
+        out.action = CommandLine::Action::Version;
+        out.text = std::string("sufia ") + SUFIA_VERSION;
+        return out;
+    } catch (const CLI::ParseError& e) {
+        return error(std::string(e.what()) + " (see --help)");
+    }
+    if (seed->count() && !read_seed(seed_text, opt.seed))
+        return error("--seed must be a whole number from 0 to 18446744073709551615 (see --help)");
+    if (sim.bot == "list") {
+        out.action = CommandLine::Action::ListBots;
+        return out;
+    }
+    if (opt.headless) {
+        if (shot->count()) return error("--screenshot needs the window (drop --headless)");
+        sim.stage = opt.stage.empty() ? "medal" : opt.stage;
+        sim.seed = opt.seed;
+        sim.data_dir = opt.data_dir;
+        sim.config = opt.config;
+        sim.seed_given = seed->count() > 0;
+        sim.stage_given = stage->count() > 0;
+        sim.seconds_given = seconds->count() > 0;
+        sim.bot_given = bot->count() > 0;
+        out.action = CommandLine::Action::Headless;
+        return out;
+    }
+    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json)
+        return error("--seconds, --bot, --record, --replay and --json go with --headless");
+    out.action = CommandLine::Action::Window;
+    return out;
+}
+
+}  // namespace sufia
