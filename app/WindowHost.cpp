@@ -54,6 +54,11 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         options.sounds = [warm](std::string_view n) { return warm->take(n); };
     }
     if (options.font_file.empty()) options.font_file = SUFIA_UI_FONT;
+#if defined(__GLIBC__)
+    // Software OpenGL runs a rasteriser thread per core, and each thread would get a heap
+    // arena of its own that keeps its freed pages; two arenas cost the game far less memory.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
