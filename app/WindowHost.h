@@ -7,6 +7,10 @@
 // The house adverts' banner and video card (AdvertOverlay) and the leaderboard screen
 // (LeaderboardOverlay) are drawn over the scene and take the input while they show.
 //
+// Progress is written on every way out: the window closed, quit, SIGTERM or SIGINT (the
+// handler only raises a flag; the next frame saves and stops), focus lost, and at the end of a
+// screenshot run. Between those the medal stage writes its own bank as it changes.
+//
 // Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen,
 // M = sound off / on (shown by MuteOverlay; the host's owner keeps the state, on_mute).
 
@@ -57,10 +61,21 @@ public:
     // Frames until closed; 0, or 1 when the screenshot could not be written.
     int run();
     void close() { open_ = false; }
+    // Writes what the running scene keeps (the medal stage's bank and field); does nothing
+    // in other scenes.
+    void save_progress();
 
     // Draws the current state and reads it back (screenshots and tests).
     FramePixels capture();
-    bool paused() const { return !focused_ || minimised_; }
+    bool paused() const { return !focused_ || minimised_ || hidden_; }
+    // The page (or window) is out of sight: the clock and the sound stand still until it
+    // shows again, and the time it was away is not made up for.
+    void set_hidden(bool hidden) {
+        hidden_ = hidden;
+        audio_.pause(paused());
+        last_tick_ = SDL_GetPerformanceCounter();
+        sim_target_us_ = engine_.now_us();
+    }
     bool muted() const { return muted_; }
     const MuteOverlay& mute_overlay() const { return mute_; }
 
@@ -89,7 +104,7 @@ private:
     StoreNotice store_notice_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
-    bool focused_ = true, minimised_ = false;
+    bool focused_ = true, minimised_ = false, hidden_ = false;
     bool muted_ = false;
     Volumes unmuted_;
     std::uint64_t last_tick_ = 0;
@@ -99,6 +114,10 @@ private:
     std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
     int frames_in_scene_ = 0;
 };
+
+// SIGTERM and SIGINT from now on only ask every WindowHost to stop after saving.
+void install_stop_signals();
+bool stop_requested();
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and

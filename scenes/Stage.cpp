@@ -24,6 +24,7 @@
 #include "engine/Engine.h"
 #include "frontend/AdMobBanner.h"
 #include "frontend/SUJI_APP.h"
+#include "frontend/ScoreNotice.h"
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
 #include "scenes/Decor.h"
@@ -137,6 +138,15 @@ Object refusal_note() {
     return o;
 }
 
+// The button's presses go on the run's tape (a replay's inputs) before they act.
+void taped(Object o, const char* kind, int arg) {
+    UiButton* b = o.get<UiButton>();
+    b->on_click = [inner = b->on_click, kind, arg] {
+        if (Engine* e = Engine::current()) e->tape_input(kind, arg);
+        inner();
+    };
+}
+
 // An animation played from its start at every activation of the object.
 AnimationClip& animation(Object o, const std::string& clip, double length) {
     Animator& a = o.add<Animator>();
@@ -245,6 +255,7 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
         // The cell's tap area: seen through, it only takes the pointer.
         Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
                             &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
+        taped(tap, "tap", c);
         tap.get<UiImage>()->tint = {1, 1, 1, 0};
         tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
     }
@@ -275,7 +286,12 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
         p.on_up = [board, note, strip, row, near] {
             if (auto* f = strip.get<StripFollow>()) f->release();
             press_on_board(board, note, BoardMove::Slide, row, near, [board, row] {
-                if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row);
+                auto* s = board.get<SufiaData>();
+                if (!s) return;
+                // A release that the strip takes is taped as the slide it makes.
+                if (Engine* e = Engine::current(); e && s->botX > 0 && !s->botLock)
+                    e->tape_input(pointer().position.x < s->botX ? "slide_left" : "slide_right", row);
+                s->Idobot1Up(row);
             });
         };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
@@ -345,6 +361,7 @@ void build_panels(SufiaData& b, Object board, Object note) {
     // The right column: the rotation button, then the three items with their stored counts.
     const float top = kTop - 90;
     Object rotate = button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    taped(rotate, "rotate", 0);
     tells_refusals(rotate, board, note, BoardMove::Rotate, 0, {kColumnX + kColumnW / 2, top + 45});
     b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
     label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
@@ -357,6 +374,7 @@ void build_panels(SufiaData& b, Object board, Object note) {
         const float y = top - 50 - 96 - 102.f * static_cast<float>(k - 1);
         const float x = kColumnX;
         Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
+        taped(bt, "item", k);
         tells_refusals(bt, board, note, moves[k - 1], 0, {x + kColumnW / 2, y + 48});
         Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
@@ -441,8 +459,14 @@ void build_time_and_exit(SufiaData& b, Object board) {
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
-    caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
-            {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
+    Object note = caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+                          {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 452, 600, 44},
+                             "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
+    refused.set_active(false);
+    ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
+    notice.Note = note;
+    notice.NotRecorded = refused;
     Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
@@ -456,6 +480,9 @@ void build_time_and_exit(SufiaData& b, Object board) {
     caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
             b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
+    // The run's seed, to share: the same seed (--seed) deals the same boards and draws.
+    caption("ExitSeed", b.ExitBotwindow1, {130, 404, 460, 26},
+            "Seed " + std::to_string(Engine::current()->seed()), {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
     Object yes = button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
     Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);

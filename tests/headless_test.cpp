@@ -34,12 +34,37 @@ TEST(Headless, SameSeedGivesTheSameRunAndAnotherSeedAnother) {
 }
 
 TEST(Headless, RecordedInputsReplayTheRunExactly) {
-    Replay rec = setup("medal", 5, 40);
-    rec.start = {{"item1", 2}, {"item3", 1}};
-    const auto live = run_once(rec, "sensible");
-    ASSERT_FALSE(rec.inputs.empty());
-    Replay again = rec;  // the recorded file's contents
-    EXPECT_EQ(run_once(again, ""), live);
+    for (const char* bot : {"sensible", "person"}) {
+        Replay rec = setup("medal", 5, 40);
+        rec.start = {{"item1", 2}, {"item3", 1}};
+        auto live = run_once(rec, bot);
+        ASSERT_FALSE(rec.inputs.empty()) << bot;
+        Replay again = rec;  // the recorded file's contents
+        auto replayed = run_once(again, "");
+        live.erase("bot");
+        replayed.erase("bot");
+        EXPECT_EQ(replayed, live) << bot;
+    }
+}
+
+TEST(Headless, APersonMovesAtAPersonsPace) {
+    Replay r = setup("medal", 9, 180);
+    run_once(r, "person");
+    // Moves: every input but the second tap of a swap.
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i < r.inputs.size(); ++i) {
+        const bool second_tap = r.inputs[i].kind == InputKind::Tap && i > 0 &&
+                                r.inputs[i - 1].kind == InputKind::Tap && starts.back() == r.inputs[i - 1].frame;
+        if (!second_tap) starts.push_back(r.inputs[i].frame);
+    }
+    ASSERT_GT(starts.size(), 20u);
+    for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 20) << i;
+    const double per_move = 180.0 / static_cast<double>(starts.size());
+    EXPECT_GT(per_move, 1.0);
+    EXPECT_LT(per_move, 6.0);  // the board's chains take their time as well
+    Replay fast = setup("medal", 9, 180);
+    run_once(fast, "sensible");
+    EXPECT_GT(fast.inputs.size(), r.inputs.size());
 }
 
 TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {
@@ -50,7 +75,11 @@ TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {
                   j["coins_banked"].get<long>() + j["coins_removed"].get<long>() + j["coins_on_field"].get<long>())
             << bot;
         EXPECT_TRUE(j["invariant_violations"].empty()) << bot << ": " << j["invariant_violations"].dump();
+        EXPECT_EQ(j["coins_lost"].get<long>(), 0) << bot;
         EXPECT_TRUE(j["time_score"].is_null());
+        // The carpet, measured after the first 30 s.
+        EXPECT_GE(j["field_coins_median"].get<int>(), j["field_coins_min"].get<int>()) << bot;
+        EXPECT_GT(j["field_coins_min"].get<int>(), 100) << bot;
     }
 }
 

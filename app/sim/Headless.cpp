@@ -12,18 +12,22 @@
 #include <fstream>
 #include <optional>
 
+#include "app/sim/Batch.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Stats.h"
+#include "app/sim/Trace.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "frontend/GameCenterManager.h"
+#include "field/SideSet.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/PusherField.h"
 #include "scenes/Registry.h"
 
 namespace sufia::sim {
@@ -46,7 +50,8 @@ SufiaData* find_board(Engine& engine) {
 // The saved values a run starts from: the player's, read without changing anything in the
 // folder (nothing is created, moved or written there). A save that cannot be read is said
 // in one line and the run starts from a new player's values.
-std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
+std::optional<std::string> read_start(const std::string& data_dir, Replay& run) {
+    auto& out = run.start;
     const auto dir = data_directory(data_dir);
     // A missing folder is a new player; a path through a file, or to one, is a mistake.
     struct stat st {};
@@ -55,45 +60,56 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
+    // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
+    run.field = FieldSnapshotStore(s.handle()).load_field();
     return std::nullopt;
-}
-
-// Where a coin may be: inside the cabinet's walls, and no lower than the tray under the
-// collection volumes (the field is turned half round in the stage, so x and z run both ways).
-Cabinet cabinet_of(const PusherFieldLayout& l) {
-    const float half = l.width / 2 + l.side_gap + 0.5f;
-    const float depth = std::max(std::abs(l.back), std::abs(l.front)) + 4.f;
-    return Cabinet{{-half, -4.f, -depth}, {half, l.wall_height + 8.f, depth}};
 }
 
 }  // namespace
 
-std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
+std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
+    FieldSnapshotStore field_store(store.handle());
+    if (run.field) field_store.save_field(*run.field);
     Engine engine(EngineConfig{run.seed, 60});
     engine.set_store(&store);
+    engine.set_field_store(&field_store);
     // Leaderboard reports of a simulated play go to the run's own database too.
     const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
+    GameCenterManager::connect();  // as the window host does at start-up
     OdePhysics physics;
     engine.set_physics(&physics);
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
+    return play_loaded(engine, run, bot, j, trace);
+}
+
+std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace) {
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";
+    // The state at the moment the game reports the time stage's score: what a stored result
+    // claims and the verifier checks.
+    std::optional<std::string> reported_hash;
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services()))
+        local->set_run_source([&]() -> std::optional<RunRecord> {
+            if (!reported_hash) reported_hash = hash_text(state_hash_of(engine, *board, *field));
+            return std::nullopt;
+        });
 
     Stats stats;
-    stats.attach(engine, *board, *field, cabinet_of(PusherFieldLayout{}));
+    stats.attach(engine, *board, *field, stage_cabinet());
     MoveCounts moves;
     const auto wall_start = std::chrono::steady_clock::now();
     const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
     std::size_t next_input = 0;
     std::optional<std::int32_t> bank_start;
     std::int64_t time_up_at = -1;
+    long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
     while (engine.now_us() < end_us) {
         if (bot) {
             if (auto in = bot->decide(view_of(engine, *board))) {
@@ -108,6 +124,22 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
         engine.step_frame();
         if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
         stats.after_frame();
+        zombie_frames += board->ZONMI_MODE;
+        reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
+        fever_frames += CoinMain::FEVERS;
+        if (trace) {
+            TraceRow row;
+            row.time = static_cast<double>(engine.now_us()) / 1e6;
+            row.bank = field->CoinScore;
+            row.coins_on_field = stats.coins_on_field();
+            row.coins_owed = field->CoinPay;
+            row.pool = board->colorCount;
+            row.reach = CoinMain::REACHS;
+            row.fever = CoinMain::FEVERS;
+            row.zombie = board->ZONMI_MODE;
+            if (SideSet* side = board->SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+            trace->sample(engine.now_us(), row);
+        }
         if (board->timeStage && board->EndFlag) {
             if (time_up_at < 0) time_up_at = engine.now_us();
             // The result is up (or the time-up board has had its time): the play is over.
@@ -128,6 +160,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["coins_banked"] = stats.coins_banked;
     j["coins_removed"] = stats.coins_removed;
     j["coins_on_field"] = stats.coins_on_field();
+    j["coins_cleared"] = stats.coins_cleared;
+    j["coins_lost"] = stats.coins_lost;
+    j["field_coins_median"] = stats.field_coins_median();
+    j["field_coins_min"] = stats.field_coins_min();
     j["swaps"] = moves.swaps;
     j["slides"] = moves.slides;
     j["rotations"] = moves.rotations;
@@ -135,11 +171,17 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["spheres_cleared"] = stats.spheres_cleared;
     j["reaches"] = stats.reaches;
     j["fevers"] = stats.fevers;
+    j["items_used"] = moves.items;
+    j["reach_seconds"] = reach_frames / 60.0;
+    j["fever_seconds"] = fever_frames / 60.0;
+    j["zombie_seconds"] = zombie_frames / 60.0;
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
     j["prizes"] = prizes;
     j["time_score"] = board->timeStage && board->EndFlag ? nlohmann::ordered_json(board->TimesScore)
                                                           : nlohmann::ordered_json(nullptr);
+    j["reported_hash"] = reported_hash ? nlohmann::ordered_json(*reported_hash) : nlohmann::ordered_json(nullptr);
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services())) local->set_run_source({});
     j["invariant_violations"] = stats.violations;
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
@@ -149,6 +191,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
 }
 
 int run_headless(const HeadlessOptions& opt) {
+    if (!opt.seeds.empty()) return run_batch(opt);
     Replay run;
     std::unique_ptr<Bot> bot;
     if (!opt.replay.empty()) {
@@ -165,16 +208,29 @@ int run_headless(const HeadlessOptions& opt) {
         run.seed = opt.seed;
         run.seconds = opt.seconds;
         if (!opt.data_dir.empty())
-            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
+            if (auto err = read_start(opt.data_dir, run)) return bad_input(*err);
     }
-    std::ofstream record;
+    std::ofstream record, trace_file;
+    std::optional<Trace> trace;
+    if (!opt.trace.empty()) {
+        trace_file.open(opt.trace, std::ios::binary | std::ios::trunc);
+        if (!trace_file) return bad_input("cannot write the trace file " + opt.trace);
+        Trace::header(trace_file);
+        trace.emplace(trace_file, run.stage, bot ? opt.bot : "replay", run.seed);
+    }
     if (!opt.record.empty()) {
         record.open(opt.record, std::ios::binary | std::ios::trunc);
         if (!record) return bad_input("cannot write the replay file " + opt.record);
     }
 
     nlohmann::ordered_json j;
-    if (std::string err = play(run, bot.get(), opt.config, j); !err.empty()) return bad_input(err);
+    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr); !err.empty())
+        return bad_input(err);
+    j["bot"] = bot ? opt.bot : "replay";
+    if (trace_file.is_open()) {
+        trace_file.close();
+        if (!trace_file) return bad_input("could not write the trace file " + opt.trace);
+    }
     if (record.is_open()) {
         write_replay(record, run);
         record.close();
@@ -188,9 +244,10 @@ int run_headless(const HeadlessOptions& opt) {
     const double sim_s = j["sim_seconds"].get<double>(), wall = j["wall_seconds"].get<double>();
     std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
                 static_cast<unsigned long long>(run.seed), sim_s, wall, wall > 0 ? sim_s / wall : 0.0);
-    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld\n",
+    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld, lost %ld\n",
                 j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
-                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>());
+                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>(),
+                j["coins_lost"].get<long>());
     std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
                 j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
                 j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());

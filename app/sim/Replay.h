@@ -9,6 +9,8 @@
 //   seed <n>
 //   seconds <simulated seconds>
 //   start <key> <value>          (saved values at the start: Coins, item1..item3)
+//   field <format>               (the saved medal field the run started from, if any,
+//   piece <line of the field>     followed by its lines, each as the save holds it)
 //   input <frame> <kind> [<arg>] (tap 1..25, slide_left 1..5, slide_right 1..5, rotate, item 1..3)
 //   end
 // Parsing checks every line: a missing, truncated or hostile file is refused with a message.
@@ -19,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/FieldStore.h"
 
 namespace sufia::sim {
 
@@ -41,8 +45,14 @@ struct Replay {
     std::uint64_t seed = 1;
     double seconds = 0;
     std::map<std::string, std::int32_t> start;
+    std::optional<StoredField> field;  // the saved field at the start; none = the fresh pile
     std::vector<Input> inputs;
 };
+
+// The version of the game's rules that a replay is played under. A change of the rules that
+// can change how a stored replay plays out (the golden runs catch one) raises it, so that old
+// scores are never shown as verified by rules they were not played under.
+constexpr int kRulesVersion = 1;
 
 constexpr double kMaxSeconds = 24 * 3600.0;  // a day of play is the longest run we simulate
 
