@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include "app/Prewarm.h"
 #include "field/CoinMain.h"
-
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
 #include "scenes/art/Art.h"
+#include "scenes/sound/Clips.h"
 #include "scenes/sound/Synth.h"
 
 namespace sufia {
@@ -69,9 +73,25 @@ void WindowHost::set_muted(bool muted) {
 }
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
-    if (!options.images) options.images = [](std::string_view n) { return art::make_texture(n); };
-    if (!options.sounds) options.sounds = [](std::string_view n) { return synth::make_clip(n); };
+    // The stage's art and every sound are made on a worker from start-up, so a stage's first
+    // frame does not wait for them (the title and menu make their few pictures as they show).
+    std::shared_ptr<Prewarm<PixelImage>> pictures;
+    if (!options.images) {
+        pictures = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
+                                                         art::stage_names());
+        options.images = [pictures](std::string_view n) { return pictures->take(n); };
+    }
+    if (!options.sounds) {
+        auto warm = std::make_shared<Prewarm<PcmClip>>([](std::string_view n) { return synth::make_clip(n); },
+                                                       synth::scene_clips());
+        options.sounds = [warm](std::string_view n) { return warm->take(n); };
+    }
     if (options.font_file.empty()) options.font_file = SUFIA_UI_FONT;
+#if defined(__GLIBC__)
+    // Software OpenGL runs a rasteriser thread per core, and each thread would get a heap
+    // arena of its own that keeps its freed pages; two arenas cost the game far less memory.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -90,6 +110,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         }
     }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
+    host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
     if (!host->audio_.ready()) std::fprintf(stderr, "sufia: %s; playing silently\n", host->audio_.status().c_str());
@@ -223,8 +244,30 @@ bool WindowHost::frame() {
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
     window_->present();
+    settle_after_load();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
+}
+
+void WindowHost::settle_after_load() {
+    if (engine_.scene_name() != settled_scene_) {
+        settled_scene_ = engine_.scene_name();
+        frames_in_scene_ = 0;
+    }
+    // A load frees the old scene and the pictures, sounds and texts made for the new one
+    // leave freed scraps behind; a few frames in, hand the free pages back to the system so
+    // that the resident size stays flat from load to load.
+    if (++frames_in_scene_ == 30) {
+        // The first scene to draw with the warmed pictures is a stage: what it has not taken
+        // by now is freed, and made when first shown.
+        if (warm_pictures_ && warm_pictures_->handed_over() > 0) {
+            warm_pictures_->drop_unclaimed();
+            warm_pictures_.reset();
+        }
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
 }
 
 int WindowHost::run() {

@@ -22,6 +22,7 @@
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
 #include "app/MuteOverlay.h"
+#include "app/Prewarm.h"
 #include "app/StoreNotice.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
@@ -88,6 +89,7 @@ private:
     void handle(const SDL_Event& e);
     void simulate();
     bool take_screenshot();
+    void settle_after_load();
     void set_muted(bool muted);
 
     Engine& engine_;
@@ -108,6 +110,9 @@ private:
     std::uint64_t last_tick_ = 0;
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
+    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once the stage has taken its own
+    std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
+    int frames_in_scene_ = 0;
 };
 
 // SIGTERM and SIGINT from now on only ask every WindowHost to stop after saving.

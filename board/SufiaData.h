@@ -166,6 +166,8 @@ public:
     void SetIn(i32 a);
     void warpOutEnd();
     void warpInEnd();
+    // The cell is the swap's first choice and the second has not been made.
+    bool waitsForSecondChoice(i32 cell) const { return cell != 0 && choisNum1 == cell && choisNum2 == 0; }
 
     // --- row slides and rotation -----------------------------------------------------------------
     void Idobot1Dowm(i32 ID);

@@ -40,6 +40,8 @@ void SufiaData::SetIn(i32 a) {
 void SufiaData::warpOutEnd() {
     if (choisNum2 == 0) return;  // the first cell's warp-out: it waits, hidden, for the second
     play_once(SE3);
+    // The first cell's faint image (its warp-out's last frame) gives way to the warp-in.
+    at(sufiaWarpOut, choisNum1).set_active(false);
     show_texture(at(sufiaWarpint, choisNum1), at(sufiaImg, choiColors2));
     show_texture(at(sufiaWarpint, choisNum2), at(sufiaImg, choiColors1));
     slots::replay(at(sufiaWarpint, choisNum1));

@@ -1,7 +1,7 @@
 #pragma once
 // Contol: looking around the medal field. Pressing on the touch panel and dragging turns the
 // field camera like a joystick: the turn speed follows the pointer's offset from where the
-// press began (300 pixels of offset turn 200 degrees a second), and holding the finger away
+// press began (300 canvas units of offset turn 200 degrees a second, on any window size), and holding the finger away
 // keeps turning until a limit. Pitch and yaw both stay within 50 degrees of their rest
 // direction (0..50 or 310..360); a step that would leave either window changes neither. The
 // scene binds the four handlers to the panel's pointer events.
@@ -19,8 +19,8 @@ public:
     Object CamTG;        // = none; set by the scene: carries the field camera
     Object TouchArea;    // = none; set by the scene, optional: shown while over the panel
     Object coinPoint;    // = none; set by the scene, not used
-    float zahyoX = 0;    // = 0; pointer x where the current press began
-    float zahyoY = 0;    // = 0; pointer y where the current press began
+    float zahyoX = 0;    // = 0; pointer x (canvas units) where the current press began
+    float zahyoY = 0;    // = 0; pointer y (canvas units) where the current press began
     i32 Zflg = 0;        // = 0; 1 while a drag is under way (its anchor is set)
     i32 TouchFlg = 0;    // = 0; 1 while the pointer is on the touch panel
     float MouseY = 0;    // = 0; not used
@@ -29,7 +29,7 @@ public:
     float fieldDt = 50;  // = 50 at start; not used otherwise
     bool batto = false;  // = false at start; not used otherwise
 
-    static constexpr float kOffsetDivisor = 300.f;  // pixels
+    static constexpr float kOffsetDivisor = 300.f;  // canvas units
     static constexpr float kTurnRate = 200.f;       // degrees per second at the divisor
     static constexpr float kWindow = 50.f;          // degrees either side of 0
 

@@ -51,7 +51,7 @@ std::int64_t frame_micros();   // the same, exact
 std::int64_t now_micros();     // the virtual clock
 
 struct PointerState {
-    Vec2 position;          // pixels, origin bottom left, y up
+    Vec2 position;          // canvas units (720 x 1280 layout), origin bottom left, y up
     bool held = false;      // button held
     bool pressed = false;   // went down this frame
     bool released = false;  // went up this frame

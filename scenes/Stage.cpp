@@ -29,6 +29,8 @@
 #include "scenes/Badges.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
+#include "scenes/Refusals.h"
+#include "scenes/StripFollow.h"
 #include "scenes/StageField.h"
 #include "scenes/Widgets.h"
 
@@ -42,6 +44,7 @@ using namespace stage_layout;
 constexpr double kBurst = 0.4;
 constexpr double kArrive = 0.25;
 constexpr double kWarp = 0.3;
+constexpr float kFaintScale = 0.72f, kFaintAlpha = 0.38f;  // the first choice's waiting image
 constexpr double kFlowerPop = 1.2;
 constexpr double kFirework = 0.8;
 constexpr double kCountDigit = 0.9;  // each countdown picture hides itself before the next
@@ -111,6 +114,30 @@ Object button(const std::string& name, Object parent, Rect rect, const std::stri
     return o;
 }
 
+// A board button that says why, on the refusal note, when the board turns its press down.
+void tells_refusals(Object o, Object board, Object note, BoardMove move, int cell, Vec2 near) {
+    UiButton* bt = o.get<UiButton>();
+    if (!bt) return;
+    bt->on_click = [board, note, move, cell, near, press = bt->on_click] {
+        press_on_board(board, note, move, cell, near, press);
+    };
+}
+
+// The note that says why a move was refused: a label in the stage's style over the board,
+// seen through by the pointer.
+Object refusal_note() {
+    Object o = image("RefusalNote", {}, {-220, -30, 440, 60}, "items_usable", 58);
+    UiImage& img = *o.get<UiImage>();
+    img.blocks_pointer = false;
+    img.tint = {1, 1, 1, 0.92f};
+    o.add<AudioSource>();
+    RefusalNote& note = o.add<RefusalNote>();
+    note.SE = sound("se_refuse");
+    note.text = caption("RefusalWords", o, {-214, -28, 428, 56}, "", {.size = 22, .color = kGoldText, .outline = 2}, 59);
+    o.set_active(false);
+    return o;
+}
+
 // The button's presses go on the run's tape (a replay's inputs) before they act.
 void taped(Object o, const char* kind, int arg) {
     UiButton* b = o.get<UiButton>();
@@ -158,7 +185,7 @@ void warp_ring(Object warp, bool opening) {
         .key({kWarp, {}, Vec3{to, to, 1}, Color{1, 1, 1, 0.1f}});
 }
 
-void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres) {
+void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
     for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
                        &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
         list->assign(26, Object{});
@@ -210,8 +237,11 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
                                      {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
         b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
                                      {0.0, Vec3{d, 0, 0}, {}, {}}, home);
+        // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
+        // until the second (see IdoSufia), so the player still sees what was picked.
         b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
-                                           {0.0, {}, Vec3{1, 1, 1}, {}}, {0.0, {}, Vec3{0, 0, 1}, {}});
+                                           {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
+                                           {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
         b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
                                            {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
         warp_ring(b.sufiaWarpOut[c], true);
@@ -227,6 +257,7 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
                             &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
         taped(tap, "tap", c);
         tap.get<UiImage>()->tint = {1, 1, 1, 0};
+        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
     }
 
     // The first tapped cell wears a ring until the second tap.
@@ -239,20 +270,29 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
     m.cells.push_back({});
     for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
 
-    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right.
+    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
+    // the strip follows the pointer while held.
     for (int r = 1; r <= 5; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
         PointerArea& p = strip.add<PointerArea>();
         const std::int32_t row = r;
-        p.on_down = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row); };
-        p.on_up = [board, row] {
-            auto* s = board.get<SufiaData>();
-            if (!s) return;
-            // A release that the strip takes is taped as the slide it makes.
-            if (Engine* e = Engine::current(); e && s->botX > 0 && !s->botLock)
-                e->tape_input(pointer().position.x < s->botX ? "slide_left" : "slide_right", row);
-            s->Idobot1Up(row);
+        const Vec2 near{kStripX, y + kCell / 2 + 62};
+        strip.add<StripFollow>();
+        p.on_down = [board, strip, row] {
+            if (auto* f = strip.get<StripFollow>()) f->press();
+            if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row);
+        };
+        p.on_up = [board, note, strip, row, near] {
+            if (auto* f = strip.get<StripFollow>()) f->release();
+            press_on_board(board, note, BoardMove::Slide, row, near, [board, row] {
+                auto* s = board.get<SufiaData>();
+                if (!s) return;
+                // A release that the strip takes is taped as the slide it makes.
+                if (Engine* e = Engine::current(); e && s->botX > 0 && !s->botLock)
+                    e->tape_input(pointer().position.x < s->botX ? "slide_left" : "slide_right", row);
+                s->Idobot1Up(row);
+            });
         };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
     }
@@ -317,15 +357,17 @@ void build_flights(SufiaData& b, Object board, Object field) {
 
 // --- panels and buttons --------------------------------------------------------------------
 
-void build_panels(SufiaData& b, Object board) {
+void build_panels(SufiaData& b, Object board, Object note) {
     // The right column: the rotation button, then the three items with their stored counts.
     const float top = kTop - 90;
-    taped(button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia),
-          "rotate", 0);
+    Object rotate = button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    taped(rotate, "rotate", 0);
+    tells_refusals(rotate, board, note, BoardMove::Rotate, 0, {kColumnX + kColumnW / 2, top + 45});
     b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
     label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
     Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
     void (SufiaData::*ops[])() = {&SufiaData::ZonbiDelBot, &SufiaData::forcedSideSet, &SufiaData::forcedFever};
+    const BoardMove moves[] = {BoardMove::ZombieItem, BoardMove::PocketItem, BoardMove::FeverItem};
     for (int k = 1; k <= 3; ++k) {
         const std::string n = std::to_string(k);
         // Three tiles from under the items label down to the board's bottom edge.
@@ -333,6 +375,7 @@ void build_panels(SufiaData& b, Object board) {
         const float x = kColumnX;
         Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
         taped(bt, "item", k);
+        tells_refusals(bt, board, note, moves[k - 1], 0, {x + kColumnW / 2, y + 48});
         Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
         Object badge = image("Item" + n + "Badge", bt, {x + 82, y + 6, 52, 34}, "count_badge", 7);
@@ -487,9 +530,10 @@ void build_stage(bool time_stage) {
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 
-    build_cells(b, board, b.sufiaImg);
+    const Object note = refusal_note();
+    build_cells(b, board, note, b.sufiaImg);
     build_flights(b, board, field.main);
-    build_panels(b, board);
+    build_panels(b, board, note);
     build_time_and_exit(b, board);
     field_drag_hint(field.touch);
 

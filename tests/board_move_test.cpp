@@ -131,6 +131,42 @@ TEST_F(MoveTest, SwapRefusals) {
     EXPECT_TRUE(sphere(6).active());
 }
 
+// The first chosen cell is empty by the rules; its warp-out stays on a faint image of the
+// chosen sphere until the exchange's warp-in takes its place, or until the choice goes away.
+TEST_F(MoveTest, TheFirstChoiceWaitsAsAFaintImageOfItsSphere) {
+    loadMedal();
+    field->CoinScore = 10;
+    const Object faint = b->sufiaWarpOut[7];
+    auto alpha = [](Object o) { return o.get<UiImage>()->tint.a; };
+
+    b->SfiaChoisBot(7);  // cell 7 holds colour 4
+    engine.advance(1.0);
+    EXPECT_FALSE(sphere(7).active()) << "the rules keep the cell empty";
+    ASSERT_TRUE(faint.active());
+    EXPECT_EQ(texture_name(faint.get<UiImage>()->texture), "sphere_4");
+    EXPECT_GT(alpha(faint), 0.2f);
+    EXPECT_LT(alpha(faint), 0.6f);
+    EXPECT_LT(faint.local_scale().x, 0.9f);
+    EXPECT_GT(faint.local_scale().x, 0.5f);
+    EXPECT_TRUE(find_object("ChoiceRing").active()) << "ringed";
+
+    b->SfiaChoisBot(9);
+    ASSERT_TRUE(step_until(0.5, [&] { return b->sufiaWarpint[7].active(); }));
+    EXPECT_FALSE(faint.active()) << "the warp-in replaces the faint image";
+    EXPECT_FALSE(b->sufiaWarpOut[9].active()) << "the second choice never waits";
+    ASSERT_TRUE(step_until(1.0, [&] { return b->choisNum1 == 0; }));
+    EXPECT_TRUE(sphere(7).active());
+    EXPECT_EQ(alpha(b->sufiaWarpint[7]), 1.f) << "the warp-in is not faint";
+
+    // The cell chosen first again later, then the choice dropped: the image goes with it.
+    b->SfiaChoisBot(9);
+    engine.advance(1.0);
+    ASSERT_TRUE(b->sufiaWarpOut[9].active());
+    b->choisNum1 = 0;
+    engine.advance(0.1);
+    EXPECT_FALSE(b->sufiaWarpOut[9].active());
+}
+
 TEST_F(MoveTest, BothWarpOutsEndingAfterTheSecondTapWriteTheCapturedColoursOnce) {
     loadMedal();
     field->CoinScore = 10;

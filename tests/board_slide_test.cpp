@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scenes/Stage.h"
+#include "scenes/StripFollow.h"
 #include "tests/support/StageFixture.h"
 
 namespace sufia::boardtest {
@@ -50,6 +51,41 @@ TEST_F(SlideTest, DragDirection) {
         engine.advance(0.3);
         EXPECT_TRUE(sphere(1).active());
     }
+}
+
+// While held, the strip follows the pointer within its reach either way; it comes back to rest
+// on release, and the row slides then, as before.
+TEST_F(SlideTest, TheStripFollowsTheHeldPointerAndTheRowSlidesOnRelease) {
+    loadMedal();
+    const Object strip = find_object("RowStrip1");
+    const StripFollow* follow = strip.get<StripFollow>();
+    ASSERT_NE(follow, nullptr);
+    engine.pointer().held = true;
+    press(1, 500);
+    struct Step {
+        float x, offset;
+    };
+    for (const Step& s : {Step{530, 30}, Step{700, follow->reach}, Step{470, -30}, Step{100, -follow->reach}}) {
+        engine.pointer().position = {s.x, 300};
+        engine.advance(0.05);
+        EXPECT_FLOAT_EQ(strip.local_position().x, s.offset) << "pointer at " << s.x;
+    }
+    EXPECT_EQ(rows()[0], "12345") << "nothing slides while held";
+    engine.pointer().held = false;
+    release(1, 100);
+    EXPECT_EQ(strip.local_position().x, 0.f);
+    engine.advance(0.5);
+    EXPECT_EQ(rows()[0], "23451") << "slid left on release";
+
+    // A press that ends away from the strip (the pointer left the window) also lets go.
+    engine.pointer().held = true;
+    press(2, 500);
+    engine.pointer().position = {560, 300};
+    engine.advance(0.05);
+    EXPECT_NE(find_object("RowStrip2").local_position().x, 0.f);
+    engine.pointer().held = false;
+    engine.advance(0.05);
+    EXPECT_EQ(find_object("RowStrip2").local_position().x, 0.f);
 }
 
 TEST_F(SlideTest, TheLockWindowIgnoresReleasesAndPresses) {

@@ -226,6 +226,35 @@ TEST_F(WindowStage, ATapTapSwapMadeOfSdlMouseEventsCostsThreeCoins) {
     EXPECT_EQ(b->choisNum2, 19);
 }
 
+// What the player sees of the touch answers: the first choice waits as a faint sphere of its
+// colour (not a dark hole), and a refused tap puts its reason on screen beside the cell.
+TEST_F(WindowStage, TheFirstChoiceShowsFaintlyAndARefusedTapSaysWhyOnScreen) {
+    store.set("Coins", 50);
+    loadMedal(kNoLines);
+    frames(2);
+    const Vec2 c7 = stage_layout::cell_centre(7);  // colour 4, yellow
+    const Rgb before = at(shot("window_before_choice.png"), {c7.x - 18, c7.y + 4});
+    tap(c7);
+    frames(40);
+    const FramePixels chosen = shot("window_faint_choice.png");
+    const Rgb faint = at(chosen, {c7.x - 14, c7.y + 4});
+    EXPECT_TRUE(faint.r > faint.b + 30 && faint.g > faint.b + 30) << "a yellow tint, not a hole: " << faint.r << ","
+                                                                   << faint.g << "," << faint.b;
+    EXPECT_LT(faint.r + faint.g, before.r + before.g) << "fainter than the sphere at rest";
+
+    tap(c7);  // the same cell again: refused
+    frames(1);
+    const FramePixels told = shot("window_refusal_note.png");
+    const Vec3 note = find_object("RefusalNote").position();
+    int bright = 0;  // light letters on the note's dark slip
+    for (float y = note.y - 12; y <= note.y + 12; y += 2)
+        for (float x = note.x - 150; x <= note.x + 150; x += 3) {
+            const Rgb px = at(told, {x, y});
+            bright += px.r > 200 && px.g > 190;
+        }
+    EXPECT_GT(bright, 20) << "no words on the note";
+}
+
 TEST_F(WindowStage, EscapeOpensTheExitWindowAndClosesItAgain) {
     loadMedal(kNoLines);
     frames(1);

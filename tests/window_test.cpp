@@ -7,6 +7,7 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -213,30 +214,37 @@ public:
     void update() override { seen.push_back(pointer()); }
 };
 
-TEST_F(WindowTest, PointerIsInWindowUnitsFromTheBottomLeftWithEdgesForOneStep) {
+// The game reads the pointer in canvas units whatever the window's size: on this window,
+// half the canvas's width, a 300-unit drag is 150 pixels, and the bars are outside the canvas.
+TEST_F(WindowTest, PointerIsInCanvasUnitsFromTheBottomLeftWithEdgesForOneStep) {
     PointerProbe* probe = nullptr;
     engine->build([&] { probe = &create_object("probe").add<PointerProbe>(); });
     frames(1);
-    auto button = [](Uint32 type, int x, int y_from_top) {
+    auto button = [](Uint32 type, SDL_Point at) {
         SDL_Event e{};
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y_from_top;
+        e.button.x = at.x;
+        e.button.y = at.y;
         SDL_PushEvent(&e);
     };
-    button(SDL_MOUSEBUTTONDOWN, 30, 100);
+    button(SDL_MOUSEBUTTONDOWN, window_point({100, 400}));
     frames(2);
-    button(SDL_MOUSEBUTTONUP, 31, 0);
+    button(SDL_MOUSEBUTTONUP, window_point({400, 1200}));
     frames(2);
     ASSERT_EQ(probe->seen.size(), 5u);
     const auto& s = probe->seen;
-    EXPECT_EQ(s[1].position, (Vec2{30, static_cast<float>(kWindow.h - 1 - 100)}));
+    auto near = [](Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= 2.f && std::abs(a.y - b.y) <= 2.f; };
+    EXPECT_TRUE(near(s[1].position, {100, 400})) << s[1].position.x << ", " << s[1].position.y;
     EXPECT_TRUE(s[1].held && s[1].pressed && !s[1].released);
     EXPECT_TRUE(s[2].held && !s[2].pressed);
-    EXPECT_EQ(s[3].position, (Vec2{31, static_cast<float>(kWindow.h - 1)}));
+    EXPECT_TRUE(near(s[3].position, {400, 1200})) << s[3].position.x << ", " << s[3].position.y;
     EXPECT_TRUE(!s[3].held && s[3].released);
     EXPECT_FALSE(s[4].released);
+    // The top bar lies above the canvas.
+    button(SDL_MOUSEBUTTONDOWN, {10, 5});
+    frames(1);
+    EXPECT_GT(s.back().position.y, 1280.f);
 }
 
 TEST_F(WindowTest, TheClockStandsStillWhileTheWindowHasNoFocus) {

@@ -9,7 +9,7 @@
 namespace sufia::sim {
 
 namespace {
-// A drag on a row strip: press at one x, release at another (pixels).
+// A drag on a row strip: press at one x, release at another (canvas units).
 void drag(Engine& engine, SufiaData& board, int row, float from, float to) {
     PointerState& p = engine.pointer();
     p.position = {from, 300};

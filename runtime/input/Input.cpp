@@ -3,32 +3,32 @@
 namespace sufia {
 
 Vec2 Input::to_pointer(int x, int y, Size window) const {
-    // SDL counts rows from the top; the game counts from the bottom.
-    return {static_cast<float>(x), static_cast<float>(window.h - 1 - y)};
+    // SDL counts rows from the top; the game counts from the bottom. Pixel centres, so that a
+    // pointer on the last row still lands inside the canvas.
+    return to_canvas(window, {static_cast<float>(x) + 0.5f, static_cast<float>(window.h - 1 - y) + 0.5f});
 }
 
-void Input::moved(Vec2 p, Size window) {
-    engine_.pointer().position = p;
-    // Pixel centres, so that a pointer on the last row still lands inside the canvas.
-    ui_.move(to_canvas(window, {p.x + 0.5f, p.y + 0.5f}));
+void Input::moved(Vec2 canvas) {
+    engine_.pointer().position = canvas;
+    ui_.move(canvas);
 }
 
 bool Input::handle(const SDL_Event& e, Size window) {
     PointerState& ptr = engine_.pointer();
     switch (e.type) {
     case SDL_MOUSEMOTION:
-        moved(to_pointer(e.motion.x, e.motion.y, window), window);
+        moved(to_pointer(e.motion.x, e.motion.y, window));
         return true;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT) return true;
-        moved(to_pointer(e.button.x, e.button.y, window), window);
+        moved(to_pointer(e.button.x, e.button.y, window));
         ptr.held = true;
         ptr.pressed = true;
         ui_.press();
         return true;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) return true;
-        moved(to_pointer(e.button.x, e.button.y, window), window);
+        moved(to_pointer(e.button.x, e.button.y, window));
         ptr.held = false;
         ptr.released = true;
         ui_.release();

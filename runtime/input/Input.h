@@ -1,7 +1,7 @@
 #pragma once
 // Input from SDL: the mouse (and touch, which SDL turns into the same mouse events) becomes
-// the engine's pointer, in window units from the bottom left with y up, and drives the UI
-// canvas (UiPointer). Escape calls the host's back hook.
+// the engine's pointer, in units of the 720 x 1280 canvas from its bottom left with y up (so a
+// drag means the same on every window size), and drives the UI canvas (UiPointer). Escape calls the host's back hook.
 //
 // A touch has no hover: a finger coming down enters the areas under it before the press,
 // and lifting it exits them after the release. Losing focus with the button held ends the
@@ -33,7 +33,7 @@ public:
 
 private:
     Vec2 to_pointer(int x, int y, Size window) const;
-    void moved(Vec2 p, Size window);
+    void moved(Vec2 canvas);
     Engine& engine_;
     UiPointer ui_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "scenes/art/Canvas.h"
 #include "scenes/art/Glyphs.h"
@@ -291,6 +292,15 @@ const Named* find_named(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string> stage_names() {
+    std::vector<std::string> out;
+    for (int n = 0; n <= 7; ++n) out.push_back("sphere_" + std::to_string(n));
+    for (int n = 0; n <= 9; ++n) out.push_back("digit_" + std::to_string(n));
+    for (const Named& n : stage_pictures()) out.emplace_back(n.name);
+    for (const char* shared : {"burst", "menu_button", "yes_button", "no_button"}) out.emplace_back(shared);
+    return out;
+}
 
 bool is_known(std::string_view name) {
     if (numbered(name, "sphere_", 0, 7) >= 0 || numbered(name, "digit_", 0, 9) >= 0) return true;

@@ -14,7 +14,9 @@
 // Any other name gets a neutral placeholder tile that prints the name, so a missing piece of
 // art shows where it is and what it is called.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -22,5 +24,9 @@ namespace sufia::art {
 
 PixelImage make_texture(std::string_view name);
 bool is_known(std::string_view name);
+// The pictures that the stage scenes draw and the title and menu do not (spheres, digits,
+// the stage's own and the shared ones it uses), so that a host can make them ahead of a
+// stage's first frame.
+std::vector<std::string> stage_names();
 
 }  // namespace sufia::art

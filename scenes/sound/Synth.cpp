@@ -238,6 +238,9 @@ PcmClip make_effect(const std::string& name, std::uint32_t h) {
                        {0.22f, 0.25f, midi_hz(72), 0, Voice::Square, 0.3f, 0},
                        {0.44f, 0.5f, midi_hz(67), 0, Voice::Square, 0.32f, 0},
                        {0.44f, 0.5f, midi_hz(55), 0, Voice::Pad, 0.3f, 0}}, h);
+    if (has(n, {"refuse", "nope"}))  // a move turned down: soft, two notes falling
+        return effect({{0, 0.1f, midi_hz(74), 0, Voice::Pluck, 0.32f, 0},
+                       {0.09f, 0.18f, midi_hz(69), 0, Voice::Pluck, 0.3f, 0}}, h, 0.5f);
     if (has(n, {"zombie", "error", "bad=", "deny"}))
         return effect({{0, 0.35f, 220, 110, Voice::Square, 0.45f, 0},
                        {0, 0.35f, 224, 112, Voice::Square, 0.3f, 0}}, h);
