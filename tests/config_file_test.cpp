@@ -54,5 +54,20 @@ TEST(ConfigFile, WhatIsNotARegularFileOfSaneSizeIsRefusedAtOnce) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ConfigFile, MessagesShowNoControlCharacterOfTheFile) {
+    const char* texts[] = {
+        "[links]\nhome = in\x15\x1b[2J\n",                 // quoted by the TOML reader
+        "[links]\n\"\\u001b]0;owned\\u0007\" = \"x\"\n",    // a key name with escapes
+        "[\"\\u001b[31m\"]\nk = 1\n",
+    };
+    for (const char* text : texts) {
+        const Config cfg = parse_config(text, "odd.toml");
+        std::string all = cfg.error;
+        for (const auto& w : cfg.warnings) all += w;
+        EXPECT_FALSE(all.empty()) << text;
+        for (char c : all) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << all;
+    }
+}
+
 }  // namespace
 }  // namespace sufia

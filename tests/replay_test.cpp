@@ -59,6 +59,7 @@ TEST(ReplayFile, BrokenFilesAreRefusedWithAReason) {
         {"trailing junk", head + "end\nmore\n", "after \"end\""},
         {"long line", head + std::string(1000, 'x') + "\nend\n", "too long"},
         {"binary", std::string("sufia-replay 1\n\0\x01\x02", 18), "unexpected"},
+        {"terminal codes", head + "\x1b[2J\x1b]0;owned\x07\r\n", "unexpected \"?[2J?]0;owned??\""},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

@@ -91,7 +91,13 @@ std::string parse_replay(std::istream& in, Replay& out) {
     int n = 0, last_input_line = 0;
     std::uint64_t bytes = 0;
     bool have_stage = false, have_seed = false, have_seconds = false, ended = false;
-    auto fail = [&](const std::string& what) { return "line " + std::to_string(n) + ": " + what; };
+    // A message quotes the file, so it shows only plain printable characters: a hostile file
+    // cannot send control sequences to the terminal.
+    auto fail = [&](std::string what) {
+        for (char& c : what)
+            if (c < 0x20 || c > 0x7e) c = '?';
+        return "line " + std::to_string(n) + ": " + what;
+    };
     std::streambuf* buf = in.rdbuf();
     if (!buf) return "empty file";
     for (;;) {

@@ -86,7 +86,16 @@ std::filesystem::path default_config_path() {
     return {};
 }
 
-Config parse_config(std::string_view text, std::string_view source_name) {
+namespace {
+
+// A message may quote the file; a control character in it is shown as '?', so the file
+// cannot send control sequences to the terminal.
+void make_printable(std::string& message) {
+    for (char& c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+}
+
+Config parse_settings(std::string_view text, std::string_view source_name) {
     Config cfg;
     cfg.services = default_service_settings();
     ServiceSettings read = cfg.services;
@@ -138,6 +147,15 @@ Config parse_config(std::string_view text, std::string_view source_name) {
     }
     cfg.services = std::move(read);
     cfg.source = std::string(source_name);
+    return cfg;
+}
+
+}  // namespace
+
+Config parse_config(std::string_view text, std::string_view source_name) {
+    Config cfg = parse_settings(text, source_name);
+    make_printable(cfg.error);
+    for (std::string& w : cfg.warnings) make_printable(w);
     return cfg;
 }
 

@@ -1,0 +1,47 @@
+// Opening a save file: any bytes in progress.db give a store that keeps what is set in it
+// (on disk, or in memory for this run), and a file that was there is never lost.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/Expect.h"
+#include "runtime/store/SqliteStore.h"
+
+using namespace sufia;
+
+namespace {
+
+std::filesystem::path folder() {
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sufia-fuzz-store-" + std::to_string(::getpid()));
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto dir = folder();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    const auto file = dir / "progress.db";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    {
+        SqliteStore store = SqliteStore::open(file);
+        store.get("Coins", 100);
+        store.set("Coins", 4321);
+        fuzz::expect(store.get("Coins", 0) == 4321, "the store keeps what is set");
+        fuzz::expect(store.has("Coins"), "the store has what is set");
+        if (!store.moved_aside().empty())
+            fuzz::expect(std::filesystem::file_size(store.moved_aside()) == size, "a file moved aside is kept whole");
+        // Whatever the store made of it, a save that was there is still there, or kept beside it.
+        if (size > 0 && store.moved_aside().empty())
+            fuzz::expect(std::filesystem::exists(file), "a save is never lost");
+    }
+    return 0;
+}
