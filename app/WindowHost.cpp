@@ -26,12 +26,24 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine) {}
 
 std::vector<UiEntry> WindowHost::overlay() {
     std::vector<UiEntry> all = adverts_.entries();
     for (UiEntry& e : ranking_.entries()) all.push_back(e);
+    for (UiEntry& e : mute_.entries()) all.push_back(e);
     return all;
+}
+
+void WindowHost::set_muted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    if (muted_) {
+        unmuted_ = audio_.volumes();
+        audio_.set_volumes({0, unmuted_.music, unmuted_.effects});
+    } else {
+        audio_.set_volumes(unmuted_);
+    }
 }
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
@@ -61,6 +73,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     host->audio_.set_volumes({stored_volume(store, "volume_master", 1.f), stored_volume(store, "volume_music", 0.7f),
                               stored_volume(store, "volume_effects", 1.f)});
     if (!host->options_.screenshot.empty()) host->audio_.set_volumes({0, 0, 0});  // fast-forward: no din
+    host->set_muted(host->options_.muted);
+    host->mute_.set(host->options_.muted);
     engine.set_audio(&host->audio_);
     // Escape goes to the running scene's back key; a scene without one (the title) closes.
     host->input_.on_back = host->options_.on_back ? host->options_.on_back : [h = host.get()] {
@@ -100,13 +114,9 @@ void WindowHost::handle(const SDL_Event& e) {
             return;
         }
         if (k == SDLK_m) {
-            muted_ = !muted_;
-            if (muted_) {
-                unmuted_ = audio_.volumes();
-                audio_.set_volumes({0, unmuted_.music, unmuted_.effects});
-            } else {
-                audio_.set_volumes(unmuted_);
-            }
+            set_muted(!muted_);
+            mute_.switched(muted_);
+            if (options_.on_mute) options_.on_mute(muted_);
             return;
         }
     }
@@ -185,7 +195,7 @@ int WindowHost::run() {
     return screenshot_result_;
 }
 
-int run_window(Engine& engine, const Options& opt) {
+int run_window(Engine& engine, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
     register_scenes(engine);
     std::string stage = opt.stage;
     if (stage.empty()) stage = engine.has_scene("Top") ? "Top" : "WindowDemo";
@@ -197,6 +207,8 @@ int run_window(Engine& engine, const Options& opt) {
     wopt.screenshot = opt.screenshot;
     wopt.after = opt.after;
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
+    wopt.muted = muted;
+    wopt.on_mute = std::move(on_mute);
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

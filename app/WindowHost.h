@@ -7,7 +7,8 @@
 // The house adverts' banner and video card (AdvertOverlay) and the leaderboard screen
 // (LeaderboardOverlay) are drawn over the scene and take the input while they show.
 //
-// Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen, M = sound on / off.
+// Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen,
+// M = sound off / on (shown by MuteOverlay; the host's owner keeps the state, on_mute).
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/AdvertOverlay.h"
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
+#include "app/MuteOverlay.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -35,6 +37,8 @@ struct WindowHostOptions {
     ImageSource images;             // = the game's procedural art
     SoundSource sounds;             // = the game's synthesised sounds
     std::string font_file;          // = the build's UI font
+    bool muted = false;             // = false; the sound starts off (the settings' last M state)
+    std::function<void(bool)> on_mute;  // = none; told the new state after each M key
 };
 
 class WindowHost {
@@ -55,6 +59,8 @@ public:
     // Draws the current state and reads it back (screenshots and tests).
     FramePixels capture();
     bool paused() const { return !focused_ || minimised_; }
+    bool muted() const { return muted_; }
+    const MuteOverlay& mute_overlay() const { return mute_; }
 
     Window& window() { return *window_; }
     Input& input() { return input_; }
@@ -66,6 +72,7 @@ private:
     void handle(const SDL_Event& e);
     void simulate();
     bool take_screenshot();
+    void set_muted(bool muted);
 
     Engine& engine_;
     WindowHostOptions options_;
@@ -75,6 +82,7 @@ private:
     MixerAudio audio_;
     AdvertOverlay adverts_;
     LeaderboardOverlay ranking_;
+    MuteOverlay mute_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;
@@ -86,7 +94,8 @@ private:
 };
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
-// before the title exists), until the window is closed. Returns the process's exit code.
-int run_window(Engine& engine, const Options& opt);
+// before the title exists), until the window is closed. The sound starts muted or not, and
+// on_mute hears every switch of the M key. Returns the process's exit code.
+int run_window(Engine& engine, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
 
 }  // namespace sufia

@@ -62,6 +62,7 @@ void SufiaData::DelSts() {
             ZONMI_MODE = false;
             ZonbisMark.set_active(false);
             ZonbiMG.set_active(false);
+            Zonbis.set_active(false);
         }
         if (ZONMI_MODE) continue;  // in zombie mode only the zombie colour may leave
         if (colour == 7 && Azukari != 0) Azukari = 0;  // gold ends; the colour it took stays gone
@@ -99,11 +100,14 @@ void SufiaData::soatReset() {
     colorSoat = {};
     for (i32 i = 1; i <= 5; ++i) colorSoat[i] = i;
     colorCount = 5;
+    // Every display of the modes that end here goes with them.
     Gokou.set_active(false);
     FeverMark.set_active(false);
+    FeverPanel.set_active(false);
     CoinMain::FEVERS = false;
     CoinMain::REACHS = false;
     ZONMI_MODE = false;
+    for (Object o : {ZonbiMG, ZonbisMark, Zonbis}) o.set_active(false);
     tukae.set_active(true);
     for (i32 c = 1; c <= 25; ++c) sufiaColor[c] = 0;
     ColorP = false;
@@ -118,6 +122,7 @@ void SufiaData::SufiaShoriEnd() {
         if (poolHolds(6)) return;  // requests wait while the zombie colour is in play
         ZonbiMG.set_active(false);
         ZonbisMark.set_active(false);
+        Zonbis.set_active(false);
         ZONMI_MODE = false;
     }
     if (GOLDpoint) {

@@ -46,6 +46,7 @@ Object World::create(std::string name, Object parent, bool is_template) {
     auto d = std::make_unique<Data>();
     d->name = std::move(name);
     d->is_template = is_template;
+    d->serial = next_serial_++;
     if (Data* p = data(parent)) {
         d->parent = parent.index_;
         d->is_template = d->is_template || p->is_template;
@@ -121,6 +122,11 @@ std::vector<Object> World::objects() const {
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
         if (at(i) && !at(i)->is_template) out.push_back(handle(i));
     return out;
+}
+
+std::uint64_t World::creation_serial(Object o) const {
+    const Data* d = data(o);
+    return d ? d->serial : 0;
 }
 
 const std::string& World::name(Object o) const {

@@ -44,8 +44,12 @@ public:
     Object handle(std::uint32_t index) const;
     Object find(std::string_view name) const;
     std::vector<Object> find_tagged(std::string_view tag) const;
-    // Every live object of the scene (templates excluded), in creation order.
+    // Every live object of the scene (templates excluded), in slot order: a slot freed by a
+    // destroy or a scene load is reused, so this is not the order the objects were made in.
     std::vector<Object> objects() const;
+    // When the object was made: grows with every create, also across scene loads (0: empty
+    // handle). Orders objects by age where slot order would not.
+    std::uint64_t creation_serial(Object o) const;
 
     // --- state of one object (empty handles: neutral values)
     const std::string& name(Object o) const;
@@ -107,6 +111,7 @@ public:
 private:
     struct Data {
         std::string name, tag;
+        std::uint64_t serial = 0;
         bool active_self = true;
         bool is_template = false;
         std::uint32_t parent = kNone;
@@ -136,6 +141,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
+    std::uint64_t next_serial_ = 1;
     std::vector<std::uint32_t> freed_this_frame_;
     std::vector<std::unique_ptr<Data>> graveyard_;
     std::vector<Component*> all_components_;  // creation order, for updates

@@ -35,6 +35,18 @@ void SUJI_APP::SujiSTS(std::int32_t a) {
             place.set_active(false);
         }
     }
+    fitPlaces(len < Counts ? len : Counts);
+}
+
+void SUJI_APP::fitPlaces(std::int32_t shown) {
+    if (Fit.w <= 0 || Fit.h <= 0 || shown < 1 || FitAspect <= 0) return;
+    float w = Fit.h * FitAspect;
+    if (w * static_cast<float>(shown) > Fit.w) w = Fit.w / static_cast<float>(shown);
+    const float h = w / FitAspect;
+    const float y = Fit.y + (Fit.h - h) / 2;
+    for (std::int32_t i = 1; i <= shown && i < static_cast<std::int32_t>(SUJI.size()); ++i)
+        if (UiImage* img = SUJI[i].get<UiImage>())
+            img->rect = {Fit.x + Fit.w - w * static_cast<float>(i), y, w, h};
 }
 
 void SUJI_APP::OnPlays(std::int32_t a) {

@@ -19,6 +19,11 @@ public:
     std::int32_t Counts = 0;     // number of places shown
     std::int32_t afterScore = 0; // shown when the running roll ends
     bool Moves = false;          // a roll is running
+    // = {}: each place keeps the rect the scene gave it. Else the places shown are laid out
+    // right-aligned in this rect, each as large as it can be while all of them fit, so a
+    // long number narrows its digits instead of losing its leading ones.
+    Rect Fit{};
+    float FitAspect = 0.667f;    // = 2:3; width over height of one digit picture
 
     void SujiSTS(std::int32_t a);
     void hyouki(std::int32_t a) { SujiSTS(a); }
@@ -27,6 +32,7 @@ public:
     Texture getTexture2D(std::int32_t num) const;
 
     Routine DelStart();
+    void fitPlaces(std::int32_t shown);
     void update() override;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Top: the title scene. Each visit sets up the advertising service and signs in to the game
 // services (the menu's adverts and leaderboard rely on it), and offers three outside pages.
-// The addresses are configuration (service_settings(), platform/Game.h); an unset one makes
-// its button do nothing.
+// The addresses are configuration (service_settings(), platform/Game.h); the title scene
+// shows no button for an unset one, and an unset one opens nothing.
 
 #include "platform/Game.h"
 

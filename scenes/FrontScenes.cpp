@@ -13,6 +13,7 @@
 #include "frontend/TimeDel.h"
 #include "frontend/Top.h"
 #include "frontend/info.h"
+#include "scenes/Badges.h"
 #include "scenes/Decor.h"
 #include "scenes/Widgets.h"
 
@@ -135,7 +136,8 @@ const Page kPages[kHelpPages] = {
      "A colour gone from the board may leave for good. At 3 colours, wait for a reach.\n\n"
      "Reach: a 30-second chance. Bring the board down to 2 colours in time for a FEVER: every "
      "sphere scores and the treasure box spurts coins.\n\n"
-     "Zombie spheres score nothing, and no colour leaves while they are about.\n\n"
+     "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+     "Clear every zombie sphere off the board to end it.\n\n"
      "Gold spheres score double."},
     {"Items and stages",
      "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
@@ -186,10 +188,25 @@ void build_top() {
     button("Start", {}, {160, 560, 400, 120}, "Start", j, &JampSene::MenuJump, kButtonLayer, "button_green", 44);
     button("Credits", {}, {160, 430, 400, 96}, "Credits", j, &JampSene::CreditJump);
     button("More", {}, {160, 314, 400, 96}, "More games", j, &JampSene::VarkoCmJump, kButtonLayer, "button_purple");
-    button("HomePage", {}, {40, 180, 200, 80}, "Home page", title, &Top::PalinorHpJump, kButtonLayer, "button_grey", 24);
-    button("IosStore", {}, {260, 180, 200, 80}, "iOS app", title, &Top::itunesJump, kButtonLayer, "button_grey", 24);
-    button("AndroidStore", {}, {480, 180, 200, 80}, "Android app", title, &Top::googlePlayJump, kButtonLayer,
-           "button_grey", 24);
+    // The outside pages: only those with an address get a button, spread along one row.
+    struct Link {
+        const char* name;
+        const char* text;
+        const std::string& url;
+        void (Top::*open)();
+    };
+    const ServiceSettings& cfg = service_settings();
+    const Link links[] = {{"HomePage", "Home page", cfg.home_page_url, &Top::PalinorHpJump},
+                          {"IosStore", "iOS app", cfg.ios_store_url, &Top::itunesJump},
+                          {"AndroidStore", "Android app", cfg.android_store_url, &Top::googlePlayJump}};
+    int shown = 0;
+    for (const Link& l : links) shown += !l.url.empty();
+    float x = 360 - (200.f * static_cast<float>(shown) + 20.f * static_cast<float>(shown - 1)) / 2;
+    for (const Link& l : links) {
+        if (l.url.empty()) continue;
+        button(l.name, {}, {x, 180, 200, 80}, l.text, title, l.open, kButtonLayer, "button_grey", 24);
+        x += 220;
+    }
     create_object("Banner").add<AdMobBanner>();
 }
 
@@ -202,6 +219,11 @@ void build_top_menu() {
     back_key(menuObj, menuObj, &MenuMain::TopJump);
 
     heading("Choose a stage");
+    // The medal stage's bank, as the stage will start with it.
+    Object bank = image("MenuBank", {}, {210, 1030, 300, 64}, "coin_counter", 2);
+    Object bankDigits = create_object("MenuBankDigits", bank);
+    fitted_digits(bankDigits, {264, 1038, 236, 48}, 10, 2);
+    bank.add<BankShow>().display = bankDigits;
     Object medal = button("MedalGame", {}, {80, 850, 560, 160}, "", menuObj, &MenuMain::MainStages, kButtonLayer,
                           "card_medal");
     label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",

@@ -25,6 +25,7 @@
 #include "frontend/AdMobBanner.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/TimeDel.h"
+#include "scenes/Badges.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/StageField.h"
@@ -334,8 +335,9 @@ void build_panels(SufiaData& b, Object board) {
                                  .rect = {600, 562, 115, 60}});
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
     label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
+    pool_badge(b.TreeColors, board, {640, 612});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "Zombies score nothing!", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
                                                  .rect = {60, 656, 320, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
     label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},
@@ -352,6 +354,7 @@ void build_panels(SufiaData& b, Object board) {
         .on(kZombieRemoval, &AnimeMovEnd::ZonbiDel);
     // Where a zombie piece is taken off the field: a puff that removes itself.
     b.DelEfect = create_template("ZombieGone");
+    zombie_gone_look(b.DelEfect);
     TimeDel& gone = b.DelEfect.add<TimeDel>();
     gone.Times = 1;
     gone.Del = true;
@@ -398,7 +401,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
-    digits(b.timeUpscore, {170, 512, 380, 96}, 6, 72);
+    fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);
 
     Object exit = button("ExitButton", {}, {kLeft, kRowY, 120, kRowH}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});
@@ -459,6 +462,7 @@ void build_stage(bool time_stage) {
     build_flights(b, board, field.main);
     build_panels(b, board);
     build_time_and_exit(b, board);
+    field_drag_hint(field.touch);
 
     create_object("AdMobManager").add<AdMobBanner>();
 }

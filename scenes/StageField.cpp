@@ -242,8 +242,9 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.TakaraPoint2 = f.takaraPoint2 = field.TakaraPoint2;
     m.TakaraPoint3 = f.takaraPoint3 = field.TakaraPoint3;
 
-    f.coinDsp = image("CoinDsp", {}, {440, 660, 260, 60}, "coin_counter", 20);
-    digits(f.coinDsp, {497, 667, 190, 46}, 6, 20);
+    // Every digit of any bank a 32-bit counter holds.
+    f.coinDsp = image("CoinDsp", {}, {400, 660, 300, 60}, "coin_counter", 20);
+    fitted_digits(f.coinDsp, {454, 667, 236, 46}, 10, 20);
     m.CoinDsp = f.coinDsp;
 
     f.bgm = music();

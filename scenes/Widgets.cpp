@@ -30,4 +30,10 @@ SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
     return d;
 }
 
+SUJI_APP& fitted_digits(Object o, Rect rect, int places, int layer) {
+    SUJI_APP& d = digits(o, rect, places, layer);
+    d.Fit = rect;
+    return d;
+}
+
 }  // namespace sufia

@@ -15,4 +15,8 @@ Object image(const std::string& name, Object parent, Rect rect, const std::strin
 // the digit pictures too.
 SUJI_APP& digits(Object o, Rect rect, int places, int layer);
 
+// The same, with the digits shown fitted into rect: as tall as it allows while few, narrower
+// as the number grows, so every one of `places` digits fits.
+SUJI_APP& fitted_digits(Object o, Rect rect, int places, int layer);
+
 }  // namespace sufia

@@ -197,8 +197,7 @@ TEST_F(PoolTest, ZombieModeEndsWhenTheLastZombieSphereGoes) {
     loadMedal();
     set_pool({1, 2, 3, 4, 6});
     b->ZONMI_MODE = true;
-    b->ZonbiMG.set_active(true);
-    b->ZonbisMark.set_active(true);
+    for (Object on : {b->ZonbiMG, b->ZonbisMark, b->Zonbis}) on.set_active(true);
     // The only 6s are in the line; 5 is absent too but is not in the pool.
     board_from_rows({"66612", "12341", "34123", "41234", "23412"});
     script_colours({1, 2, 3}, {1, 2, 3, 4});
@@ -208,8 +207,33 @@ TEST_F(PoolTest, ZombieModeEndsWhenTheLastZombieSphereGoes) {
     EXPECT_FALSE(b->ZONMI_MODE);
     EXPECT_FALSE(b->ZonbiMG.active());
     EXPECT_FALSE(b->ZonbisMark.active());
+    EXPECT_FALSE(b->Zonbis.active()) << "the zombie badge outlives its mode";
     EXPECT_EQ(b->sufiaMov[1].get<MovSufia>()->score, 0) << "zombie mode scores nothing";
     EXPECT_FALSE(b->batColor) << "cleared at the settle";
+}
+
+// Zombie mode also ends at a settle that finds no zombie colour in the pool (a request the
+// pool had no room for), and with the pool reset at a fever's end: its badges go each time.
+TEST_F(PoolTest, EveryOtherEndOfZombieModeHidesItsBadgesToo) {
+    for (bool fever : {false, true}) {
+        SCOPED_TRACE(fever ? "fever reset" : "settle without the zombie colour");
+        loadMedal();
+        b->ZONMI_MODE = true;
+        for (Object on : {b->ZonbiMG, b->ZonbisMark, b->Zonbis}) on.set_active(true);
+        if (fever) {
+            CoinMain::FEVERS = CoinMain::REACHS = true;
+            set_pool({1, 2});
+            b->FeverCount = 56;
+            board_from_rows({"12121", "21212", "12121", "21212", "12121"});
+            script_full_refill(kNoLines, {1, 2, 3, 4, 5});
+        } else {
+            set_pool({1, 2, 3, 4, 5});
+            board_from_rows(kNoLines);
+        }
+        b->sufiaCheck();
+        EXPECT_FALSE(b->ZONMI_MODE);
+        for (Object off : {b->ZonbiMG, b->ZonbisMark, b->Zonbis}) EXPECT_FALSE(off.active()) << off.name();
+    }
 }
 
 TEST_F(PoolTest, WhileZombieModeRunsOtherVanishedColoursStay) {
@@ -246,7 +270,7 @@ TEST_F(PoolTest, TheFeverEndsAtASettleAfter56CountedStepsNot55) {
         loadMedal();
         CoinMain::FEVERS = CoinMain::REACHS = true;
         set_pool({1, 2});
-        b->Gokou.set_active(true);
+        for (Object on : {b->Gokou, b->FeverPanel, b->FeverMark}) on.set_active(true);
         b->tukae.set_active(false);
         b->FeverCount = count;
         board_from_rows({"12121", "21212", "12121", "21212", "12121"});
@@ -260,6 +284,8 @@ TEST_F(PoolTest, TheFeverEndsAtASettleAfter56CountedStepsNot55) {
         EXPECT_EQ(rows(), ends ? kNoLines : (Rows{"12121", "21212", "12121", "21212", "12121"}));
         EXPECT_EQ(b->tukae.active(), ends);
         EXPECT_EQ(b->Gokou.active(), !ends);
+        EXPECT_EQ(b->FeverPanel.active(), !ends) << "the FEVER! panel stays after the fever";
+        EXPECT_EQ(b->FeverMark.active(), !ends);
         if (ends) {
             EXPECT_EQ(music(), 1);
         }

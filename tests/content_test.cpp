@@ -82,6 +82,37 @@ TEST(Art, SpheresHaveTheirColoursAndSevenDistinctSymbols) {
         }
 }
 
+// The mean colour of a sphere picture's opaque disc as hue (degrees) and luma (0..1).
+struct Tone {
+    double hue, luma;
+};
+Tone sphere_tone(int n) {
+    const PixelImage img = art::make_texture("sphere_" + std::to_string(n));
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+        if (img.rgba[i + 3] == 255) {
+            for (int c = 0; c < 3; ++c) sum[c] += img.rgba[i + c] / 255.0;
+            ++count;
+        }
+    const double r = sum[0] / count, g = sum[1] / count, b = sum[2] / count;
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    double hue = 0;
+    if (hi > lo) {
+        if (hi == r) hue = 60 * std::fmod((g - b) / (hi - lo) + 6, 6.0);
+        else if (hi == g) hue = 60 * ((b - r) / (hi - lo) + 2);
+        else hue = 60 * ((r - g) / (hi - lo) + 4);
+    }
+    return {hue, 0.3 * r + 0.59 * g + 0.11 * b};
+}
+
+// Gold (7) replaces a colour and scores double: at a glance it must not pass for yellow (4).
+TEST(Art, GoldAndYellowSpheresDifferInHueAndBrightnessNotOnlyBySymbol) {
+    const Tone yellow = sphere_tone(4), gold = sphere_tone(7);
+    EXPECT_GT(std::fabs(yellow.hue - gold.hue), 12.0) << "hues " << yellow.hue << " and " << gold.hue;
+    EXPECT_GT(std::fabs(yellow.luma - gold.luma), 0.12) << "lumas " << yellow.luma << " and " << gold.luma;
+}
+
 TEST(Art, DigitsDifferAndUnknownNamesGetTheirOwnLabelledPlaceholder) {
     std::vector<PixelImage> digits;
     for (int i = 0; i <= 9; ++i) digits.push_back(art::make_texture("digit_" + std::to_string(i)));

@@ -52,6 +52,32 @@ TEST_F(FieldPayout, CoinUseLowersTheBankNotBelowZeroAndShowsIt) {
     }
 }
 
+// A bank of 1,234,567 once read "234568": every digit of a 32-bit bank shows, each place
+// inside the counter's panel, side by side and none squeezed flat.
+TEST_F(FieldPayout, TheBankCounterShowsEveryDigitOfAnyBankInsideItsPanel) {
+    build();
+    const Rect panel = f.coinDsp.get<UiImage>()->rect;
+    for (int bank : {97, 1234567, 999999999, 2147483647}) {
+        SCOPED_TRACE(bank);
+        main->CoinScore = bank;
+        main->CoinUse(0);
+        EXPECT_EQ(shown(f.coinDsp), bank);
+        const SUJI_APP& d = *f.coinDsp.get<SUJI_APP>();
+        const int places = static_cast<int>(std::to_string(bank).size());
+        float right = panel.x + panel.w;
+        for (int i = 1; i <= places; ++i) {
+            const Rect r = d.SUJI[static_cast<std::size_t>(i)].get<UiImage>()->rect;
+            EXPECT_GE(r.x, panel.x) << "place " << i;
+            EXPECT_LE(r.x + r.w, right + 0.01f) << "place " << i << " overlaps the one to its right";
+            EXPECT_GE(r.y, panel.y);
+            EXPECT_LE(r.y + r.h, panel.y + panel.h);
+            EXPECT_GT(r.w, r.h * 0.5f) << "a digit squeezed flat";
+            EXPECT_GT(r.h, panel.h * 0.45f) << "a digit too small to read";
+            right = r.x;
+        }
+    }
+}
+
 TEST_F(FieldPayout, MusicSwitchLeavesExactlyTheAskedElementOnAndNeverTouchesElementZero) {
     build();
     f.bgm[0].set_active(false);

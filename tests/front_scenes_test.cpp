@@ -100,6 +100,56 @@ TEST_F(FrontScenesTest, TitleToMenuThroughHelpAVideoAndTheLeaderboardAndBack) {
     EXPECT_EQ(engine.scene_name(), "Top");
 }
 
+// A link button whose address is unset would do nothing: the title leaves it out.
+TEST_F(FrontScenesTest, TheTitleShowsALinkButtonOnlyForAnAddressThatIsSet) {
+    struct Case {
+        const char* home;
+        const char* ios;
+        const char* android;
+    };
+    for (const Case& c : {Case{"", "", ""}, Case{"https://example.org/", "", ""},
+                          Case{"", "https://example.org/ios", "https://example.org/android"},
+                          Case{"https://a.example/", "https://b.example/", "https://c.example/"}}) {
+        SCOPED_TRACE(std::string(c.home) + " | " + c.ios + " | " + c.android);
+        ServiceSettings s = default_service_settings();
+        s.home_page_url = c.home;
+        s.ios_store_url = c.ios;
+        s.android_store_url = c.android;
+        engine.set_service_settings(s);
+        ASSERT_TRUE(engine.load_now("Top"));
+        engine.step_frame();
+        const std::pair<const char*, const char*> buttons[] = {
+            {"HomePage", c.home}, {"IosStore", c.ios}, {"AndroidStore", c.android}};
+        float last_right = 0;
+        for (const auto& [name, url] : buttons) {
+            const Object o = find_object(name);
+            EXPECT_EQ(static_cast<bool>(o), *url != '\0') << name;
+            if (!o) continue;
+            const Rect r = o.get<UiImage>()->rect;
+            EXPECT_GE(r.x, last_right) << name << " overlaps the button before it";
+            EXPECT_LE(r.x + r.w, 720.f) << name;
+            last_right = r.x + r.w;
+        }
+    }
+}
+
+// The help once said only zombie spheres score nothing; in zombie mode every clear pays
+// nothing until the last zombie sphere leaves the board (the board's tests play that rule).
+TEST_F(FrontScenesTest, TheHelpSaysWhatZombieModeDoesAndHowItEnds) {
+    ASSERT_TRUE(engine.load_now("TopMenu"));
+    engine.step_frame();
+    click("Help");
+    std::string all;
+    for (int k = 1; k <= find_object("infoBd").get<info>()->pageCount; ++k) {
+        engine.step_frame();
+        all += find_object("HelpBody").get<UiText>()->text + "\n";
+        if (k < find_object("infoBd").get<info>()->pageCount) click("Next");
+    }
+    EXPECT_NE(all.find("clears pay nothing"), std::string::npos) << all;
+    EXPECT_NE(all.find("Clear every zombie sphere off the board to end it"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Zombie spheres score nothing"), std::string::npos) << "the old, wrong rule";
+}
+
 TEST_F(FrontScenesTest, CreditsAndPromotionLeadBack) {
     ASSERT_TRUE(engine.load_now("Top"));
     engine.step_frame();

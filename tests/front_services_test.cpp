@@ -219,6 +219,7 @@ TEST_F(ConfigTest, TheDocumentedExampleHoldsExactlyTheDefaults) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(c.error.empty()) << c.error;
     EXPECT_TRUE(same(c.services, default_service_settings()));
+    EXPECT_FALSE(c.muted);
 }
 
 TEST_F(ConfigTest, TheDefaultPlaceIsReadAndACommandLinePathOverridesIt) {

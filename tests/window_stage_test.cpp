@@ -228,6 +228,27 @@ TEST_F(WindowStage, EscapeOpensTheExitWindowAndClosesItAgain) {
     EXPECT_EQ(engine.scene_name(), "MedalGame");
 }
 
+// A scene loaded again reuses the slots of the one before in another order: the exit
+// window, made after the stage's own back handler, must still take the key on every visit.
+TEST_F(WindowStage, EscapeStillClosesTheExitWindowOnEveryLaterVisitOfEitherStage) {
+    for (const char* stage : {"MedalGame", "TimeGame"}) {
+        for (int visit = 1; visit <= 3; ++visit) {
+            SCOPED_TRACE(std::string(stage) + " visit " + std::to_string(visit));
+            ASSERT_TRUE(engine.load_now("TopMenu"));
+            frames(2);
+            ASSERT_TRUE(engine.load_now(stage));
+            frames(2);
+            SufiaData* board = find_object("Board").get<SufiaData>();
+            ASSERT_NE(board, nullptr);
+            escape();
+            EXPECT_TRUE(board->ExitBotwindow1.active_self());
+            escape();
+            EXPECT_FALSE(board->ExitBotwindow1.active_self()) << "Escape no longer closes the exit window";
+            EXPECT_EQ(engine.scene_name(), stage);
+        }
+    }
+}
+
 TEST_F(WindowStage, EscapeStepsBackFromAHelpPageToTheMenuAndFromTheMenuToTheTitle) {
     ASSERT_TRUE(engine.load_now("TopMenu"));
     frames(2);
@@ -241,6 +262,77 @@ TEST_F(WindowStage, EscapeStepsBackFromAHelpPageToTheMenuAndFromTheMenuToTheTitl
     escape();
     frames(1);
     EXPECT_EQ(engine.scene_name(), "Top");
+}
+
+// M switches the sound: the window says so, shows a badge while it is off, and tells its owner
+// (who keeps the state in the settings); a window opened muted shows the badge from the start.
+TEST_F(WindowStage, TheMuteKeyShowsItsStateAndReportsEverySwitch) {
+    std::vector<bool> told;
+    host.reset();
+    WindowHostOptions opt;
+    opt.window.size = kWindow;
+    opt.window.hidden = true;
+    opt.fixed_steps = true;
+    opt.muted = true;
+    opt.on_mute = [&told](bool m) { told.push_back(m); };
+    std::string error;
+    host = WindowHost::open(engine, opt, error);
+    ASSERT_TRUE(host) << error;
+    loadMedal(kNoLines);
+    frames(1);
+    auto badge_red = [&](const FramePixels& f) {
+        int red = 0;  // the cross over the speaker
+        const Rect r = MuteOverlay::kBadge;
+        for (float y = r.y + 4; y < r.y + r.h - 4; y += 2)
+            for (float x = r.x + r.w / 2; x < r.x + r.w - 4; x += 2) {
+                const Rgb px = at(f, {x, y});
+                red += px.r > 200 && px.g < 120 && px.b < 120;
+            }
+        return red;
+    };
+    EXPECT_TRUE(host->muted());
+    EXPECT_EQ(host->audio().volumes().master, 0.f);
+    EXPECT_GT(badge_red(host->capture()), 3) << "no sound-off badge on a muted start";
+    EXPECT_FALSE(host->mute_overlay().notice_showing()) << "no notice for the state the game starts in";
+
+    const auto press_m = [this] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_m;
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    press_m();
+    EXPECT_FALSE(host->muted());
+    EXPECT_GT(host->audio().volumes().master, 0.f);
+    EXPECT_TRUE(host->mute_overlay().notice_showing());
+    EXPECT_EQ(badge_red(shot("window_sound_on.png")), 0);
+    press_m();
+    EXPECT_TRUE(host->muted());
+    EXPECT_GT(badge_red(shot("window_sound_off.png")), 3);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    frames(MuteOverlay::kNoticeFrames + 1);
+    EXPECT_FALSE(host->mute_overlay().notice_showing()) << "the notice stays";
+}
+
+// Gold next to yellow on the board, a bank too long for six places, the pool's own colours on
+// the three-colours badge: as a player sees them.
+TEST_F(WindowStage, GoldStandsApartFromYellowAndTheBadgesShowTheRealState) {
+    store.set("Coins", 1234567);
+    loadMedal(kNoLines);
+    set_pool({7, 4, 2});
+    board_from_rows({"47474", "12312", "23123", "31231", "12312"});
+    b->TreeColors.set_active(true);
+    engine.step_frame();
+    frames(1);
+    const FramePixels f = shot("window_gold_bank_badge.png");
+    // Gold and yellow where the light falls, left of each symbol.
+    const Vec2 yellow = stage_layout::cell_centre(1), gold = stage_layout::cell_centre(2);
+    const Rgb y = at(f, {yellow.x - 22, yellow.y + 8}), g = at(f, {gold.x - 22, gold.y + 8});
+    EXPECT_GT((y.r + y.g + y.b) - (g.r + g.g + g.b), 120) << "gold is as bright as yellow";
+    EXPECT_GT((y.g - y.b) * 100 / std::max(1, y.r - y.b) - (g.g - g.b) * 100 / std::max(1, g.r - g.b), 15)
+        << "gold has the hue of yellow";
+    EXPECT_EQ(boardtest::shown(field->CoinDsp), 1234567);
 }
 
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "runtime/config/ReadOnlyFile.h"
@@ -64,6 +65,26 @@ std::string where(std::string_view source, const toml::source_region& r) {
     return out.str();
 }
 
+// [sound]: the one setting the game writes itself (see SettingsWriter.h).
+constexpr std::string_view kSoundTable = "sound";
+
+std::optional<std::string> read_sound(const toml::node& node, std::string_view source, bool& muted,
+                                      std::vector<std::string>& warnings) {
+    const toml::table* t = node.as_table();
+    if (!t) return where(source, node.source()) + ": \"sound\" must be a table of settings";
+    for (const auto& [key, value] : *t) {
+        if (key.str() != "mute") {
+            warnings.push_back(where(source, key.source()) + ": unknown setting \"sound." + std::string(key.str()) +
+                               "\" ignored");
+            continue;
+        }
+        const std::optional<bool> on = value.value_exact<bool>();
+        if (!on) return where(source, value.source()) + ": sound.mute must be true or false";
+        muted = *on;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ServiceSettings default_service_settings() {
@@ -74,7 +95,7 @@ ServiceSettings default_service_settings() {
     s.video_unit_android = "house-rewarded-video";
     s.video_unit_ios = "house-rewarded-video";
     s.leaderboard_id = "sufia.time_stage";
-    // No outside page is known until one is configured; their buttons then do nothing.
+    // No outside page is known until one is configured; the title shows no button for it.
     return s;
 }
 
@@ -106,8 +127,16 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
         cfg.error = where(source_name, e.source()) + ": " + std::string(e.description());
         return cfg;
     }
+    bool muted = false;
     for (const auto& [table_key, table_node] : root) {
         const std::string_view table = table_key.str();
+        if (table == kSoundTable) {
+            if (std::optional<std::string> bad = read_sound(table_node, source_name, muted, cfg.warnings)) {
+                cfg.error = *bad;
+                return cfg;
+            }
+            continue;
+        }
         if (!known_table(table)) {
             cfg.warnings.push_back(where(source_name, table_key.source()) + ": unknown setting \"" +
                                    std::string(table) + "\" ignored");
@@ -146,6 +175,7 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
         }
     }
     cfg.services = std::move(read);
+    cfg.muted = muted;
     cfg.source = std::string(source_name);
     return cfg;
 }

@@ -21,6 +21,7 @@ namespace sufia {
 
 struct Config {
     ServiceSettings services;
+    bool muted = false;               // [sound] mute: the M key's last state, kept by the game
     std::string source;               // the file the settings came from; "" for defaults
     std::string error;                // "" unless the file was rejected (then: defaults)
     std::vector<std::string> warnings;  // settings that were ignored

@@ -18,9 +18,11 @@ struct SphereLook {
     std::uint32_t colour;
     bool dark_symbol;  // light spheres carry a dark symbol, so it stands out
 };
+// Yellow is a light lemon and gold a deep amber metal with a bright rim: the two differ in hue
+// and brightness at a glance, not only by their symbols.
 constexpr SphereLook kSpheres[8] = {
     {0x000000, false}, {0xE53935, false}, {0x1E88E5, false}, {0x43A047, false},
-    {0xFFE135, true},  {0x8E24AA, false}, {0x7C8A70, false}, {0xD9A520, true}};
+    {0xFFEE4A, true},  {0x8E24AA, false}, {0x7C8A70, false}, {0xA35000, false}};
 
 // The symbol of sphere n as a distance function, centred on c with size s.
 Canvas::Dist sphere_symbol(int n, P c, float s) {
@@ -94,6 +96,7 @@ PixelImage sphere(int n) {
             cv.fill([b](P p) { return circle(p, b, 7); }, {0.25f, 0.3f, 0.2f, 0.45f});
     }
     cv.stroke([c, r](P p) { return circle(p, c, r - 1); }, 2.5f, shade(base, 0.42f));
+    if (metal) cv.stroke([c, r](P p) { return circle(p, c, r - 5); }, 3.f, hex(0xFFD970, 0.9f));
     const auto sym = sphere_symbol(n, {64, 66}, 24);
     const Rgba ink = kSpheres[n].dark_symbol ? shade(base, 0.3f) : Rgba{1, 1, 1, 0.94f};
     const Rgba edge = kSpheres[n].dark_symbol ? Rgba{1, 1, 1, 0.45f} : shade(base, 0.38f);

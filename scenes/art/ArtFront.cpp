@@ -15,8 +15,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-const Rgba kBall[8] = {{}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFE135), hex(0x8E24AA),
-                       hex(0x7C8A70), hex(0xD9A520)};
+const Rgba kBall[8] = {{}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFEE4A), hex(0x8E24AA),
+                       hex(0x7C8A70), hex(0xA35000)};
 const Rgba kInk = hex(0x14112B);
 
 Box whole(const Canvas& cv, float in = 0) {
@@ -351,8 +351,22 @@ PixelImage dialog() {
     return cv.image();
 }
 
+// The sound-off badge the window shows while M has muted the game: a speaker, crossed out.
+PixelImage sound_off() {
+    Canvas cv(128, 128);
+    cv.fill([](P p) { return circle(p, {64, 64}, 60); }, hex(0x110D33, 0.85f));
+    cv.stroke([](P p) { return circle(p, {64, 64}, 58); }, 4, hex(0xF2C14E));
+    const std::vector<P> speaker{{26, 50}, {44, 50}, {66, 30}, {66, 98}, {44, 78}, {26, 78}};
+    cv.fill([speaker](P p) { return polygon(p, speaker); }, {1, 1, 1, 1});
+    const Rgba red = hex(0xFF5252);
+    cv.fill([](P p) { return polyline(p, {{78, 48}, {104, 80}}, 5); }, red);
+    cv.fill([](P p) { return polyline(p, {{78, 80}, {104, 48}}, 5); }, red);
+    return cv.image();
+}
+
 const Named kFront[] = {
     {"dialog", dialog},
+    {"sound_off", sound_off},
     {"advert_banner", advert_banner},
     {"trophy", trophy},
     {"advert_card", advert_card},

@@ -195,8 +195,8 @@ PixelImage fever_mark() {
 PixelImage three_colours() {
     Canvas cv(300, 152);
     plate(cv, whole(cv, 3), {hex(0x4A2C9A), hex(0x1E1250), hex(0xF2C14E), 5, 36, 0.2f});
-    const Rgba cols[3] = {kRed, kBlue, kGreen};
-    for (int i = 0; i < 3; ++i) ball(cv, {100 + 50 * static_cast<float>(i), 46}, 20, cols[i]);
+    // A tray for the pool's own spheres, which the scene lays on it.
+    inset(cv, {22, 12, 278, 80}, 26, hex(0x0E0830, 0.85f));
     return cv.image();
 }
 
@@ -260,9 +260,9 @@ PixelImage side_counter() {
 }
 
 PixelImage coin_counter() {
-    Canvas cv(520, 120);
+    Canvas cv(600, 120);
     plate(cv, whole(cv, 2), {hex(0x221C4E, 0.95f), hex(0x0E0B26, 0.95f), hex(0xF2C14E), 5, 50, 0.15f});
-    inset(cv, {90, 14, 506, 106}, 30, hex(0x05040F, 0.8f));
+    inset(cv, {90, 14, 586, 106}, 30, hex(0x05040F, 0.8f));
     coin(cv, {50, 60}, 36);
     return cv.image();
 }
@@ -464,6 +464,15 @@ PixelImage touch_area() {
     return cv.image();
 }
 
+// The field's drag hint: a dark band with a turning arrow at each end.
+PixelImage drag_hint() {
+    Canvas cv(420, 110);
+    plate(cv, {4, 4, 416, 106}, {hex(0x1A1446, 0.85f), hex(0x0B0826, 0.85f), hex(0x80DEEA, 0.9f), 3, 30, 0.12f});
+    arrow_head(cv, {34, 55}, 22, true, {1, 1, 1, 0.95f}, hex(0x00838F));
+    arrow_head(cv, {386, 55}, 22, false, {1, 1, 1, 0.95f}, hex(0x00838F));
+    return cv.image();
+}
+
 PixelImage loading() {
     Canvas cv(180, 320);
     backdrop(cv, hex(0x1B1446), hex(0x07081A));
@@ -512,6 +521,7 @@ const Named kStage[] = {
     {"warp_ring", warp_ring},
     {"select_ring", select_ring},
     {"touch_area", touch_area},
+    {"drag_hint", drag_hint},
     {"loading", loading},
 };
 
