@@ -75,17 +75,6 @@ ReadOnlyFile::Status ReadOnlyFile::read_all(std::string& out) {
     return Status::Ok;
 }
 
-const char* describe(ReadOnlyFile::Status s) {
-    switch (s) {
-        case ReadOnlyFile::Status::Ok: return "";
-        case ReadOnlyFile::Status::Missing: return "no such file";
-        case ReadOnlyFile::Status::Unreadable: return "cannot read the file";
-        case ReadOnlyFile::Status::NotRegular: return "not a regular file";
-        case ReadOnlyFile::Status::TooLarge: return "too large";
-    }
-    return "";
-}
-
 ReadOnlyFileBuf::int_type ReadOnlyFileBuf::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     const std::size_t got = file_.read(block_, sizeof block_);

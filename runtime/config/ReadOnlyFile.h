@@ -34,9 +34,6 @@ private:
     bool failed_ = false, over_cap_ = false;
 };
 
-// Why a file was refused, in a few words for a message ("" for Ok).
-const char* describe(ReadOnlyFile::Status s);
-
 // A stream buffer over an open ReadOnlyFile, read in blocks.
 class ReadOnlyFileBuf : public std::streambuf {
 public:
