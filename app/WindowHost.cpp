@@ -26,12 +26,13 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {}
 
 std::vector<UiEntry> WindowHost::overlay() {
     std::vector<UiEntry> all = adverts_.entries();
     for (UiEntry& e : ranking_.entries()) all.push_back(e);
     for (UiEntry& e : mute_.entries()) all.push_back(e);
+    for (UiEntry& e : store_notice_.entries()) all.push_back(e);
     return all;
 }
 

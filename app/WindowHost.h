@@ -18,6 +18,7 @@
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
 #include "app/MuteOverlay.h"
+#include "app/StoreNotice.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
 #include "runtime/input/Input.h"
@@ -83,6 +84,7 @@ private:
     AdvertOverlay adverts_;
     LeaderboardOverlay ranking_;
     MuteOverlay mute_;
+    StoreNotice store_notice_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false;

@@ -1,8 +1,10 @@
 #include "app/sim/Headless.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -41,15 +43,16 @@ SufiaData* find_board(Engine& engine) {
     return nullptr;
 }
 
-// The saved values a run starts from: the player's, read without changing them.
+// The saved values a run starts from: the player's, read without changing anything in the
+// folder (nothing is created, moved or written there). A save that cannot be read is said
+// in one line and the run starts from a new player's values.
 std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
     const auto dir = data_directory(data_dir);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) return "cannot use the data folder " + dir.string();
-    const auto file = dir / "progress.db";
-    SqliteStore s = SqliteStore::open(file);
-    if (!s.persistent()) return "cannot use the data folder " + file.parent_path().string();
+    // A missing folder is a new player; a path through a file, or to one, is a mistake.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno != ENOENT)
+        return "cannot use the data folder " + dir.string();
+    SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
     return std::nullopt;

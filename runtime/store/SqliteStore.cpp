@@ -6,34 +6,48 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "runtime/store/SavePlace.h"
+#include "runtime/store/StoreCheck.h"
+
 namespace sufia {
 
 namespace {
 
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+using Verdict = StoreCheck::Verdict;
 
-// Checks that the file is a database we can read and write, with our table in place.
-bool usable(sqlite3* db) {
-    if (!exec(db, "PRAGMA busy_timeout = 2000")) return false;
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    sqlite3_finalize(st);
-    return ok && exec(db, "CREATE TABLE IF NOT EXISTS stored_integers ("
-                          "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
-}
-
-sqlite3* open_file(const std::string& name) {
+sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
+    sqlite3_busy_timeout(db, busy_timeout_ms);
     return db;
+}
+
+sqlite3* fresh_memory() {
+    sqlite3* db = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+    if (!db || check_store(db, true).verdict != Verdict::good) std::abort();  // cannot happen in memory
+    return db;
+}
+
+// A copy of the file's database in memory, so a run that cannot save still starts from the
+// player's values; its indexes are rebuilt from the tables (the file's may be the damage).
+// Null when the file cannot be read or the copy cannot serve as the store.
+sqlite3* copy_into_memory(sqlite3* file) {
+    sqlite3* mem = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+    if (!mem) return nullptr;
+    sqlite3_busy_timeout(file, 0);  // the busy wait has been had already
+    sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
+    const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(b);
+    if (!copied || sqlite3_exec(mem, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        check_store(mem, true).verdict != Verdict::good) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    return mem;
 }
 
 std::filesystem::path aside_name(const std::filesystem::path& file) {
@@ -41,57 +55,124 @@ std::filesystem::path aside_name(const std::filesystem::path& file) {
         std::filesystem::path p = file;
         p += ".corrupt-" + std::to_string(n);
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) return p;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
     }
+}
+
+// What came of trying the file itself.
+struct Attempt {
+    sqlite3* db = nullptr;  // the file, open and checked (good), or open and unusable
+    StoreCheck check;
+    bool created = false;   // the file was made by this attempt and never held data
+};
+
+Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& options) {
+    Attempt a;
+    const save_place::FileCheck fc = save_place::check_file(file);
+    if (!fc.refused.empty()) {
+        a.check = {Verdict::unusable, fc.refused};
+        return a;
+    }
+    if (!fc.exists) {
+        const std::string why = options.read_only ? "there is no save file" : save_place::create_private_file(file);
+        if (!why.empty()) {
+            a.check = {Verdict::unusable, why};
+            return a;
+        }
+        a.created = true;
+    }
+    const int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    a.db = open_file(file.string(), flags, options.busy_timeout_ms);
+    if (!a.db) {
+        a.check = {Verdict::unusable, "the save file cannot be opened"};
+        return a;
+    }
+    a.check = check_store(a.db, !options.read_only);
+    return a;
+}
+
+void forget(Attempt& a, const std::filesystem::path& file) {
+    sqlite3_close(a.db);
+    a.db = nullptr;
+    // An empty file this run made is no save: nothing of the player's goes with it.
+    std::error_code ec;
+    if (a.created && std::filesystem::file_size(file, ec) == 0 && !ec) std::filesystem::remove(file, ec);
+}
+
+std::string with_place(const std::string& why, const std::filesystem::path& file) {
+    return why + " (" + file.string() + ")";
 }
 
 }  // namespace
 
-SqliteStore SqliteStore::open(const std::filesystem::path& file) {
+SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpenOptions& options) {
     SqliteStore s;
-    const std::string name = file.string();
-    if (name == ":memory:") {
-        s.db_ = open_file(name);
-        if (!s.db_ || !usable(s.db_) || !s.prepare()) std::abort();  // cannot happen in memory
+    s.status_ = {options.read_only ? StoreStatus::Kind::memory : StoreStatus::Kind::saving, {}};
+    if (file.string() == ":memory:") {
+        s.db_ = fresh_memory();
+        s.status_.kind = StoreStatus::Kind::memory;
         return s;
     }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    s.db_ = open_file(name);
-    if (s.db_ && usable(s.db_)) {
-        s.persistent_ = true;
-        return s;
-    }
-    sqlite3_close(s.db_);
-    s.db_ = nullptr;
-    // Keep what was there for the player to recover; start a fresh store beside it.
-    if (std::filesystem::exists(file, ec)) {
-        const auto aside = aside_name(file);
-        std::filesystem::rename(file, aside, ec);
-        if (!ec) {
-            s.moved_aside_ = aside.string();
-            std::fprintf(stderr, "sufia: saved progress in %s was unreadable; kept it as %s and started afresh\n",
-                         name.c_str(), s.moved_aside_.c_str());
-            s.db_ = open_file(name);
-            if (s.db_ && usable(s.db_)) {
-                s.persistent_ = true;
-                return s;
-            }
-            sqlite3_close(s.db_);
-            s.db_ = nullptr;
+    // Every way of not using the file: one line, and this run in memory (from the file's
+    // values when they could be copied).
+    auto without_file = [&s, &file, &options](sqlite3* copy, const std::string& why) {
+        s.db_ = copy ? copy : fresh_memory();
+        const std::string line = with_place(why, file);
+        if (options.read_only) {
+            std::fprintf(stderr, "sufia: %s; the run starts from a new player's values\n", line.c_str());
+        } else {
+            std::fprintf(stderr, "sufia: %s; progress of this run will not be saved\n", line.c_str());
+            s.status_ = {StoreStatus::Kind::fallback, why};
         }
+        return std::move(s);
+    };
+
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    if (std::string why = save_place::check_folder(dir, !options.read_only); !why.empty())
+        return without_file(nullptr, why);
+
+    Attempt a = attempt(file, options);
+    if (a.check.verdict == Verdict::good) {
+        if (!options.read_only) {
+            save_place::make_private(file);  // only a save in use: one left alone stays as it was
+            s.db_ = a.db;
+            return s;
+        }
+        sqlite3* copy = copy_into_memory(a.db);
+        sqlite3_close(a.db);
+        if (!copy) return without_file(nullptr, "the save file cannot be read");
+        s.db_ = copy;
+        return s;
     }
-    std::fprintf(stderr, "sufia: cannot keep saved progress in %s; progress of this run will not be saved\n",
-                 name.c_str());
-    s.db_ = open_file(":memory:");
-    if (!s.db_ || !usable(s.db_)) std::abort();
-    return s;
+    // Not a database at all: nothing in it can be played on, so it is kept aside for the
+    // player and a fresh save takes its place. A run that only reads moves nothing.
+    if (a.check.verdict == Verdict::unreadable && !options.read_only && !a.created) {
+        sqlite3_close(a.db);
+        a.db = nullptr;
+        const auto aside = aside_name(file);
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        if (ec) return without_file(nullptr, a.check.why + " and cannot be moved aside");
+        s.moved_aside_ = aside.string();
+        Attempt fresh = attempt(file, options);
+        if (fresh.check.verdict == Verdict::good) {
+            std::fprintf(stderr, "sufia: saved progress in %s was unreadable; kept it as %s and started afresh\n",
+                         file.string().c_str(), s.moved_aside_.c_str());
+            s.db_ = fresh.db;
+            return s;
+        }
+        forget(fresh, file);
+        return without_file(nullptr, "the old save was unreadable and a new one cannot be made: " + fresh.check.why);
+    }
+    // The file opened but cannot be used: it stays as it is, untouched.
+    sqlite3* copy = a.db && a.check.verdict != Verdict::unreadable ? copy_into_memory(a.db) : nullptr;
+    forget(a, file);
+    return without_file(copy, a.check.why);
 }
 
-bool SqliteStore::prepare() { return db_ != nullptr; }
-
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
-    : db_(o.db_), moved_aside_(std::move(o.moved_aside_)), persistent_(o.persistent_) {
+    : db_(o.db_), moved_aside_(std::move(o.moved_aside_)), status_(std::move(o.status_)),
+      write_failing_(o.write_failing_) {
     o.db_ = nullptr;
 }
 
@@ -101,7 +182,8 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         db_ = o.db_;
         o.db_ = nullptr;
         moved_aside_ = std::move(o.moved_aside_);
-        persistent_ = o.persistent_;
+        status_ = std::move(o.status_);
+        write_failing_ = o.write_failing_;
     }
     return *this;
 }
@@ -136,17 +218,28 @@ std::int32_t SqliteStore::get(std::string_view key, std::int32_t fallback) {
 
 void SqliteStore::set(std::string_view key, std::int32_t value) {
     // One statement in autocommit mode is one committed transaction.
+    // (Preparing reads the schema, so a lock can stop it as well as the write.)
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_,
-                           "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, value);
-    if (sqlite3_step(st) != SQLITE_DONE)
+    bool saved = sqlite3_prepare_v2(db_,
+                                    "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                    -1, &st, nullptr) == SQLITE_OK;
+    if (saved) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, value);
+        saved = sqlite3_step(st) == SQLITE_DONE;
+    }
+    // A save that stops taking writes mid-run (a full disk, a long lock) is said once, and
+    // shown, until a write goes through again.
+    if (!saved && status_.kind == StoreStatus::Kind::saving) {
         std::fprintf(stderr, "sufia: could not save \"%.*s\": %s\n", static_cast<int>(key.size()), key.data(),
                      sqlite3_errmsg(db_));
+        status_ = {StoreStatus::Kind::fallback, std::string("saving failed: ") + sqlite3_errmsg(db_)};
+        write_failing_ = true;
+    } else if (saved && write_failing_) {
+        status_ = {StoreStatus::Kind::saving, {}};
+        write_failing_ = false;
+    }
     sqlite3_finalize(st);
 }
 

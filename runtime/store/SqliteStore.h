@@ -1,8 +1,14 @@
 #pragma once
 // The stored-integer store on SQLite: one table of key -> integer, every write its own
-// committed transaction. open() never fails the game: a file that is not a database (or is
-// unreadable) is moved aside, never deleted, with one line on stderr, and a fresh store is
-// made in its place; if even that fails, the store keeps values in memory for this run.
+// committed transaction. open() never fails the game and never loses the player's file:
+//  - a file SQLite cannot read as a database is moved aside (never deleted) with one line
+//    on stderr, and a fresh store is made in its place;
+//  - a file that reads but cannot be used (locked by another program, damaged, read-only,
+//    a table of the wrong shape, a full disk) stays where it is, untouched; the store then
+//    runs in memory for this run, starting from what the file holds when it can be read,
+//    says so in one line and reports it through status();
+//  - a link in place of the file, or a data folder of another user or writable by others,
+//    is refused the same way, never followed.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,10 +21,17 @@ struct sqlite3;
 
 namespace sufia {
 
+struct StoreOpenOptions {
+    // Reads the file into memory and never creates, moves or writes anything on disk.
+    bool read_only = false;
+    // How long to wait for another program's lock before giving up on the file.
+    int busy_timeout_ms = 2000;
+};
+
 class SqliteStore final : public IntStore {
 public:
     // ":memory:" opens an in-memory database (tests).
-    static SqliteStore open(const std::filesystem::path& file);
+    static SqliteStore open(const std::filesystem::path& file, const StoreOpenOptions& options = {});
     static SqliteStore in_memory() { return open(":memory:"); }
 
     SqliteStore(SqliteStore&& o) noexcept;
@@ -28,17 +41,18 @@ public:
     bool has(std::string_view key) override;
     std::int32_t get(std::string_view key, std::int32_t fallback = 0) override;
     void set(std::string_view key, std::int32_t value) override;
+    StoreStatus status() const override { return status_; }
 
     sqlite3* handle() const { return db_; }  // for other tables in the same file (leaderboard)
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
-    bool persistent() const { return persistent_; }
+    bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
 private:
     SqliteStore() = default;
-    bool prepare();
     sqlite3* db_ = nullptr;
     std::string moved_aside_;
-    bool persistent_ = false;
+    StoreStatus status_;
+    bool write_failing_ = false;  // the file's last write failed: status_ says so until one works
 };
 
 // Where the save lives: --data-dir, else $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia, else
