@@ -1,5 +1,6 @@
 // Opening a save file: any bytes in progress.db give a store that keeps what is set in it
-// (on disk, or in memory for this run), and a file that was there is never lost.
+// (on disk, or in memory for this run), a file that was there is never lost, and a
+// read-only open leaves the folder exactly as it was.
 
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fuzz/Expect.h"
@@ -22,6 +24,19 @@ std::filesystem::path folder() {
     return dir;
 }
 
+// The folder holds the one file, with exactly these bytes.
+bool folder_holds_only(const std::filesystem::path& dir, const std::filesystem::path& file, const std::uint8_t* data,
+                       std::size_t size) {
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        (void)e;
+        ++entries;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return entries == 1 && bytes == std::string(reinterpret_cast<const char*>(data), size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     const auto file = dir / "progress.db";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    {
+        // Read only (a headless run's --data-dir): the store works in memory and the folder is
+        // left exactly as it was.
+        SqliteStore store = SqliteStore::open(file, StoreOpenOptions{.read_only = true});
+        store.set("Coins", 77);
+        fuzz::expect(store.get("Coins", 0) == 77, "a read-only store keeps what is set in memory");
+    }
+    fuzz::expect(folder_holds_only(dir, file, data, size), "a read-only open changes nothing on disk");
     {
         SqliteStore store = SqliteStore::open(file);
         store.get("Coins", 100);
