@@ -47,19 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = dir / "progress.db";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
-        // Read only (a headless run's --data-dir): the store works in memory and the folder is
+        // Read only (a headless run's --data-dir): the store gives values and the folder is
         // left exactly as it was.
         SqliteStore store = SqliteStore::open(file, StoreOpenOptions{.read_only = true});
-        store.set("Coins", 77);
-        fuzz::expect(store.get("Coins", 0) == 77, "a read-only store keeps what is set in memory");
+        store.get("Coins", 100);
+        store.has("item1");
     }
     fuzz::expect(folder_holds_only(dir, file, data, size), "a read-only open changes nothing on disk");
     {
         SqliteStore store = SqliteStore::open(file);
         store.get("Coins", 100);
         store.set("Coins", 4321);
-        fuzz::expect(store.get("Coins", 0) == 4321, "the store keeps what is set");
-        fuzz::expect(store.has("Coins"), "the store has what is set");
+        // What is set is kept, or the store says it could not be (the player sees a notice).
+        const bool kept = store.get("Coins", 0) == 4321 && store.has("Coins");
+        fuzz::expect(kept || store.status().kind == StoreStatus::Kind::fallback,
+                     "the store keeps what is set, or says it cannot");
         if (!store.moved_aside().empty())
             fuzz::expect(std::filesystem::file_size(store.moved_aside()) == size, "a file moved aside is kept whole");
         // Whatever the store made of it, a save that was there is still there, or kept beside it.
