@@ -186,7 +186,7 @@ bool WindowHost::frame() {
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
     window_->present();
-    if (paused()) SDL_Delay(30);  // nothing moves: no need to draw at full rate
+    if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
 }
 

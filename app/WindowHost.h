@@ -59,7 +59,15 @@ public:
 
     // Draws the current state and reads it back (screenshots and tests).
     FramePixels capture();
-    bool paused() const { return !focused_ || minimised_; }
+    bool paused() const { return !focused_ || minimised_ || hidden_; }
+    // The page (or window) is out of sight: the clock and the sound stand still until it
+    // shows again, and the time it was away is not made up for.
+    void set_hidden(bool hidden) {
+        hidden_ = hidden;
+        audio_.pause(paused());
+        last_tick_ = SDL_GetPerformanceCounter();
+        sim_target_us_ = engine_.now_us();
+    }
     bool muted() const { return muted_; }
     const MuteOverlay& mute_overlay() const { return mute_; }
 
@@ -87,7 +95,7 @@ private:
     StoreNotice store_notice_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
-    bool focused_ = true, minimised_ = false;
+    bool focused_ = true, minimised_ = false, hidden_ = false;
     bool muted_ = false;
     Volumes unmuted_;
     std::uint64_t last_tick_ = 0;

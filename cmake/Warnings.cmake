@@ -1,6 +1,17 @@
 # Warnings (and optionally sanitizers) for every target of the project.
 add_library(sufia_options INTERFACE)
-target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(sufia_options INTERFACE -Wshadow=local)
+else()
+  # Clang (the browser build's emscripten) names the same check differently.
+  target_compile_options(sufia_options INTERFACE -Wshadow-uncaptured-local)
+  # Clang 14 with libc++ 13 finds the coroutine traits only under experimental/ (see
+  # platform/Coroutine.h) and says so on every routine.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    target_compile_options(sufia_options INTERFACE -Wno-deprecated-experimental-coroutine)
+  endif()
+endif()
 if(SUFIA_WERROR)
   target_compile_options(sufia_options INTERFACE -Werror)
 endif()

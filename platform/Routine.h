@@ -7,7 +7,7 @@
 // independent run. Parameters are taken by value (they live in the coroutine frame).
 
 #include <concepts>
-#include <coroutine>
+#include "platform/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <type_traits>
@@ -26,14 +26,14 @@ public:
         explicit promise_type(C& self, A&&...) : owner(&self) {}
 
         Routine get_return_object() noexcept { return {}; }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_never final_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_never final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }
     };
 };
 
-using RoutineHandle = std::coroutine_handle<Routine::promise_type>;
+using RoutineHandle = coro::coroutine_handle<Routine::promise_type>;
 
 // co_await wait(seconds): resume on the first frame at or after now + seconds.
 // co_await next_frame(): resume on the next frame.

@@ -2,12 +2,16 @@
 
 #include <vector>
 
+#include "runtime/render/GlTarget.h"
+
 namespace sufia::gl {
 
 namespace {
 GLuint compile(GLenum kind, const char* src, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    // One source for every target: the target's preamble names the language version.
+    const char* parts[] = {gl_target::shader_preamble(), src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -1,7 +1,7 @@
 #pragma once
 // Small OpenGL helpers: shader programs that report their compile log, and owned names.
 
-#include <epoxy/gl.h>
+#include "GlApi.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "runtime/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "GlApi.h"
 #include <stb_image_write.h>
 
 #include <algorithm>

@@ -8,8 +8,7 @@ namespace sufia {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+const char* kVertex = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_tint;
 uniform vec2 u_size;
@@ -22,8 +21,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
+const char* kFragment = R"(in vec2 v_uv;
 in vec4 v_tint;
 uniform sampler2D u_tex;
 out vec4 frag;

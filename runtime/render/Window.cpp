@@ -1,6 +1,7 @@
 #include "runtime/render/Window.h"
 
-#include <epoxy/gl.h>
+#include "GlApi.h"
+#include "runtime/render/GlTarget.h"
 
 #include <algorithm>
 #include <string_view>
@@ -8,10 +9,7 @@
 namespace sufia {
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
-    // Without a runtime folder no Wayland display can be reached; skipping the probe spares
-    // the player its complaint on stderr.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("XDG_RUNTIME_DIR") && !SDL_getenv("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+    gl_target::choose_video_driver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -22,9 +20,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         error = "no display";
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    gl_target::request_context();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -52,11 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
-        return nullptr;
-    }
+    if (!gl_target::context_usable(error)) return nullptr;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->gl_version_ = version ? version : "";
     // Adaptive vsync first (a late frame tears rather than halving the rate), then plain.
@@ -92,12 +84,9 @@ void Window::toggle_fullscreen() { SDL_SetWindowFullscreen(window_, fullscreen()
 
 void Window::present() {
     SDL_GL_SwapWindow(window_);
-    // A driver without vsync (or one that ignores it, as software GL may) would spin; cap the
-    // rate at the display's.
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last_present_) / freq;
-    if (spent < frame_seconds_ * 0.95) SDL_Delay(static_cast<Uint32>((frame_seconds_ - spent) * 1000));
-    last_present_ = SDL_GetPerformanceCounter();
+    gl_target::pace_frame(last_present_, frame_seconds_);
 }
+
+void Window::rest(int ms) { gl_target::rest(ms); }
 
 }  // namespace sufia

@@ -40,6 +40,8 @@ public:
     bool fullscreen() const;
     // Shows the frame, then waits out what is left of the frame's time when vsync did not.
     void present();
+    // A pause of about ms between frames while nothing moves, where the frame loop is ours.
+    void rest(int ms);
     bool vsync() const { return vsync_; }
     const std::string& gl_version() const { return gl_version_; }
 

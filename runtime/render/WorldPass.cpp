@@ -13,8 +13,7 @@ namespace sufia {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+const char* kVertex = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 i_pos;
 layout(location = 3) in vec4 i_rot;
@@ -44,8 +43,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec3 v_world;
+const char* kFragment = R"(in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
 in vec3 v_local_normal;

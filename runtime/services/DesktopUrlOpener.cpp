@@ -16,15 +16,6 @@ namespace sufia {
 
 namespace {
 
-constexpr std::size_t kMaxUrl = 2048;
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
 // The address as it may be shown on a terminal: non-printable bytes as '?', cut short.
 std::string printable(std::string_view url) {
     std::string out;
@@ -37,24 +28,6 @@ std::string printable(std::string_view url) {
 }
 
 }  // namespace
-
-bool url_allowed(std::string_view url) {
-    if (url.empty() || url.size() > kMaxUrl) return false;
-    for (char c : url) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f) return false;
-    }
-    std::string_view rest;
-    if (starts_with_nocase(url, "https://")) rest = url.substr(8);
-    else if (starts_with_nocase(url, "http://")) rest = url.substr(7);
-    else return false;
-    // A host must follow: something before the first '/', '?' or '#' that is not only port
-    // or credentials punctuation.
-    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-    const std::size_t at = host.rfind('@');
-    const std::string_view name = at == std::string_view::npos ? host : host.substr(at + 1);
-    return !name.empty() && name.front() != ':' && name.front() != '.';
-}
 
 DesktopUrlOpener::~DesktopUrlOpener() { reap(); }
 

@@ -11,12 +11,9 @@
 #include <sys/types.h>
 
 #include "platform/Services.h"
+#include "runtime/services/UrlRule.h"
 
 namespace sufia {
-
-// Whether an address may be opened: "http://" or "https://" (any case) followed by a host,
-// printable ASCII only (no spaces or control characters), at most 2048 characters.
-bool url_allowed(std::string_view url);
 
 class DesktopUrlOpener final : public UrlOpener {
 public:

@@ -12,7 +12,6 @@ namespace sufia::art {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 struct SphereLook {
     std::uint32_t colour;

@@ -1,0 +1,26 @@
+# The browser page: index.html, index.js and index.wasm in build/<preset>/page/, the UI font
+# packed inside. Serve that folder with any static web server.
+add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(sufia_page PRIVATE sufia_host)
+target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
+set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
+target_link_options(sufia_page PRIVATE
+  -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sENVIRONMENT=web
+  # The page stays as written (this emscripten cannot minify it).
+  -sMINIFY_HTML=0
+  --embed-file "${SUFIA_UI_FONT_FILE}@${SUFIA_UI_FONT}"
+  --shell-file "${_shell}")
+set_target_properties(sufia_page PROPERTIES
+  OUTPUT_NAME index SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/page"
+  LINK_DEPENDS "${_shell};${PROJECT_SOURCE_DIR}/web/page_library.js")
+
+# The page in Debian's Chromium (ctest --test-dir build/web).
+add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
+set_tests_properties(browser PROPERTIES TIMEOUT 600)

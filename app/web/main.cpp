@@ -1,0 +1,194 @@
+// sufia in a browser page: the title scene in the page's canvas, the frame loop handed to the
+// browser (one engine frame per 1/60 s of page time, as in the window), saved progress on the
+// browser's persistent storage (IndexedDB through emscripten's file system) and the page's
+// read-only `sufia` object fed by the exported readers at the end of this file.
+//
+// Start-up: main() mounts the save folder and asks the browser for its files; the game starts
+// when they are in (or, when the browser keeps none, on a store in memory with a notice).
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/WindowHost.h"
+#include "board/SufiaData.h"
+#include "engine/Engine.h"
+#include "field/CoinMain.h"
+#include "frontend/SaveLoad.h"
+#include "runtime/config/Config.h"
+#include "runtime/config/SettingsWriter.h"
+#include "runtime/input/BackKey.h"
+#include "runtime/physics/OdePhysics.h"
+#include "runtime/services/web/WebServices.h"
+#include "runtime/store/SqliteStore.h"
+#include "scenes/Registry.h"
+
+namespace sufia {
+namespace {
+
+constexpr const char* kSaveFolder = "/save";
+// The bank of a medal stage in play is written at most this often (and whenever the page
+// hides), so a closed tab loses at most this much play.
+constexpr std::int64_t kBankSaveEveryFrames = 60;
+
+struct PageGame {
+    PageGame(SqliteStore s, std::uint64_t seed)
+        : store(std::move(s)), engine(EngineConfig{seed, 60}), seed_(seed) {}
+
+    SqliteStore store;
+    Engine engine;
+    std::optional<WebServices> services;
+    OdePhysics physics;
+    std::unique_ptr<WindowHost> host;
+    std::uint64_t seed_;
+    int flushed_changes = -1;
+    std::int64_t bank_saved_frame = 0;
+
+    SufiaData* board() {
+        for (Object o : engine.world().objects())
+            if (auto* b = o.get<SufiaData>()) return b;
+        return nullptr;
+    }
+    // The medal stage's live bank, or nothing outside it.
+    std::optional<std::int32_t> live_bank() {
+        SufiaData* b = board();
+        if (!b || b->timeStage) return std::nullopt;
+        CoinMain* field = b->coinMain();
+        if (!field) return std::nullopt;
+        return field->CoinScore;
+    }
+    void save_bank() {
+        if (const auto bank = live_bank(); bank && (!store.has("Coins") || store.get("Coins") != *bank))
+            SaveLoad::CoinSave(*bank);
+    }
+    // Every committed write since the last flush goes to the browser's storage.
+    void flush_if_written() {
+        const int changes = sqlite3_total_changes(store.handle());
+        if (changes == flushed_changes) return;
+        flushed_changes = changes;
+        if (store.persistent()) EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
+    }
+};
+
+std::unique_ptr<PageGame> game;
+
+void frame() {
+    if (!game->host->frame()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (game->engine.frame() - game->bank_saved_frame >= kBankSaveEveryFrames) {
+        game->bank_saved_frame = game->engine.frame();
+        game->save_bank();
+    }
+    game->flush_if_written();
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!game || !game->host) return EM_FALSE;
+    game->host->set_hidden(e->hidden);
+    if (e->hidden) {
+        // A hidden page may never come back (a closed tab, a phone reclaiming memory).
+        game->save_bank();
+        game->flush_if_written();
+    }
+    return EM_FALSE;
+}
+
+void notice(const char* text) {
+    EM_ASM({ if (Module.sufiaNotice) Module.sufiaNotice(UTF8ToString($0)); }, text);
+}
+
+int start(bool storage) {
+    std::optional<SqliteStore> store;
+    if (storage) {
+        // A file there that cannot be used: the store says so, and so does the game's strip.
+        store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db");
+    } else {
+        // The page has said why on the console.
+        notice("Progress is not saved in this browser.");
+        store = SqliteStore::in_memory();
+    }
+    // The run seed: the page address's ?seed=N, else 1 as on the desktop.
+    const auto seed = static_cast<std::uint64_t>(EM_ASM_DOUBLE({
+        const s = new URLSearchParams(location.search).get("seed");
+        return s !== null && s.length < 16 && /^[0-9]+$/.test(s) ? Number(s) : 1;
+    }));
+    game = std::make_unique<PageGame>(std::move(*store), seed);
+    Engine& engine = game->engine;
+    engine.set_store(&game->store);
+    // The settings file (the M key's state) lives in the saved folder too, when there is one.
+    if (storage) setenv("XDG_CONFIG_HOME", (std::string(kSaveFolder) + "/config").c_str(), 1);
+    const Config config = load_config("");
+    game->services.emplace(engine, game->store.handle(), config);
+    engine.set_physics(&game->physics);
+    register_scenes(engine);
+    WindowHostOptions options;
+    options.muted = config.muted;
+    options.on_mute = [told = false](bool muted) mutable {
+        const std::string why = save_mute_setting(default_config_path(), muted);
+        if (why.empty()) {
+            EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
+        } else if (!told) {
+            told = true;
+            std::fprintf(stderr, "sufia: the sound setting is not saved (%s); it lasts for this visit\n", why.c_str());
+        }
+    };
+    std::string error;
+    game->host = WindowHost::open(engine, std::move(options), error);
+    if (!game->host) {
+        std::fprintf(stderr, "sufia: cannot draw in this page (%s)\n", error.c_str());
+        notice("This browser cannot show the game (WebGL 2 is needed).");
+        return 1;
+    }
+    // The page's Escape key and back gesture have their own meanings; the title stays open.
+    game->host->input().on_back = [] { press_back(game->engine.world()); };
+    engine.load_now("Top");
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
+    game->flush_if_written();
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
+
+}  // namespace
+}  // namespace sufia
+
+extern "C" {
+
+void sufia_keep_sdl_helpers();  // web/page_library.js
+
+// Called by the page once the save folder holds what the browser kept (storage = 1), or
+// when the browser keeps nothing (storage = 0).
+EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0); }
+
+// Readers behind the page's `sufia` object.
+EMSCRIPTEN_KEEPALIVE int sufia_ready() { return sufia::game && sufia::game->host ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int sufia_bank() {
+    if (!sufia::game) return -1;
+    if (const auto bank = sufia::game->live_bank()) return *bank;
+    return sufia::game->store.get("Coins", -1);
+}
+EMSCRIPTEN_KEEPALIVE const char* sufia_scene() { return sufia::game ? sufia::game->engine.scene_name().c_str() : ""; }
+EMSCRIPTEN_KEEPALIVE double sufia_seed() { return sufia::game ? static_cast<double>(sufia::game->seed_) : -1; }
+EMSCRIPTEN_KEEPALIVE int sufia_time_left() {
+    sufia::SufiaData* b = sufia::game ? sufia::game->board() : nullptr;
+    return b && b->timeStage ? b->timeSts : -1;
+}
+EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->store.persistent() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double sufia_now() { return sufia::game ? static_cast<double>(sufia::game->engine.now_us()) / 1e6 : 0; }
+}
+
+int main() {
+    sufia_keep_sdl_helpers();
+    // The leaderboard's local player; the browser has no user name to offer.
+    setenv("USER", "Player", 1);
+    // The page's script mounts the save folder, fills it and calls sufia_start.
+    EM_ASM({ Module.sufiaMountSaves(UTF8ToString($0)); }, sufia::kSaveFolder);
+    return 0;
+}
