@@ -7,7 +7,7 @@
 
 #include "fuzz/Expect.h"
 #include "runtime/config/Config.h"
-#include "runtime/services/DesktopUrlOpener.h"
+#include "runtime/services/UrlRule.h"
 
 using namespace sufia;
 
