@@ -104,6 +104,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json)
         return error("--seconds, --bot, --record, --replay and --json go with --headless");
+    opt.seed_given = seed->count() > 0;  // else the window run takes a fresh seed
     out.action = CommandLine::Action::Window;
     return out;
 }

@@ -2,23 +2,44 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "app/WindowHost.h"
 #include "engine/Engine.h"
+#include "frontend/GameCenterManager.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
 
 namespace sufia {
 
+std::uint64_t fresh_seed() {
+    std::random_device entropy;
+    std::uint64_t s = 0;
+    while (s == 0) s = entropy() % 4'294'967'295u + 1;
+    return s;
+}
+
 int run(const Options& opt) {
+    const std::uint64_t seed = opt.seed_given ? opt.seed : fresh_seed();
+    std::printf("sufia: run seed %llu (--seed %llu plays it again)\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    // From here on SIGTERM and SIGINT end the run through the frame loop, which saves first.
+    install_stop_signals();
     SqliteStore store = SqliteStore::open(data_directory(opt.data_dir) / "progress.db");
-    Engine engine(EngineConfig{opt.seed, 60});
+    FieldSnapshotStore field(store.handle());
+    Engine engine(EngineConfig{seed, 60});
     engine.set_store(&store);
+    engine.set_field_store(&field);
     const Config config = load_config(opt.config);
     DesktopServices services(engine, store.handle(), config);
+    // Signed in before any scene, so that a stage entered straight from the command line
+    // reports its score like one entered from the title.
+    GameCenterManager::connect();
     OdePhysics physics;
     engine.set_physics(&physics);
     Options window = opt;

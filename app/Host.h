@@ -9,7 +9,8 @@ namespace sufia {
 struct Options {
     std::string data_dir;     // "" = the default data folder
     std::string config;       // "" = the default settings file
-    std::uint64_t seed = 1;
+    std::uint64_t seed = 1;   // used when seed_given; a window run takes a fresh one otherwise
+    bool seed_given = false;
     bool headless = false;    // no window: the headless game (app/sim)
     std::string stage;        // "" = the title scene; else the scene to start in
     std::string screenshot;   // "" = none; else a PNG of the frame after `after` seconds, then exit
@@ -17,5 +18,9 @@ struct Options {
 };
 
 int run(const Options& opt);
+
+// A fresh run seed for a window run given no --seed: from the system's entropy source, kept
+// to ten digits or fewer so that a player can read it out and type it in again.
+std::uint64_t fresh_seed();
 
 }  // namespace sufia

@@ -1,7 +1,10 @@
 #include "app/WindowHost.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+
+#include "field/CoinMain.h"
 
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr std::int64_t kMaxCatchUpUs = 100'000;
 constexpr int kMaxStepsPerFrame = 15;
 
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void on_stop_signal(int) { g_stop = 1; }
+
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
 
 float stored_volume(IntStore* store, const char* key, float fallback) {
@@ -23,6 +29,21 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
     return static_cast<float>(std::clamp(store->get(key), 0, 100)) / 100.f;
 }
 }  // namespace
+
+void install_stop_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool stop_requested() { return g_stop != 0; }
+
+void WindowHost::save_progress() {
+    for (Object o : engine_.world().objects())
+        if (auto* field = o.get<CoinMain>()) field->saveStage();
+}
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
@@ -55,6 +76,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The host's own handlers stop the game (and save) on SIGTERM and SIGINT, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<Window> window = Window::open(options.window, error);
     if (!window) return nullptr;
     // The window's icon: the gold sphere.
@@ -98,7 +121,10 @@ void WindowHost::handle(const SDL_Event& e) {
     }
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            save_progress();  // the player may not come back
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -156,7 +182,7 @@ bool WindowHost::take_screenshot() {
     // Screenshots do not wait for real time: the simulation runs to the moment at once.
     const auto target = static_cast<std::int64_t>(options_.after * 1e6);
     int n = 0;
-    while (engine_.now_us() < target && open_) {
+    while (engine_.now_us() < target && open_ && !stop_requested()) {
         engine_.step_frame();
         audio_.prepare_new();
         if (++n % 60 == 0) {
@@ -164,6 +190,8 @@ bool WindowHost::take_screenshot() {
             while (SDL_PollEvent(&e)) handle(e);
         }
     }
+    save_progress();
+    if (stop_requested()) return false;
     input_.refresh();
     const FramePixels f = capture();
     if (write_png(options_.screenshot, f)) {
@@ -179,7 +207,11 @@ bool WindowHost::take_screenshot() {
 bool WindowHost::frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    if (!open_) return false;
+    if (stop_requested()) open_ = false;
+    if (!open_) {
+        save_progress();
+        return false;
+    }
     if (!options_.screenshot.empty()) return take_screenshot();
     simulate();
     input_.refresh();

@@ -7,6 +7,10 @@
 // The house adverts' banner and video card (AdvertOverlay) and the leaderboard screen
 // (LeaderboardOverlay) are drawn over the scene and take the input while they show.
 //
+// Progress is written on every way out: the window closed, quit, SIGTERM or SIGINT (the
+// handler only raises a flag; the next frame saves and stops), focus lost, and at the end of a
+// screenshot run. Between those the medal stage writes its own bank as it changes.
+//
 // Keys: Escape = the back hook (the scene's BackKey, else close), F11 (or Alt+Enter) = fullscreen,
 // M = sound off / on (shown by MuteOverlay; the host's owner keeps the state, on_mute).
 
@@ -56,6 +60,9 @@ public:
     // Frames until closed; 0, or 1 when the screenshot could not be written.
     int run();
     void close() { open_ = false; }
+    // Writes what the running scene keeps (the medal stage's bank and field); does nothing
+    // in other scenes.
+    void save_progress();
 
     // Draws the current state and reads it back (screenshots and tests).
     FramePixels capture();
@@ -102,6 +109,10 @@ private:
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
 };
+
+// SIGTERM and SIGINT from now on only ask every WindowHost to stop after saving.
+void install_stop_signals();
+bool stop_requested();
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and

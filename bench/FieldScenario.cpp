@@ -1,10 +1,10 @@
 #include "bench/FieldScenario.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 
+#include "bench/CpuClock.h"
 #include "engine/Engine.h"
 #include "runtime/physics/OdePhysics.h"
 
@@ -216,13 +216,13 @@ public:
         table_[pusher_slot_].moving = z != at[2];
         dBodySetLinearVel(pusher_, 0, 0, (z - at[2]) / kDt);
 
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_ms();
         hits_.clear();
         contacts_pass_.collide(space_, world_, group_, ode_, table_, hits_);
         quick_step(world_, kDt, seed_);
         dJointGroupEmpty(group_);
         awake_ = settle(table_, ode_);
-        physics_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        physics_ms_ = cpu_ms() - t0;
         dBodySetPosition(pusher_, pusher_at_.x, pusher_at_.y, z);
         for (const OdeOverlap& h : hits_) {
             if (taken_[h.body]) continue;

@@ -7,12 +7,11 @@
 //                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
-//                     [--friction X] [--reach X]
+//                     [--friction X] [--reach X] [--hash MIN MAX]
 //   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
 
 using namespace sufia;
@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
         else if (a == "--map") map = true;
         else if (a == "--gap-start") layout.gap_start = float(num());
         else if (a == "--side-gap") layout.side_gap = float(num());
+        else if (a == "--hash") {
+            ode.hash_min_level = int(num());
+            ode.hash_max_level = int(num());
+        }
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -103,9 +107,9 @@ int main(int argc, char** argv) {
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_ms();
         run->step();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = cpu_ms() - t0;
         const FieldCounts c = run->counts();
         if (s == warm - 1) at_warm = c;
         if (s >= warm) {

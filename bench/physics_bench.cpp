@@ -20,13 +20,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
 
 namespace sufia {
@@ -41,9 +41,9 @@ struct Scenario {
 
 Scenario scenario(int which) {
     switch (which) {
-    case 0: return {"steady", {true, 0, 0, 0}, 1800, 3000};
+    case 0: return {"steady", {true, 0, 0, 0}, 3600, 3000};
     case 1: return {"idle", {false, 0, 0, 0}, 1800, 3000};
-    case 2: return {"spurt", {true, 0, 300, 1800}, 1800, 900};
+    case 2: return {"spurt", {true, 0, 300, 3600}, 3600, 900};
     case 3: return {"hold200", {false, 200, 0, 0}, 900, 1800, true};
     case 4: return {"hold500", {false, 500, 0, 0}, 900, 1800, true};
     default: return {"hold1000", {false, 1000, 0, 0}, 900, 1800, true};
@@ -81,9 +81,9 @@ void run_field(benchmark::State& state, bool raw) {
         double coins = 0, awake = 0, contacts = 0, physics = 0;
         int peak = 0;
         for (int s = 0; s < sc.steps; ++s) {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = cpu_ms();
             run->step();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(cpu_ms() - t0);
             physics += run->physics_ms();
             const FieldCounts c = run->counts();
             coins += c.on_field;

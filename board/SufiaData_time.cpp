@@ -57,7 +57,7 @@ void SufiaData::MenuJump() {
         ads.set_active(false);
     }
     if (!timeStage)
-        if (CoinMain* field = coinMain()) SaveLoad::CoinSave(field->CoinScore);
+        if (CoinMain* field = coinMain()) field->leaveStage();
     LoadNextScene("TopMenu");
 }
 

@@ -93,6 +93,8 @@ public:
     // --- services and backends (not owned; may be null)
     void set_store(IntStore* s) { store_ = s; }
     IntStore* store() const { return store_; }
+    void set_field_store(FieldStore* f) { field_store_ = f; }
+    FieldStore* field_store() const { return field_store_; }
     void set_url_opener(UrlOpener* u) { url_ = u; }
     UrlOpener* url_opener() const { return url_; }
     void set_adverts(AdvertService* a) { adverts_ = a; }
@@ -147,6 +149,7 @@ private:
     std::vector<AsyncLoad> async_loads_;
     PointerState pointer_;
     IntStore* store_ = nullptr;
+    FieldStore* field_store_ = nullptr;
     UrlOpener* url_ = nullptr;
     AdvertService* adverts_ = nullptr;
     GameServices* game_services_ = nullptr;

@@ -145,6 +145,8 @@ IntStore& stored_integers() {
     return s ? *s : fallback;
 }
 
+FieldStore* stored_field() { return engine().field_store(); }
+
 bool open_url(std::string_view url) {
     UrlOpener* u = engine().url_opener();
     return u && u->open(url);

@@ -22,6 +22,8 @@ void CoinMain::start() {
     REACHS = false;
     CoinPay = 0;
     CoinScore = TimeModes ? 100 : SaveLoad::CoinLoad();
+    savedBank_ = CoinScore;
+    savedAt_ = now_micros();
     showBank();
     payMode = false;
     suberidai.set_active(false);
@@ -46,6 +48,7 @@ void CoinMain::BGMChenge(i32 a) {
 }
 
 void CoinMain::update() {
+    keepBank();
     if (!payMode && CoinPay > 0) {
         payMode = true;
         start_routine(&CoinMain::SCORE_AFTER);

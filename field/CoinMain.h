@@ -7,6 +7,8 @@
 //
 // Operations by theme:
 //   CoinMain.cpp          stage start, CoinUse, BGMChenge, the payout (update, SCORE_AFTER)
+//   CoinMain_save.cpp     the bank and the field in the save (keepBank, saveStage, leaveStage,
+//                         the stored field laid at entry)
 //   CoinMain_events.cpp   ReachStart, FEVERStart, MoveReturn, TakarabakoOp, suberiEventS,
 //                         ClearTime, CoinUp, SuberuAfter
 
@@ -54,6 +56,7 @@ public:
     Object SUBERIDAI;         // = none; set by the scene: slide shown during the coin spurt
     bool TimeModes = false;   // = false; set by the scene: time stage, the bank starts at 100
 
+    void on_activate() override;
     void start() override;
     void update() override;
     void CoinUse(i32 a);
@@ -74,6 +77,26 @@ public:
     // Raises (or lowers) the bank by n, kept within 0..kMaxBank so it can never wrap.
     void addCoinScore(i32 n);
     static constexpr i32 kMaxBank = 2'147'483'647;
+
+    // The medal stage's bank is written as it changes, at most once per kBankSaveGapUs and
+    // always the latest value; the time stage keeps nothing. Each write is a committed
+    // transaction and waits for the disk (tens of ms on some), so not more often than this.
+    static constexpr std::int64_t kBankSaveGapUs = 500'000;
+    void keepBank();
+    // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
+    void saveStage();
+    // The stage is being left for good: saveStage, then nothing more is written, so that a
+    // coin banked while the next scene loads is neither kept twice nor lost (it is in the
+    // saved field).
+    void leaveStage();
+    bool left() const { return left_; }
+
+private:
+    void layStoredField();
+    i32 savedBank_ = 0;
+    std::int64_t savedAt_ = 0;
+    bool left_ = false;
+    bool fieldLaid_ = false;
 };
 
 }  // namespace sufia

@@ -5,8 +5,13 @@
 namespace sufia {
 
 namespace {
-void ReportDone(bool /*success*/) {}
+GameCenterManager::Report g_report = GameCenterManager::Report::None;
+void ReportDone(bool success) {
+    g_report = success ? GameCenterManager::Report::Recorded : GameCenterManager::Report::Refused;
+}
 }  // namespace
+
+GameCenterManager::Report GameCenterManager::lastReport() { return g_report; }
 
 void GameCenterManager::connect() {
     GameServices& services = game_services();
@@ -17,6 +22,7 @@ void GameCenterManager::connect() {
 }
 
 void GameCenterManager::registRanking(std::string leaderboardID, int score) {
+    g_report = Report::Pending;  // the service may answer later
     game_services().report_score(static_cast<std::int64_t>(score), leaderboardID, &ReportDone);
 }
 

@@ -15,10 +15,14 @@ namespace sufia {
 
 class GameCenterManager {
 public:
-    // Sets up the game services and signs the local player in; once per visit of the title.
+    // Sets up the game services and signs the local player in: by the host at start-up (a
+    // stage may be the first scene) and again on every visit of the title.
     static void connect();
     // Reports a final score (widened to 64 bits) to the leaderboard of that identifier.
     static void registRanking(std::string leaderboardID, int score);
+    // How the last report ended, so that a result board can say when a score was not kept.
+    enum class Report { None, Pending, Recorded, Refused };
+    static Report lastReport();
     // Opens the platform's leaderboard screen.
     static void showRanking();
     // Sign-in callback of connect; the outcome changes nothing in the game.

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::Replay back;
     fuzz::expect(sim::parse_replay(again, back).empty(), "a written replay reads");
     fuzz::expect(back.stage == run.stage && back.seed == run.seed && back.seconds == run.seconds &&
-                     back.start == run.start && back.inputs == run.inputs,
+                     back.start == run.start && back.inputs == run.inputs && back.field == run.field,
                  "a written replay reads as the same run");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Component.h"
+#include "platform/FieldStore.h"
 #include "platform/Math.h"
 #include "platform/Model.h"
 #include "platform/Object.h"
@@ -73,6 +74,8 @@ const std::string& scene_name();
 
 // --- services ------------------------------------------------------------------------------
 IntStore& stored_integers();
+// The medal stage's saved field; null when the engine keeps none (the field is not kept).
+FieldStore* stored_field();
 bool open_url(std::string_view url);
 // The identifiers of outside services (defaults when no configuration was loaded).
 const ServiceSettings& service_settings();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "field/TakarabakoBn.h"
 
 namespace sufia {
 
@@ -79,8 +80,11 @@ Bounds dress_build(World& world, const StageField& f) {
         const Color c = build_colour(o.name(), finish);
         model(o, body->shape, body->size, c, finish);
         if (o == f.pusher || o == f.suberidai || o == f.SUBERIDAI) continue;  // moving or shown now and then
-        if (body->shape != Shape::Box || body->size.x * body->size.z <= footprint) continue;
-        footprint = body->size.x * body->size.z;
+        // The floor is the body named so; else the largest footprint (the tray below the
+        // floor is larger, and framing the camera on it would put the field far off).
+        const bool named_floor = o.name() == "Floor";
+        if (body->shape != Shape::Box || (!named_floor && body->size.x * body->size.z <= footprint)) continue;
+        footprint = named_floor ? 1e30f : body->size.x * body->size.z;
         const Vec3 p = o.position();
         b = {p.x - body->size.x / 2, p.x + body->size.x / 2, p.y + body->size.y / 2, p.z - body->size.z / 2,
              p.z + body->size.z / 2};
@@ -165,10 +169,31 @@ void chest_look(Object o, float s, bool open) {
     }
 }
 
+// The chest's fireworks: a gold flash ringed by sparks of the five sphere colours, thrown
+// out and fading as the show plays (the copy removes itself after its time).
+void fireworks_look(Object fw) {
+    const Color cols[5] = {rgb(0xFF5252), rgb(0x40C4FF), rgb(0x69F0AE), rgb(0xFFEB3B), rgb(0xE040FB)};
+    part("Flash", fw, {0, 0, 0}, Shape::Sphere, {0.7f, 0.7f, 0.7f}, rgb(0xFFF3B0), Finish::Glossy);
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < 10; ++i) {
+            const float a = (static_cast<float>(i) + 0.5f * static_cast<float>(ring)) * 6.2831853f / 10;
+            const float r = ring ? 0.8f : 1.3f, y = ring ? 0.55f : 0.f;
+            part("Spark", fw, {r * std::cos(a), y + 0.35f * std::sin(3 * a), r * std::sin(a)}, Shape::Sphere,
+                 {0.24f, 0.24f, 0.24f}, cols[(i + ring) % 5], Finish::Glossy);
+        }
+    Animator& a = fw.add<Animator>();
+    a.add_clip("Burst", 1.6)
+        .key({0.0, {}, Vec3{0.2f, 0.2f, 0.2f}, {}})
+        .key({0.4, {}, Vec3{1.3f, 1.3f, 1.3f}, {}})
+        .key({1.6, {}, Vec3{1.9f, 1.9f, 1.9f}, {}});
+    a.default_clip = "Burst";
+}
+
 void dress_chests(const StageField& f) {
     chest_look(f.takarabako, 1.3f, false);
     if (Object kara = f.chest.child("takara_kara")) chest_look(kara, 0.8f, false);
     if (Object open = f.chest.child("takara_buturi")) chest_look(open, 0.8f, true);
+    if (auto* box = f.chest.get<TakarabakoBn>(); box && box->hanabi) fireworks_look(box->hanabi);
 }
 
 // --- the fever event -----------------------------------------------------------------------

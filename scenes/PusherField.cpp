@@ -17,6 +17,12 @@ constexpr int kPushKeys = 24;      // keys per pusher stroke cycle
 // The pusher's box centre y and height: from below the floor (nothing slips under) to its top.
 float pusher_bottom() { return -0.4f; }
 
+// The cabinet's inner faces along z: the back wall behind the drawn-back pusher, the front
+// wall some way ahead of the edge (a coin thrown off the edge still lands in the front volume).
+float cabinet_back(const PusherFieldLayout& l) { return std::min(l.back, l.face_back - l.pusher_depth) - 0.1f; }
+float cabinet_front(const PusherFieldLayout& l) { return l.front + 2.5f; }
+float cabinet_top(const PusherFieldLayout& l) { return l.wall_height + 2.f; }
+
 }  // namespace
 
 float pusher_offset(const PusherFieldLayout& l, double t) {
@@ -42,7 +48,7 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     const float hw = 0.5f * l.width;
     const float outer = hw + l.side_gap;  // inner face of the cabinet walls
     const float h = l.wall_height;
-    const float cabinet_front = l.front + 2.5f;
+    const float back = cabinet_back(l), front = cabinet_front(l), top = cabinet_top(l);
     auto box = [&](std::string name, FieldBox::Kind k, float x0, float x1, float y0, float y1,
                    float z0, float z1) {
         out.push_back({std::move(name), k, {0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)},
@@ -53,11 +59,14 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     // Cabinet walls along the whole length, down to the tray, and its front below the edge.
     // Taller than the pocket walls, so a coin that a rising pocket wall lifts to its top falls
     // back into the cabinet.
-    box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY, h + 2.f, l.back, cabinet_front);
-    box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY, h + 2.f, l.back, cabinet_front);
+    box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY - kWall, top, back - kWall, front + kWall);
+    box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY - kWall, top, back - kWall, front + kWall);
+    // The back closes the cabinet behind the pusher, from the tray to the walls' top: coins
+    // that slide off the plate's top or fall behind the floor stay inside.
+    box("CabinetBack", FieldBox::Solid, -outer, outer, kTrayY - kWall, top, back - kWall, back);
     // High enough that a coin thrown off the edge still lands in the front volume.
-    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 2.f, cabinet_front, cabinet_front + kWall);
-    box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, l.back, cabinet_front);
+    box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 2.f, front, front + kWall);
+    box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, back, front);
     if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
     // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
     const float plate_face = l.face_back - l.scraper_gap;
@@ -66,17 +75,23 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     for (int side = -1; side <= 1; side += 2) {
         const char* s = side < 0 ? "L" : "R";
         const float x0 = side < 0 ? -outer : hw, x1 = side < 0 ? -hw : outer;
-        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.back, l.pocket_start);
-        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, l.pocket_start, l.pocket_end);
-        box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, l.pocket_end, l.gap_start);
-        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, l.pocket_start, l.pocket_end);
-        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, l.gap_start, l.front);
+        const float pocket0 = l.front - l.pocket_start, pocket1 = l.front - l.pocket_end, gap = l.front - l.gap_start;
+        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, back, pocket0);
+        box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, pocket0, pocket1);
+        box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, pocket1, gap);
+        box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, pocket0, pocket1);
+        box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, gap, l.front);
     }
-    box("FrontVolume", FieldBox::FrontVolume, -outer, outer, kVolumeBottom, kVolumeTop, l.front, cabinet_front);
+    box("FrontVolume", FieldBox::FrontVolume, -outer, outer, kVolumeBottom, kVolumeTop, l.front, front);
     // The pusher, drawn back.
     box("Pusher", FieldBox::Pusher, -hw + 0.02f, hw - 0.02f, pusher_bottom(), l.pusher_top,
         l.face_back - l.pusher_depth, l.face_back);
     return out;
+}
+
+FieldBounds pusher_field_cabinet(const PusherFieldLayout& l) {
+    const float outer = 0.5f * l.width + l.side_gap;
+    return {{-outer, kTrayY, cabinet_back(l)}, {outer, cabinet_top(l), cabinet_front(l)}};
 }
 
 std::vector<Vec3> pusher_field_pile(const PusherFieldLayout& l) {

@@ -15,7 +15,7 @@
 //
 // A piece given the first push of a freshly spawned piece (180 forces of frame time x 100 x
 // 250 in one frame, along its forward) leaves at 1250 / mass units a second: mass 500 throws
-// it at 2.5. The physics caps every body at 20 units a second.
+// it at 2.5. The physics caps every body at 6 units a second.
 //
 // PusherFieldLayout is plain numbers, and pusher_field_boxes() turns it into the list of
 // solid and trigger boxes, so that a raw physics benchmark can build the very same field.
@@ -31,12 +31,14 @@ namespace sufia {
 struct PusherFieldLayout {
     // Floor and cabinet.
     float width = 7.f;          // = 7; floor width between the side walls
-    float front = 2.8f;         // = 2.8; z of the front edge
+    float front = 6.5f;         // = 6.5; z of the front edge
     float back = -8.f;          // = -8; z of the back of the floor (under the pusher)
     float side_gap = 1.2f;      // = 1.2; width of the gutters beside the floor
-    float gap_start = 1.5f;     // = 1.5; z where the open side gaps begin (they run to the edge)
-    float pocket_start = -0.1f; // = -0.1; z range of the side pockets (a coin and a half long)
-    float pocket_end = 1.3f;    // = 1.3
+    // The side openings, measured back from the front edge: the open gaps run from gap_start
+    // to the edge; the pockets (a coin and a half long) lie just behind them.
+    float gap_start = 2.f;      // = 2
+    float pocket_start = 3.6f;  // = 3.6
+    float pocket_end = 2.2f;    // = 2.2
     float wall_height = 4.f;    // = 4; above the floor
     // Pusher: a box whose front face moves between face_back and face_back + stroke.
     float pusher_top = 0.5f;      // = 0.5; y of its top
@@ -66,6 +68,14 @@ struct FieldBox {
     Vec3 size;
 };
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& layout);
+
+// The inside of the cabinet, in field coordinates: between the side walls, from the back wall
+// to the front wall below the edge, from the tray up to the walls' top. A coin whose centre
+// leaves it has left the cabinet.
+struct FieldBounds {
+    Vec3 min, max;
+};
+FieldBounds pusher_field_cabinet(const PusherFieldLayout& layout);
 
 // The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.
 float pusher_offset(const PusherFieldLayout& layout, double t);

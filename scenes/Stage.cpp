@@ -24,6 +24,7 @@
 #include "engine/Engine.h"
 #include "frontend/AdMobBanner.h"
 #include "frontend/SUJI_APP.h"
+#include "frontend/ScoreNotice.h"
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
 #include "scenes/Decor.h"
@@ -396,8 +397,14 @@ void build_time_and_exit(SufiaData& b, Object board) {
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
-    caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
-            {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
+    Object note = caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+                          {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 452, 600, 44},
+                             "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
+    refused.set_active(false);
+    ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
+    notice.Note = note;
+    notice.NotRecorded = refused;
     Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
@@ -411,6 +418,9 @@ void build_time_and_exit(SufiaData& b, Object board) {
     caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
             b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
+    // The run's seed, to share: the same seed (--seed) deals the same boards and draws.
+    caption("ExitSeed", b.ExitBotwindow1, {130, 404, 460, 26},
+            "Seed " + std::to_string(Engine::current()->seed()), {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
     Object yes = button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
     Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);

@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kPrizeIds = 10;
 
+// The stage turns the pusher field half round: a point of the field's own axes in the stage's.
+Vec3 stage_point(Vec3 field) { return {-field.x, field.y, -field.z}; }
+
 Object marker(const std::string& name, Vec3 at, Object parent = {}) {
     Object o = create_object(name, parent);
     o.set_local_position(at);
@@ -258,7 +261,9 @@ StageField build_stage_field(Object board, bool time_stage) {
 
     f.items = prize_templates();
     f.itemPoint = marker("itemPoint", {0, 3.f, 1.f});
-    f.chestPoint = marker("TakaraChestPoint", {2.5f, 2.5f, 4.5f});  // above the pusher's top
+    // The bonus chest shows in the open above the field, just ahead of the pusher's reach and
+    // between the payout drops: its prize falls onto the carpet, which carries it on.
+    f.chestPoint = marker("TakaraChestPoint", stage_point({0.8f, 2.2f, layout.face_back + layout.stroke + 1.2f}));
     f.chest = chest_template(f.items[7]);
     f.eventObj = event_object(f.main);
     f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
@@ -274,7 +279,14 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.suberidai = f.suberidai;
     m.SUBERIDAI = f.SUBERIDAI;
 
-    f.clearCube = volume("CoinCrearCube", {0, 1.f, -0.1f}, {7.f, 2.f, 5.4f});
+    // The fever's clearing sweeps the surplus heaped over the field ahead of the drawn-back
+    // pusher, above the carpet's first layers, and leaves the carpet itself in place.
+    {
+        const float y0 = 8 * layout.coin_height, y1 = layout.wall_height;
+        const float z0 = layout.face_back, z1 = layout.front;
+        f.clearCube = volume("CoinCrearCube", stage_point({0, 0.5f * (y0 + y1), 0.5f * (z0 + z1)}),
+                             {layout.width, y1 - y0, z1 - z0});
+    }
     f.clearCube.add<CrearCoin>();
     f.clearCube.set_active(false);
     m.CoinCrearCube = f.clearCube;

@@ -22,6 +22,8 @@ TEST(CommandLine, GoodLinesSetWhatTheyName) {
                                       "a.png", "--after", "2.5", "--data-dir", "d"});
     ASSERT_EQ(window.action, CommandLine::Action::Window) << window.text;
     EXPECT_EQ(window.window.seed, 18446744073709551615ull);
+    EXPECT_TRUE(window.window.seed_given);
+    EXPECT_FALSE(parse({"--stage", "medal"}).window.seed_given) << "a fresh seed for the run";
     EXPECT_EQ(window.window.stage, "time");
     EXPECT_EQ(window.window.screenshot, "a.png");
     EXPECT_DOUBLE_EQ(window.window.after, 2.5);

@@ -50,7 +50,11 @@ TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {
                   j["coins_banked"].get<long>() + j["coins_removed"].get<long>() + j["coins_on_field"].get<long>())
             << bot;
         EXPECT_TRUE(j["invariant_violations"].empty()) << bot << ": " << j["invariant_violations"].dump();
+        EXPECT_EQ(j["coins_lost"].get<long>(), 0) << bot;
         EXPECT_TRUE(j["time_score"].is_null());
+        // The carpet, measured after the first 30 s.
+        EXPECT_GE(j["field_coins_median"].get<int>(), j["field_coins_min"].get<int>()) << bot;
+        EXPECT_GT(j["field_coins_min"].get<int>(), 100) << bot;
     }
 }
 

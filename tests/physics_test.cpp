@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -109,31 +110,37 @@ TEST_F(PhysicsTest, PayoutOnTheFieldPushesCoinsOverTheEdgeAndNoneSinksOrLeaves) 
         field.side_volume_right.add<Counter>().take_coins = true;
     });
     ASSERT_EQ(static_cast<int>(field.pile.size()), layout.pile);
-    const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
-    // The normal payout: three coins every 0.2 s at the payout markers, for 20 s. Away from
-    // the edges (where a coin tipping over has its centre low) no coin sinks by more than a
-    // quarter of its height into the floor, and none leaves the cabinet.
-    for (int frame = 0; frame < 1200; ++frame) {
+    const float hw = 0.5f * layout.width;
+    const FieldBounds cabinet = pusher_field_cabinet(layout);
+    // The normal payout: three coins every 0.2 s at the payout markers, for 40 s. Away from
+    // the edges (where a coin tipping over has its centre low) no coin sinks by more than
+    // three eighths of its height into the floor, even under the carpet's heaps, and no coin's
+    // centre leaves the cabinet.
+    const int frames = 2400, paid = frames / 12 * 3;
+    for (int frame = 0; frame < frames; ++frame) {
         if (frame % 12 == 0)
             for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2}) spawn(coin_template, m);
         engine.step_frame();
         for (Object c : coins()) {
             const Vec3 p = c.position();
             if (std::fabs(p.x) < hw - 0.5f && p.z < layout.front - 0.5f) {
-                ASSERT_GE(p.y, kCoinRest / 2) << "sank at frame " << frame << " at " << p.x << " " << p.z;
+                ASSERT_GE(p.y, kCoinRest / 4) << "sank at frame " << frame << " at " << p.x << " " << p.z;
             }
-            ASSERT_LT(std::fabs(p.x), outer);
-            ASSERT_GT(p.y, -3.f);
-            ASSERT_LT(p.z, layout.front + 2.5f);
+            ASSERT_TRUE(p.x > cabinet.min.x && p.x < cabinet.max.x && p.y > cabinet.min.y && p.z > cabinet.min.z &&
+                        p.z < cabinet.max.z)
+                << "left the cabinet at frame " << frame << " at " << p.x << " " << p.y << " " << p.z;
         }
     }
     const auto front = field.front_volume.get<Counter>()->entered.size();
     const auto sides = field.side_volume_left.get<Counter>()->entered.size() +
                        field.side_volume_right.get<Counter>()->entered.size();
-    // 300 coins paid in: the pusher returns most of them, the sides take a few.
-    EXPECT_GT(front, 200u);
-    EXPECT_LT(sides, front);
-    EXPECT_EQ(coins().size() + front + sides, field.pile.size() + 300);
+    // The carpet builds up over the floor and then passes on what comes in: most over the
+    // front, a few down the side gaps.
+    EXPECT_GT(coins().size(), 200u);
+    EXPECT_GT(front, static_cast<std::size_t>(paid) / 3);
+    EXPECT_GT(sides, 0u);
+    EXPECT_LT(sides * 5, front);
+    EXPECT_EQ(coins().size() + front + sides, field.pile.size() + static_cast<std::size_t>(paid));
 }
 
 // --- trigger volumes ---------------------------------------------------------------------------
@@ -227,7 +234,7 @@ TEST_F(PhysicsTest, SidePocketsCatchCoinsOnlyWhileOpen) {
     Counter* pocket = nullptr;
     engine.build([&] { pocket = &field.pocket_volume_left.add<Counter>(); });
     const float x = -0.5f * layout.width - 0.5f * layout.side_gap;
-    const float z = 0.5f * (layout.pocket_start + layout.pocket_end);
+    const float z = layout.front - 0.5f * (layout.pocket_start + layout.pocket_end);
     // Closed: the pocket wall stands in the opening and the coin rests on its top.
     Object c = coin({x, layout.wall_height + 0.5f, z});
     engine.advance(2.0);

@@ -137,8 +137,17 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
             drawn += std::abs(px.r - bg.r) + std::abs(px.g - bg.g) + std::abs(px.b - bg.b) > 24;
         }
     EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
-    const Rgb floor = at(f, {360, 900});
-    EXPECT_GT(floor.b, floor.r + 40) << "the floor shows in the middle of the field";
+    // The carpet: the floor band ahead of the pusher, down to the front edge's row, is covered
+    // with gold coins, not the floor's blue.
+    int gold = 0, blue = 0, band = 0;
+    for (float y = 740; y <= 960; y += 10)
+        for (float x = 130; x <= 590; x += 10) {
+            const Rgb px = at(f, {x, y});
+            ++band;
+            gold += px.r > px.b + 60 && px.g > px.b + 30;
+            blue += px.b > px.r + 40;
+        }
+    EXPECT_GT(gold, band * 7 / 10) << "coins cover " << gold << " of " << band << " points, floor shows at " << blue;
 
     // The stage's banner: the house strip in the band kept for it, a gold coin at its left end.
     ASSERT_TRUE(ads.banner_visible());

@@ -19,11 +19,12 @@
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "frontend/GameCenterManager.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/PusherField.h"
 #include "scenes/Registry.h"
 
 namespace sufia::sim {
@@ -46,7 +47,8 @@ SufiaData* find_board(Engine& engine) {
 // The saved values a run starts from: the player's, read without changing anything in the
 // folder (nothing is created, moved or written there). A save that cannot be read is said
 // in one line and the run starts from a new player's values.
-std::optional<std::string> read_start(const std::string& data_dir, std::map<std::string, std::int32_t>& out) {
+std::optional<std::string> read_start(const std::string& data_dir, Replay& run) {
+    auto& out = run.start;
     const auto dir = data_directory(data_dir);
     // A missing folder is a new player; a path through a file, or to one, is a mistake.
     struct stat st {};
@@ -55,15 +57,9 @@ std::optional<std::string> read_start(const std::string& data_dir, std::map<std:
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
+    // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
+    run.field = FieldSnapshotStore(s.handle()).load_field();
     return std::nullopt;
-}
-
-// Where a coin may be: inside the cabinet's walls, and no lower than the tray under the
-// collection volumes (the field is turned half round in the stage, so x and z run both ways).
-Cabinet cabinet_of(const PusherFieldLayout& l) {
-    const float half = l.width / 2 + l.side_gap + 0.5f;
-    const float depth = std::max(std::abs(l.back), std::abs(l.front)) + 4.f;
-    return Cabinet{{-half, -4.f, -depth}, {half, l.wall_height + 8.f, depth}};
 }
 
 }  // namespace
@@ -72,11 +68,15 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
+    FieldSnapshotStore field_store(store.handle());
+    if (run.field) field_store.save_field(*run.field);
     Engine engine(EngineConfig{run.seed, 60});
     engine.set_store(&store);
+    engine.set_field_store(&field_store);
     // Leaderboard reports of a simulated play go to the run's own database too.
     const Config config = load_config(config_path);
     DesktopServices services(engine, store.handle(), config);
+    GameCenterManager::connect();  // as the window host does at start-up
     OdePhysics physics;
     engine.set_physics(&physics);
     register_scenes(engine);
@@ -87,7 +87,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     if (!board || !field) return "the stage has no board or field";
 
     Stats stats;
-    stats.attach(engine, *board, *field, cabinet_of(PusherFieldLayout{}));
+    stats.attach(engine, *board, *field, stage_cabinet());
     MoveCounts moves;
     const auto wall_start = std::chrono::steady_clock::now();
     const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
@@ -128,6 +128,10 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["coins_banked"] = stats.coins_banked;
     j["coins_removed"] = stats.coins_removed;
     j["coins_on_field"] = stats.coins_on_field();
+    j["coins_cleared"] = stats.coins_cleared;
+    j["coins_lost"] = stats.coins_lost;
+    j["field_coins_median"] = stats.field_coins_median();
+    j["field_coins_min"] = stats.field_coins_min();
     j["swaps"] = moves.swaps;
     j["slides"] = moves.slides;
     j["rotations"] = moves.rotations;
@@ -165,7 +169,7 @@ int run_headless(const HeadlessOptions& opt) {
         run.seed = opt.seed;
         run.seconds = opt.seconds;
         if (!opt.data_dir.empty())
-            if (auto err = read_start(opt.data_dir, run.start)) return bad_input(*err);
+            if (auto err = read_start(opt.data_dir, run)) return bad_input(*err);
     }
     std::ofstream record;
     if (!opt.record.empty()) {
@@ -188,9 +192,10 @@ int run_headless(const HeadlessOptions& opt) {
     const double sim_s = j["sim_seconds"].get<double>(), wall = j["wall_seconds"].get<double>();
     std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
                 static_cast<unsigned long long>(run.seed), sim_s, wall, wall > 0 ? sim_s / wall : 0.0);
-    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld\n",
+    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld, lost %ld\n",
                 j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
-                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>());
+                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>(),
+                j["coins_lost"].get<long>());
     std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
                 j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
                 j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());

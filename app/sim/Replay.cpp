@@ -15,6 +15,7 @@ constexpr std::size_t kMaxInputs = 10'000'000;
 // A day of play with an input on every fourth frame fits inside this (a bot's day takes a few
 // megabytes); reading stops here, so a huge file never costs more than the inputs it could hold.
 constexpr std::uint64_t kMaxBytes = 32ull << 20;
+constexpr std::size_t kMaxPieces = 20'000;  // as many as a saved field may hold
 const char* const kStartKeys[] = {"Coins", "item1", "item2", "item3"};
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
@@ -91,6 +92,7 @@ std::string parse_replay(std::istream& in, Replay& out) {
     int n = 0, last_input_line = 0;
     std::uint64_t bytes = 0;
     bool have_stage = false, have_seed = false, have_seconds = false, ended = false;
+    std::size_t pieces = 0;
     // A message quotes the file, so it shows only plain printable characters: a hostile file
     // cannot send control sequences to the terminal.
     auto fail = [&](std::string what) {
@@ -138,6 +140,19 @@ std::string parse_replay(std::istream& in, Replay& out) {
             if (!known) return fail("unknown saved value " + w[1]);
             if (!number(w[2], v)) return fail("bad saved value");
             out.start[w[1]] = v;
+        } else if (key == "field" && w.size() == 2 && !out.field) {
+            StoredField f;
+            if (!number(w[1], f.version)) return fail("bad field format");
+            out.field = f;
+        } else if (key == "piece" && w.size() >= 2) {
+            // The game reads the piece itself when it lays the field; here it is only carried.
+            if (!out.field) return fail("a piece before its \"field\" line");
+            if (++pieces > kMaxPieces) return fail("too many pieces");
+            for (std::size_t k = 1; k < w.size(); ++k) {
+                if (k > 1) out.field->body += ' ';
+                out.field->body += w[k];
+            }
+            out.field->body += '\n';
         } else if (key == "input" && (w.size() == 3 || w.size() == 4)) {
             Input i;
             const auto kind = input_kind(w[2]);
@@ -192,6 +207,16 @@ void write_replay(std::ostream& out, const Replay& r) {
     out << "sufia-replay 1\nstage " << r.stage << "\nseed " << r.seed << "\nseconds "
         << static_cast<long long>(r.seconds) << "\n";
     for (const auto& [k, v] : r.start) out << "start " << k << ' ' << v << "\n";
+    if (r.field) {
+        out << "field " << r.field->version << "\n";
+        std::size_t at = 0;
+        while (at < r.field->body.size()) {
+            std::size_t nl = r.field->body.find('\n', at);
+            if (nl == std::string::npos) nl = r.field->body.size();
+            out << "piece " << r.field->body.substr(at, nl - at) << "\n";
+            at = nl + 1;
+        }
+    }
     for (const Input& i : r.inputs) {
         out << "input " << i.frame << ' ' << input_name(i.kind);
         if (input_range(i.kind).second != 0) out << ' ' << i.arg;

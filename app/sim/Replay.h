@@ -9,6 +9,8 @@
 //   seed <n>
 //   seconds <simulated seconds>
 //   start <key> <value>          (saved values at the start: Coins, item1..item3)
+//   field <format>               (the saved medal field the run started from, if any,
+//   piece <line of the field>     followed by its lines, each as the save holds it)
 //   input <frame> <kind> [<arg>] (tap 1..25, slide_left 1..5, slide_right 1..5, rotate, item 1..3)
 //   end
 // Parsing checks every line: a missing, truncated or hostile file is refused with a message.
@@ -21,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/FieldStore.h"
 
 namespace sufia::sim {
 
@@ -43,6 +47,7 @@ struct Replay {
     std::uint64_t seed = 1;
     double seconds = 0;
     std::map<std::string, std::int32_t> start;
+    std::optional<StoredField> field;  // the saved field at the start; none = the fresh pile
     std::vector<Input> inputs;
 };
 

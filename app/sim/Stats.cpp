@@ -10,10 +10,13 @@
 #include "field/CrearCoin.h"
 #include "field/DelCoin.h"
 #include "field/ItemID.h"
+#include "scenes/PusherField.h"
 
 namespace sufia::sim {
 
 namespace {
+constexpr std::int64_t kSettleUs = 30'000'000;  // the field is measured after its first 30 s
+
 std::pair<std::uint32_t, std::uint32_t> key(Object o) { return {o.index(), o.generation()}; }
 
 struct Fnv {
@@ -28,6 +31,11 @@ struct Fnv {
 // Positions on a fixed grid, so that the hash does not hang on the last bits of a float.
 std::int64_t grid(float v) { return std::llround(static_cast<double>(v) * 1000.0); }
 }  // namespace
+
+Cabinet stage_cabinet() {
+    const FieldBounds b = pusher_field_cabinet(PusherFieldLayout{});
+    return Cabinet{{-b.max.x, b.min.y, -b.max.z}, {-b.min.x, b.max.y, -b.min.z}};
+}
 
 void Stats::attach(Engine& engine, SufiaData& board, CoinMain& field, Cabinet cabinet) {
     engine_ = &engine;
@@ -58,22 +66,41 @@ void Stats::activated(Object o) {
     if (board_->CountNow == 1) ++clear_sequences;
 }
 
+bool Stats::marked(const std::vector<Object>& list, Object o) const {
+    for (Object m : list)
+        if (m == o) return true;
+    return false;
+}
+
 void Stats::triggered(Object volume, Object body) {
     const bool coin = body.tag() == "COIN";
     const bool piece = body.tag() == "Takara" || body.tag() == "Zonbi";
     if (!coin && !piece) return;
-    if (accounted_.count(key(body))) return;
+    if (marked(accounted_, body)) return;
     if (auto* d = volume.get<DelCoin>()) {
         if (coin && d->DelMode) {
             (d->win && d->MainObjcts ? coins_banked : coins_removed) += 1;
-            accounted_.insert(key(body));
+            accounted_.push_back(body);
         }
         if (piece && d->win)
             if (auto* id = body.get<ItemID>()) ++prizes[id->TiemIDs];
     } else if (coin && (volume.get<CoinDel2>() || volume.get<CrearCoin>())) {
         ++coins_removed;
-        accounted_.insert(key(body));
+        if (volume.get<CrearCoin>()) ++coins_cleared;
+        accounted_.push_back(body);
+        // Only what has fallen out of the cabinet reaches the volume far below it.
+        if (volume.get<CoinDel2>()) lose(body, "fell past the cabinet");
     }
+}
+
+void Stats::lose(Object coin, const char* how) {
+    if (marked(lost_, coin)) return;
+    lost_.push_back(coin);
+    ++coins_lost;
+    const Vec3 p = coin.position();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "coin %s at (%.2f, %.2f, %.2f)", how, p.x, p.y, p.z);
+    violate(buf);
 }
 
 void Stats::violate(const std::string& what) {
@@ -96,16 +123,37 @@ void Stats::after_frame() {
         violate("colour pool holds " + std::to_string(board_->colorCount) + " colours");
     if (field_->CoinScore < 0) violate("negative bank " + std::to_string(field_->CoinScore));
     if (field_->CoinPay < 0) violate("negative payout " + std::to_string(field_->CoinPay));
-    if (engine_->frame() % 30 == 0)  // bodies move slowly: twice a second is enough
-        for (Object c : find_all_with_tag("COIN")) {
-            const Vec3 p = c.position();
-            if (p.x < cabinet_.min.x || p.y < cabinet_.min.y || p.z < cabinet_.min.z || p.x > cabinet_.max.x ||
-                p.y > cabinet_.max.y || p.z > cabinet_.max.z) {
-                char buf[96];
-                std::snprintf(buf, sizeof buf, "coin outside the cabinet at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-                violate(buf);
-            }
-        }
+    // Every frame: a coin is at most 20 units a second, a third of a unit a frame, so it
+    // cannot cross a wall unseen. Above the walls' top the cabinet is open and a coin may
+    // fall back in; it is lost once it is beside or below the cabinet.
+    const std::vector<Object> coins = find_all_with_tag("COIN");
+    for (Object c : coins) {
+        const Vec3 p = c.position();
+        if (p.x < cabinet_.min.x || p.y < cabinet_.min.y || p.z < cabinet_.min.z || p.x > cabinet_.max.x ||
+            p.z > cabinet_.max.z)
+            lose(c, "outside the cabinet");
+    }
+    if (engine_->now_us() >= kSettleUs) {
+        if (coins.size() >= field_frames_.size()) field_frames_.resize(coins.size() + 1);
+        ++field_frames_[coins.size()];
+    }
+    std::erase_if(accounted_, [](Object o) { return !o.alive(); });
+    std::erase_if(lost_, [](Object o) { return !o.alive(); });
+}
+
+int Stats::field_coins_median() const {
+    long frames = 0;
+    for (long n : field_frames_) frames += n;
+    long seen = 0;
+    for (std::size_t k = 0; k < field_frames_.size(); ++k)
+        if ((seen += field_frames_[k]) * 2 >= frames && frames > 0) return static_cast<int>(k);
+    return -1;
+}
+
+int Stats::field_coins_min() const {
+    for (std::size_t k = 0; k < field_frames_.size(); ++k)
+        if (field_frames_[k] > 0) return static_cast<int>(k);
+    return -1;
 }
 
 int Stats::coins_on_field() const { return static_cast<int>(find_all_with_tag("COIN").size()); }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +21,11 @@ class CoinMain;
 namespace sufia::sim {
 
 struct Cabinet {
-    Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin may be
+    Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin's centre may be
 };
+
+// The cabinet of the stage's pusher field (the stage turns the field half round).
+Cabinet stage_cabinet();
 
 class Stats final : public Observer {
 public:
@@ -37,8 +39,13 @@ public:
 
     std::uint64_t state_hash() const;
     int coins_on_field() const;
+    // Coins on the field over the frames after the first 30 s (-1 in a shorter run).
+    int field_coins_median() const;
+    int field_coins_min() const;
 
     long coins_spawned = 0, coins_banked = 0, coins_removed = 0;
+    long coins_cleared = 0;  // of the removed: swept by the fever's clearing
+    long coins_lost = 0;  // coins that left the cabinet (a subset of the removed once they fall)
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
     std::vector<std::string> violations;  // the first ones, with their time
@@ -46,12 +53,17 @@ public:
 
 private:
     void violate(const std::string& what);
+    void lose(Object coin, const char* how);
+    bool marked(const std::vector<Object>& list, Object o) const;
     Engine* engine_ = nullptr;
     SufiaData* board_ = nullptr;
     CoinMain* field_ = nullptr;
     Cabinet cabinet_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> burst_cells_;  // burst object -> cell
-    std::set<std::pair<std::uint32_t, std::uint32_t>> accounted_;  // coins already counted out
+    // Coins counted out (a volume took them) or lost this frame and not yet gone: pruned as
+    // they are destroyed, so the statistics stay flat however long the run.
+    std::vector<Object> accounted_, lost_;
+    std::vector<long> field_frames_;  // frames after the first 30 s, by coins on the field
     bool reach_ = false, fever_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "runtime/physics/OdePhysics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "platform/Physics.h"
 
@@ -84,12 +84,17 @@ Vec3 OdePhysics::spin(Object o) const {
 }
 
 void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
+    // The thread's own CPU time: on a shared machine the figures do not count waits for a core.
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    const auto t0 = now();
     dt_ = static_cast<double>(std::max<std::int64_t>(dt_us, 1)) / 1e6;
     adopt(world);
     bring_in_line(world, dt_);
-    const auto t1 = Clock::now();
+    const auto t1 = now();
     hits_.clear();
     contact_pass_.collide(space_, world_, contacts_, settings_, table_, hits_);
     quick_step(world_, dt_, seed_);
@@ -98,13 +103,12 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     stats_.contacts = contact_pass_.contacts();
     stats_.deepest = contact_pass_.deepest();
     stats_.deep = contact_pass_.deep();
-    const auto t2 = Clock::now();
+    const auto t2 = now();
     write_back(world);
     report(entries);
-    const auto t3 = Clock::now();
-    const auto ns = [](auto d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
-    stats_.physics_ns = ns(t2 - t1);
-    stats_.mirror_ns = ns(t1 - t0) + ns(t3 - t2);
+    const auto t3 = now();
+    stats_.physics_ns = t2 - t1;
+    stats_.mirror_ns = (t1 - t0) + (t3 - t2);
 }
 
 // --- adopting components --------------------------------------------------------------------

@@ -45,8 +45,11 @@ struct OdeSettings {
     double sleep_turn = 0.02;         // = 0.02; ... and turns less than this (radians) ...
     int sleep_steps = 20;             // = 20; ... over this many steps, then sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
-    double max_speed = 20;            // = 20; no body moves faster: at 60 steps a second a coin
-                                      //   then never passes through a 0.4 wall between steps
+    double max_speed = 6;             // = 6; no body moves faster. A coin dropped from a payout
+                                      //   marker lands at this speed, not 8 or more, and no longer
+                                      //   sinks most of its thickness into the coin it hits in one
+                                      //   step, whose edge was flung up at 12 units a second, over
+                                      //   the walls; a coin thrown at 6 rises 1.8 at most
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };

@@ -1,0 +1,58 @@
+#include <cstdio>
+
+#include "board/SufiaData.h"
+#include "field/CoinMain.h"
+#include "field/FieldSnapshot.h"
+#include "frontend/SaveLoad.h"
+
+namespace sufia {
+
+void CoinMain::on_activate() {
+    if (fieldLaid_) return;
+    fieldLaid_ = true;
+    if (!TimeModes) layStoredField();
+}
+
+// At the stage's entry, before its first step: the field kept from the last play takes the
+// place of the starting pile. A fresh save has none, and the pile stays.
+void CoinMain::layStoredField() {
+    FieldStore* store = stored_field();
+    if (!store) return;
+    const std::optional<StoredField> record = store->load_field();
+    if (!record) return;
+    std::string why;
+    const auto pieces = decode_field(*record, why);
+    if (!pieces) {
+        std::fprintf(stderr, "sufia: the saved field cannot be read (%s); it is set aside and a fresh pile laid\n",
+                     why.c_str());
+        store->set_field_aside();
+        return;
+    }
+    for (Object c : find_all_with_tag("COIN")) destroy(c);
+    const SufiaData* b = board();
+    lay_field(*pieces, Coins, b ? b->items : std::vector<Object>{});
+}
+
+void CoinMain::keepBank() {
+    if (TimeModes || left_ || CoinScore == savedBank_) return;
+    const std::int64_t now = now_micros();
+    if (now - savedAt_ < kBankSaveGapUs) return;
+    SaveLoad::CoinSave(CoinScore);
+    savedBank_ = CoinScore;
+    savedAt_ = now;
+}
+
+void CoinMain::saveStage() {
+    if (TimeModes || left_) return;
+    SaveLoad::CoinSave(CoinScore);
+    savedBank_ = CoinScore;
+    savedAt_ = now_micros();
+    if (FieldStore* store = stored_field()) store->save_field(encode_field(capture_field()));
+}
+
+void CoinMain::leaveStage() {
+    saveStage();
+    left_ = true;
+}
+
+}  // namespace sufia

@@ -1,0 +1,139 @@
+#include "field/FieldSnapshot.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "field/ItemID.h"
+
+namespace sufia {
+
+namespace {
+
+constexpr float kReach = 1000.f;  // no piece of a real field is this far from the centre
+
+void put(std::string& out, float v) {
+    char buf[32];
+    // Nine significant digits read back to the same float.
+    const int n = std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
+    out.append(buf, static_cast<std::size_t>(n));
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t b = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > b) out.push_back(line.substr(b, i - b));
+    }
+    return out;
+}
+
+template <class T>
+bool number(std::string_view w, T& out) {
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+    return ec == std::errc() && p == w.data() + w.size();
+}
+
+bool pose(const std::vector<std::string_view>& w, std::size_t at, FieldPiece& piece) {
+    float v[7];
+    for (int k = 0; k < 7; ++k)
+        if (!number(w[at + static_cast<std::size_t>(k)], v[k]) || !std::isfinite(v[k])) return false;
+    piece.position = {v[0], v[1], v[2]};
+    piece.rotation = {v[3], v[4], v[5], v[6]};
+    for (float c : {v[0], v[1], v[2]})
+        if (std::abs(c) > kReach) return false;
+    const float norm = v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6];
+    return std::abs(norm - 1.f) < 1e-3f;
+}
+
+}  // namespace
+
+StoredField encode_field(const std::vector<FieldPiece>& pieces) {
+    StoredField f{kFieldFormat, {}};
+    f.body.reserve(pieces.size() * 96);
+    for (const FieldPiece& p : pieces) {
+        if (p.prize == 0) {
+            f.body += 'c';
+        } else {
+            f.body += "p ";
+            f.body += std::to_string(p.prize);
+        }
+        for (float v : {p.position.x, p.position.y, p.position.z, p.rotation.w, p.rotation.x, p.rotation.y,
+                        p.rotation.z})
+            put(f.body, v);
+        f.body += '\n';
+    }
+    return f;
+}
+
+std::optional<std::vector<FieldPiece>> decode_field(const StoredField& record, std::string& why) {
+    if (record.version != kFieldFormat) {
+        why = "its format " + std::to_string(record.version) + " is not " + std::to_string(kFieldFormat);
+        return std::nullopt;
+    }
+    std::vector<FieldPiece> out;
+    std::string_view rest = record.body;
+    std::size_t line_no = 0;
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find('\n');
+        if (nl == std::string_view::npos) {
+            why = "it ends in the middle of a line";
+            return std::nullopt;
+        }
+        const std::string_view line = rest.substr(0, nl);
+        rest.remove_prefix(nl + 1);
+        ++line_no;
+        const auto w = words(line);
+        FieldPiece piece;
+        bool ok = false;
+        if (w.size() == 8 && w[0] == "c") {
+            ok = pose(w, 1, piece);
+        } else if (w.size() == 9 && w[0] == "p") {
+            ok = number(w[1], piece.prize) && piece.prize >= 1 && piece.prize <= 10 && pose(w, 2, piece);
+        }
+        if (!ok) {
+            why = "line " + std::to_string(line_no) + " is not a coin or prize piece";
+            return std::nullopt;
+        }
+        if (out.size() == kMaxFieldPieces) {
+            why = "it holds more than " + std::to_string(kMaxFieldPieces) + " pieces";
+            return std::nullopt;
+        }
+        out.push_back(piece);
+    }
+    return out;
+}
+
+std::vector<FieldPiece> capture_field() {
+    std::vector<FieldPiece> out;
+    for (Object o : find_all_with_tag("COIN"))
+        if (o.get<RigidBody>()) out.push_back({0, o.position(), o.rotation()});
+    for (const char* tag : {"Takara", "Zonbi"})
+        for (Object o : find_all_with_tag(tag))
+            if (auto* id = o.get<ItemID>(); id && o.get<RigidBody>())
+                out.push_back({id->TiemIDs, o.position(), o.rotation()});
+    return out;
+}
+
+void lay_field(const std::vector<FieldPiece>& pieces, Object coin, const std::vector<Object>& prizes) {
+    for (const FieldPiece& p : pieces) {
+        Object templ;
+        if (p.prize == 0) {
+            templ = coin;
+        } else {
+            // The template at the piece's own index when it carries that id (two share id 1).
+            const auto k = static_cast<std::size_t>(p.prize);
+            if (k < prizes.size() && prizes[k].get<ItemID>() && prizes[k].get<ItemID>()->TiemIDs == p.prize)
+                templ = prizes[k];
+            for (std::size_t i = 0; !templ && i < prizes.size(); ++i)
+                if (auto* id = prizes[i].get<ItemID>(); id && id->TiemIDs == p.prize) templ = prizes[i];
+        }
+        if (templ) spawn(templ, p.position, p.rotation);
+    }
+}
+
+}  // namespace sufia

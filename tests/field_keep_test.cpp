@@ -1,0 +1,155 @@
+// The medal stage keeps what the player has: its bank is written as it changes (a few times
+// a second at most, always the latest value) and its field (every coin and prize piece, with
+// its pose) is stored when the stage is left and laid again at the next entry. The time stage
+// keeps neither; a stored field that cannot be read is set aside and the pile laid.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "field/FieldSnapshot.h"
+#include "field/ItemID.h"
+#include "runtime/store/FieldSnapshotStore.h"
+#include "scenes/PusherField.h"
+#include "tests/support/StageFixture.h"
+
+namespace sufia::boardtest {
+namespace {
+
+struct KeptField : StageFixture {
+    FieldSnapshotStore fields{store.handle()};
+
+    void SetUp() override {
+        StageFixture::SetUp();
+        engine.set_field_store(&fields);
+    }
+    static std::vector<FieldPiece> sorted(std::vector<FieldPiece> v) {
+        auto key = [](const FieldPiece& p) {
+            return std::tuple(p.prize, p.position.x, p.position.y, p.position.z, p.rotation.w, p.rotation.x,
+                              p.rotation.y, p.rotation.z);
+        };
+        std::sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+        return v;
+    }
+    std::size_t coins() const { return find_all_with_tag("COIN").size(); }
+    std::int64_t rows(const char* sql) const {
+        sqlite3_stmt* st = nullptr;
+        std::int64_t n = -1;
+        if (sqlite3_prepare_v2(store.handle(), sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+    void leave() {
+        b->MenuJump();
+        ASSERT_TRUE(step_until(3.0, [&] { return engine.scene_name() == "TopMenu"; }));
+    }
+};
+
+TEST_F(KeptField, AFreshSaveLaysThePileAndTheFieldLeftBehindIsLaidAgainPieceForPiece) {
+    loadMedal();
+    const auto pile = static_cast<std::size_t>(PusherFieldLayout{}.pile);
+    EXPECT_EQ(coins(), pile);
+    // Play has moved the field on: coins gone, others turned, prize pieces lying among them.
+    auto all = find_all_with_tag("COIN");
+    for (std::size_t i = 0; i < 9; ++i) destroy(all[i]);
+    all[20].set_position({1.25f, 0.0801f, -2.7182818f});
+    all[20].set_rotation(from_euler_degrees(33.3f, 71.f, 90.f));
+    spawn(b->items[3], Vec3{-2.5f, 0.45f, 1.f}, from_euler_degrees(0, 12.f, 5.f));
+    spawn(b->items[8], Vec3{0.5f, 0.45f, -3.f}, Quat{});
+    engine.step_frame();
+    const auto before = sorted(capture_field());
+    ASSERT_EQ(before.size(), pile - 9 + 2);
+
+    leave();
+    ASSERT_TRUE(fields.load_field().has_value());
+    loadMedal();
+    EXPECT_EQ(coins(), pile - 9) << "the kept coins, not the pile";
+    EXPECT_EQ(sorted(capture_field()), before) << "every pose to the bit, prize pieces with their ids";
+    ASSERT_EQ(find_all_with_tag("Zonbi").size(), 1u);
+    EXPECT_EQ(find_all_with_tag("Zonbi")[0].get<ItemID>()->TiemIDs, 8);
+}
+
+TEST_F(KeptField, TheTimeStageNeitherLaysNorKeepsAField) {
+    const StoredField kept = encode_field({{0, {0, 0.08f, 0}, {}}, {0, {1, 0.08f, 0}, {}}});
+    fields.save_field(kept);
+    loadTime();
+    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+    field->addCoinScore(500);
+    leave();
+    EXPECT_EQ(fields.load_field(), kept);
+    EXPECT_FALSE(store.has("Coins")) << "the time stage's bank is never the medal bank";
+}
+
+TEST_F(KeptField, AStoredFieldThatCannotBeReadIsSetAsideWithOneLineAndThePileLaid) {
+    const std::string pose = " 0 0.08 0 1 0 0 0";
+    const std::vector<std::pair<const char*, StoredField>> cases = {
+        {"another format", {kFieldFormat + 1, "c" + pose + "\n"}},
+        {"cut off mid-line", {kFieldFormat, "c" + pose + "\nc 1 0.08"}},
+        {"too few numbers", {kFieldFormat, "c 0 0.08 0 1 0 0\n"}},
+        {"not a number", {kFieldFormat, "c 0 zero 0 1 0 0 0\n"}},
+        {"not finite", {kFieldFormat, "c nan 0.08 0 1 0 0 0\n"}},
+        {"far outside the cabinet", {kFieldFormat, "c 1e30 0.08 0 1 0 0 0\n"}},
+        {"not a rotation", {kFieldFormat, "c 0 0.08 0 2 0 0 0\n"}},
+        {"unknown prize", {kFieldFormat, "p 42" + pose + "\n"}},
+        {"unknown piece", {kFieldFormat, "chip" + pose + "\n"}},
+        {"binary noise", {kFieldFormat, std::string("c\0\xff\x01", 4) + "\n"}},
+    };
+    for (const auto& [what, record] : cases) {
+        SCOPED_TRACE(what);
+        fields.save_field(record);
+        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("saved field cannot be read"), std::string::npos) << err;
+        EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
+        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
+    }
+}
+
+TEST(FieldText, EveryPoseReadsBackToTheSameFloats) {
+    const std::vector<FieldPiece> pieces = {
+        {0, {0.1f, 1e-7f, -123.456789f}, from_euler_degrees(33.3f, 271.f, 0.7f)},
+        {0, {-0.f, 5.96e-8f, 999.99994f}, Quat{0.70710677f, 0.f, 0.70710677f, 0.f}},
+        {7, {3.14159274f, 0.4500001f, -2.9999998f}, from_euler_degrees(89.99f, 0, 180.f)},
+        {1, {}, {}},
+    };
+    std::string why;
+    const auto back = decode_field(encode_field(pieces), why);
+    ASSERT_TRUE(back.has_value()) << why;
+    EXPECT_EQ(*back, pieces);
+    EXPECT_EQ(decode_field(encode_field({}), why)->size(), 0u) << "an empty field is a field";
+}
+
+TEST_F(KeptField, TheBankIsWrittenAsItChangesAFewTimesASecondAndAlwaysTheLatestValue) {
+    loadMedal();
+    ASSERT_EQ(store.get("Coins"), 100);
+    const std::int64_t gap_frames = CoinMain::kBankSaveGapUs * engine.frame_rate() / 1'000'000;
+    auto writes = [&] { return sqlite3_total_changes(store.handle()); };
+    const int idle_from = writes();
+    engine.advance(2.0);
+    EXPECT_EQ(writes(), idle_from) << "an unchanged bank is not written";
+
+    // A coin a frame for three seconds: the save never lags more than one gap behind.
+    std::vector<int> bank_at;  // by frame of this stretch
+    const int from = writes();
+    for (int f = 0; f < 180; ++f) {
+        field->addCoinScore(1);
+        bank_at.push_back(field->CoinScore);
+        engine.step_frame();
+        const int lag_frame = std::max(0, f - static_cast<int>(gap_frames) - 1);
+        EXPECT_GE(store.get("Coins"), bank_at[static_cast<std::size_t>(lag_frame)]) << "frame " << f;
+    }
+    EXPECT_LE(writes() - from, 3 * 1'000'000 / CoinMain::kBankSaveGapUs + 1) << "coalesced";
+    EXPECT_GE(writes() - from, 3 * 1'000'000 / CoinMain::kBankSaveGapUs - 1);
+    engine.advance(static_cast<double>(CoinMain::kBankSaveGapUs) / 1e6 + 0.05);
+    EXPECT_EQ(store.get("Coins"), field->CoinScore) << "the last value lands once the bank rests";
+}
+
+}  // namespace
+}  // namespace sufia::boardtest
