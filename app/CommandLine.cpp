@@ -63,13 +63,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
         ->check(seconds_from(0))
         ->needs(shot);
+    cli.add_flag("--daily", opt.daily, "Play the day's time stage: one seed a day (UTC) for everyone");
+    bool verify = false;
+    cli.add_flag("--verify", verify, "Re-run every stored time-stage replay and mark its score verified or rejected");
     cli.add_flag("--headless", opt.headless, "Play a stage with no window and no sound, as fast as possible");
     auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
                         ->check(seconds_from(1));
     auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
     cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
     cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);
-    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object");
+    cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object (with --seeds: one for all runs)");
+    cli.add_option("--trace", sim.trace, "Headless: write the run's bank, coins and modes, second by second, as CSV");
+    auto* seeds = cli.add_option("--seeds", sim.seeds, "Headless: play every seed of A-B, one JSON line per run");
+    cli.add_option("--jobs", sim.jobs, "Headless: runs of --seeds played at once (default: one per core)")
+        ->check(CLI::Range(1, 256))
+        ->needs(seeds);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -89,22 +97,32 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         out.action = CommandLine::Action::ListBots;
         return out;
     }
+    if (verify) {
+        if (opt.headless || stage->count() || seed->count() || opt.daily)
+            return error("--verify takes only --data-dir and --config");
+        out.action = CommandLine::Action::Verify;
+        return out;
+    }
+    opt.seed_given = seed->count() > 0;
+    out.daily = opt.daily;
+    if (opt.daily && (stage->count() || seed->count() || seeds->count() || !sim.replay.empty()))
+        return error("--daily brings its own stage and seed");
     if (opt.headless) {
         if (shot->count()) return error("--screenshot needs the window (drop --headless)");
-        sim.stage = opt.stage.empty() ? "medal" : opt.stage;
+        sim.stage = opt.daily ? "time" : opt.stage.empty() ? "medal" : opt.stage;
         sim.seed = opt.seed;
         sim.data_dir = opt.data_dir;
         sim.config = opt.config;
-        sim.seed_given = seed->count() > 0;
-        sim.stage_given = stage->count() > 0;
+        sim.seed_given = seed->count() > 0 || opt.daily;
+        sim.stage_given = stage->count() > 0 || opt.daily;
         sim.seconds_given = seconds->count() > 0;
         sim.bot_given = bot->count() > 0;
         out.action = CommandLine::Action::Headless;
         return out;
     }
-    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json)
-        return error("--seconds, --bot, --record, --replay and --json go with --headless");
-    opt.seed_given = seed->count() > 0;  // else the window run takes a fresh seed
+    if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json ||
+        !sim.trace.empty() || seeds->count())
+        return error("--seconds, --bot, --record, --replay, --json, --trace and --seeds go with --headless");
     out.action = CommandLine::Action::Window;
     return out;
 }

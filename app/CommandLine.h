@@ -16,12 +16,15 @@ struct CommandLine {
         Help,      // print `text` (the help) to stdout, exit 0
         Version,   // print `text` to stdout, exit 0
         ListBots,  // print the bots, exit 0
+        Verify,    // re-run the stored replays of `window.data_dir`
         Error,     // print `text` (one line) to stderr, exit 2
     };
     Action action = Action::Window;
     Options window;
     sim::HeadlessOptions headless;
     std::string text;
+    // --daily: the day's time stage; the caller, which may read the date, sets the seed.
+    bool daily = false;
 };
 
 // argv[0] is the program's name, as main receives it.

@@ -9,8 +9,9 @@ namespace sufia {
 struct Options {
     std::string data_dir;     // "" = the default data folder
     std::string config;       // "" = the default settings file
-    std::uint64_t seed = 1;   // used when seed_given; a window run takes a fresh one otherwise
-    bool seed_given = false;
+    std::uint64_t seed = 1;
+    bool seed_given = false;  // time-stage plays take seeds from --seed, else from the clock
+    bool daily = false;       // start in the day's time stage
     bool headless = false;    // no window: the headless game (app/sim)
     std::string stage;        // "" = the title scene; else the scene to start in
     std::string screenshot;   // "" = none; else a PNG of the frame after `after` seconds, then exit

@@ -72,7 +72,8 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
     if (rows.empty()) text(empty_);
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kRows); ++i) {
         ranks_[i].text = std::to_string(rows[i].rank) + ".";
-        names_[i].text = rows[i].player;
+        // A tick: the score's replay re-ran to it (sufia --verify).
+        names_[i].text = rows[i].verified ? rows[i].player + " \u2713" : rows[i].player;
         scores_[i].text = std::to_string(rows[i].score);
         image(stripes_[i]);
         text(ranks_[i]);

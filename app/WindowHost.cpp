@@ -166,8 +166,13 @@ void WindowHost::simulate() {
     sim_target_us_ += std::min(real_us, kMaxCatchUpUs);
     int steps = 0;
     while (frame_start_us(engine_.frame() + 1, engine_.frame_rate()) <= sim_target_us_ && steps < kMaxStepsPerFrame) {
+        const std::int64_t before = engine_.now_us();
         engine_.step_frame();
         ++steps;
+        if (engine_.now_us() < before) {  // a stage began as a run of its own, its clock at 0
+            sim_target_us_ = engine_.now_us();
+            break;
+        }
     }
     if (steps == kMaxStepsPerFrame) sim_target_us_ = engine_.now_us();
 }

@@ -122,10 +122,21 @@ void Engine::build(const std::function<void()>& builder) {
     g_current = outer;
 }
 
+void Engine::restart_run(std::uint64_t seed) {
+    config_.seed = seed;
+    play_.reseed(seed * 2 + 1);
+    decoration_.reseed(seed * 2 + 2);
+    now_us_ = 0;
+    frame_ = 0;
+    tape_.clear();
+    taping_ = true;
+}
+
 void Engine::replace_scene(const std::string& name) {
     if (audio_) audio_->stop_all();
     world_->clear();
     scene_name_ = name;
+    if (scene_hook_) scene_hook_(name);
     auto it = scenes_.find(name);
     if (it != scenes_.end()) build(it->second);
 }

@@ -75,6 +75,28 @@ public:
     RandomStream& decoration_random() { return decoration_; }
     std::uint64_t seed() const { return config_.seed; }
 
+    // --- runs
+    // A host may start a scene as a run of its own, as if on a fresh engine: the clock and the
+    // frame count at 0 and the streams drawn from `seed`. A replay of that scene on a fresh
+    // engine then plays out the same. Called from the scene hook, before the scene builds.
+    void restart_run(std::uint64_t seed);
+    // The player's moves since the run restarted, each with the frame it came in on: what a
+    // replay of the run holds. The scene's buttons and strips tape them.
+    struct TapedInput {
+        std::int64_t frame;
+        std::string kind;
+        int arg;
+    };
+    void tape_input(std::string_view kind, int arg) {
+        if (taping_) tape_.push_back({frame_, std::string(kind), arg});
+    }
+    const std::vector<TapedInput>& tape() const { return tape_; }
+    bool taping() const { return taping_; }
+    void stop_taping() { taping_ = false; }
+    // Called with each scene's name once the old scene is gone and before the new one builds.
+    using SceneHook = std::function<void(const std::string& scene)>;
+    void set_scene_hook(SceneHook hook) { scene_hook_ = std::move(hook); }
+
     // --- scenes
     using SceneBuilder = std::function<void()>;
     void register_scene(std::string name, SceneBuilder builder);
@@ -138,6 +160,9 @@ private:
     float frame_time_;
     std::int64_t frame_us_ = 0;
     RandomStream play_, decoration_;
+    SceneHook scene_hook_;
+    bool taping_ = false;
+    std::vector<TapedInput> tape_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string scene_name_;
     std::string pending_load_;

@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/Physics.h"
 
@@ -309,6 +310,9 @@ void World::flush() {
     graveyard_.clear();
     free_.insert(free_.end(), freed_this_frame_.begin(), freed_this_frame_.end());
     freed_this_frame_.clear();
+    // Hand slots out from the lowest, as a fresh world does, so that a scene builds in the
+    // same order however it was reached.
+    std::sort(free_.begin(), free_.end(), std::greater<>());
 }
 
 void World::clear() {
@@ -328,6 +332,9 @@ void World::clear() {
     graveyard_.clear();
     free_.insert(free_.end(), freed_this_frame_.begin(), freed_this_frame_.end());
     freed_this_frame_.clear();
+    // Hand slots out from the lowest, as a fresh world does, so that a scene builds in the
+    // same order however it was reached.
+    std::sort(free_.begin(), free_.end(), std::greater<>());
 }
 
 // --- component passes ---------------------------------------------------------------------

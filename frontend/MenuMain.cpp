@@ -18,6 +18,11 @@ void MenuMain::on_activate() { AdMobBanner::ListDestroy(); }
 
 void MenuMain::MainStages() { LoadNextScene("MedalGame"); }
 void MenuMain::TimeStages() { LoadNextScene("TimeGame"); }
+
+void MenuMain::DailyStage() {
+    stored_integers().set("DailyNext", 1);
+    LoadNextScene("TimeGame");
+}
 void MenuMain::TopJump() { LoadNextScene("Top"); }
 void MenuMain::Helps() { infoBd.set_active(true); }
 void MenuMain::showRanking() { GameCenterManager::showRanking(); }

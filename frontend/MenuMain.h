@@ -26,6 +26,9 @@ public:
 
     void MainStages();  // "MedalGame"
     void TimeStages();  // "TimeGame"
+    // The day's time stage: "TimeGame" with the mark that the host reads as the scene starts
+    // (one seed a day for everyone, its own table of the day's best).
+    void DailyStage();
     void TopJump();     // "Top"
     void Helps();
     void showRanking();

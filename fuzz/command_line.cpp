@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case CommandLine::Action::Help:
         case CommandLine::Action::Version:
-        case CommandLine::Action::ListBots: break;
+        case CommandLine::Action::ListBots:
+        case CommandLine::Action::Verify: break;
     }
     return 0;
 }

@@ -240,6 +240,8 @@ void build_top_menu() {
           {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
            .align = TextAlign::Left},
           4);
+    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
+           kButtonLayer, "button_orange", 28);
     button("Help", {}, {40, 460, 200, 100}, "Help", menuObj, &MenuMain::Helps, kButtonLayer, "button_green");
     button("Ranking", {}, {260, 460, 200, 100}, "Ranking", menuObj, &MenuMain::showRanking, kButtonLayer,
            "button_orange", 30);

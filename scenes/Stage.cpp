@@ -111,6 +111,15 @@ Object button(const std::string& name, Object parent, Rect rect, const std::stri
     return o;
 }
 
+// The button's presses go on the run's tape (a replay's inputs) before they act.
+void taped(Object o, const char* kind, int arg) {
+    UiButton* b = o.get<UiButton>();
+    b->on_click = [inner = b->on_click, kind, arg] {
+        if (Engine* e = Engine::current()) e->tape_input(kind, arg);
+        inner();
+    };
+}
+
 // An animation played from its start at every activation of the object.
 AnimationClip& animation(Object o, const std::string& clip, double length) {
     Animator& a = o.add<Animator>();
@@ -216,6 +225,7 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
         // The cell's tap area: seen through, it only takes the pointer.
         Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
                             &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
+        taped(tap, "tap", c);
         tap.get<UiImage>()->tint = {1, 1, 1, 0};
     }
 
@@ -236,7 +246,14 @@ void build_cells(SufiaData& b, Object board, const std::vector<Texture>& spheres
         PointerArea& p = strip.add<PointerArea>();
         const std::int32_t row = r;
         p.on_down = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Dowm(row); };
-        p.on_up = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Up(row); };
+        p.on_up = [board, row] {
+            auto* s = board.get<SufiaData>();
+            if (!s) return;
+            // A release that the strip takes is taped as the slide it makes.
+            if (Engine* e = Engine::current(); e && s->botX > 0 && !s->botLock)
+                e->tape_input(pointer().position.x < s->botX ? "slide_left" : "slide_right", row);
+            s->Idobot1Up(row);
+        };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
     }
 }
@@ -303,7 +320,8 @@ void build_flights(SufiaData& b, Object board, Object field) {
 void build_panels(SufiaData& b, Object board) {
     // The right column: the rotation button, then the three items with their stored counts.
     const float top = kTop - 90;
-    button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    taped(button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia),
+          "rotate", 0);
     b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
     label(b.tukae, "ITEMS", {.size = 22, .color = kGoldText});
     Object* counts[] = {&b.itemDsp1, &b.itemDsp2, &b.itemDsp3};
@@ -314,6 +332,7 @@ void build_panels(SufiaData& b, Object board) {
         const float y = top - 50 - 96 - 102.f * static_cast<float>(k - 1);
         const float x = kColumnX;
         Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
+        taped(bt, "item", k);
         Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
         Object badge = image("Item" + n + "Badge", bt, {x + 82, y + 6, 52, 34}, "count_badge", 7);

@@ -1,6 +1,9 @@
 // The headless game end to end: a seeded run is reproducible, a recorded run replays
 // exactly, every coin is accounted for, and the game's invariants hold throughout.
 
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "app/sim/Bot.h"
@@ -34,12 +37,51 @@ TEST(Headless, SameSeedGivesTheSameRunAndAnotherSeedAnother) {
 }
 
 TEST(Headless, RecordedInputsReplayTheRunExactly) {
-    Replay rec = setup("medal", 5, 40);
-    rec.start = {{"item1", 2}, {"item3", 1}};
-    const auto live = run_once(rec, "sensible");
-    ASSERT_FALSE(rec.inputs.empty());
-    Replay again = rec;  // the recorded file's contents
-    EXPECT_EQ(run_once(again, ""), live);
+    for (const char* bot : {"sensible", "person"}) {
+        Replay rec = setup("medal", 5, 40);
+        rec.start = {{"item1", 2}, {"item3", 1}};
+        auto live = run_once(rec, bot);
+        ASSERT_FALSE(rec.inputs.empty()) << bot;
+        Replay again = rec;  // the recorded file's contents
+        auto replayed = run_once(again, "");
+        live.erase("bot");
+        replayed.erase("bot");
+        EXPECT_EQ(replayed, live) << bot;
+    }
+}
+
+// Moves of a run: every input but the second tap of a swap, by the frame it was made.
+std::vector<std::int64_t> move_starts(const Replay& r) {
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i < r.inputs.size(); ++i) {
+        const bool second_tap = r.inputs[i].kind == InputKind::Tap && i > 0 &&
+                                r.inputs[i - 1].kind == InputKind::Tap && starts.back() == r.inputs[i - 1].frame;
+        if (!second_tap) starts.push_back(r.inputs[i].frame);
+    }
+    return starts;
+}
+
+// The shortest time between two moves of a run, in frames.
+std::int64_t quickest_move(const std::vector<std::int64_t>& starts) {
+    std::int64_t best = INT64_MAX;
+    for (std::size_t i = 1; i < starts.size(); ++i) best = std::min(best, starts[i] - starts[i - 1]);
+    return best;
+}
+
+TEST(Headless, APersonMovesAtAPersonsPace) {
+    Replay r = setup("medal", 9, 180);
+    run_once(r, "person");
+    const auto starts = move_starts(r);
+    ASSERT_GT(starts.size(), 20u);
+    for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 20) << i;
+    const double per_move = 180.0 / static_cast<double>(starts.size());
+    EXPECT_GT(per_move, 1.0);
+    EXPECT_LT(per_move, 6.0);  // the board's chains take their time as well
+    // The sensible bot plays the same choices without a person's think time: its quickest
+    // move comes sooner after the one before.
+    Replay fast = setup("medal", 9, 180);
+    run_once(fast, "sensible");
+    EXPECT_LT(quickest_move(move_starts(fast)), quickest_move(starts));
 }
 
 TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {

@@ -4,8 +4,8 @@
 
 namespace sufia::sim {
 
-int line_cells(const Colors& c) {
-    bool mark[26] = {};
+CellMask line_mask(const Colors& c) {
+    CellMask mark{};
     auto scan = [&](int first, int step) {
         // One row or column of five cells.
         int run = 1;
@@ -19,6 +19,11 @@ int line_cells(const Colors& c) {
     };
     for (int r = 0; r < 5; ++r) scan(r * 5 + 1, 1);
     for (int col = 1; col <= 5; ++col) scan(col, 5);
+    return mark;
+}
+
+int line_cells(const Colors& c) {
+    const CellMask mark = line_mask(c);
     int n = 0;
     for (int i = 1; i <= 25; ++i) n += mark[i];
     return n;

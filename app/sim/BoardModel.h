@@ -10,7 +10,10 @@ namespace sufia::sim {
 
 using Colors = std::array<std::int32_t, 30>;  // cells 1..25, [0] unused
 
-// Cells that lie in a line.
+using CellMask = std::array<bool, 26>;  // cells 1..25
+
+// Which cells lie in a line, and how many.
+CellMask line_mask(const Colors& c);
 int line_cells(const Colors& c);
 Colors slide_left(Colors c, int row);
 Colors slide_right(Colors c, int row);

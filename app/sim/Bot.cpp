@@ -1,100 +1,121 @@
 #include "app/sim/Bot.h"
 
+#include <algorithm>
+
+#include "app/sim/MoveChoice.h"
+
 namespace sufia::sim {
 
 namespace {
 
-// A move candidate and the board it leaves.
-struct Candidate {
-    InputKind kind;
-    int arg;
-    int second;  // the partner cell of a swap, else 0
-    int lines;
+// How fast a player's hands are. Frames at 60 per second.
+struct Pace {
+    int gap = 0;                 // frames from one move to the next, at the least
+    int think_lo = 0, think_hi = 0;  // drawn: from the board coming to rest to the next move
+    int tap_lo = 12, tap_hi = 13;    // drawn: from a swap's first tap to its second
+    int miss_per_mille = 0;      // taps and drags that land beside their aim
 };
 
-std::vector<Candidate> free_moves(const Colors& c) {
-    std::vector<Candidate> out;
-    for (int r = 1; r <= 5; ++r) {
-        out.push_back({InputKind::SlideLeft, r, 0, line_cells(slide_left(c, r))});
-        out.push_back({InputKind::SlideRight, r, 0, line_cells(slide_right(c, r))});
-    }
-    out.push_back({InputKind::Rotate, 0, 0, line_cells(rotate(c))});
-    return out;
-}
-
-// Waits between moves as a player does; a slide's own check comes 0.5 s after it.
-constexpr std::int64_t kMoveGap = 40;  // frames
-
-// Plays like a sensible player: free moves that make lines first, a paid swap when it makes
-// a line and the bank can pay, items when they apply, and a free shuffle when stuck.
-class SensibleBot final : public Bot {
+// Plays as a good player would (MoveChoice), at the pace given: a line when there is one, a
+// swap when it earns more than it costs, items when they apply, and otherwise the free move
+// that sets up a line.
+class PlayerBot final : public Bot {
 public:
-    explicit SensibleBot(std::uint64_t seed) : rng_(seed) {}
+    PlayerBot(std::uint64_t seed, Pace pace) : rng_(seed), pace_(pace) {}
 
     std::optional<Input> decide(const BoardView& v) override {
         if (v.swap_open) {
-            // Complete the swap we began (a tap with a human's pause).
-            if (partner_ && v.frame >= partner_at_) {
-                const int b = partner_;
-                partner_ = 0;
-                return Input{v.frame, InputKind::Tap, b};
+            if (v.first_choice == 0 || v.second_choice != 0) return std::nullopt;  // the exchange is under way
+            // A chosen cell cannot be let go: complete the swap, with the partner planned or,
+            // after a miss-tap, the best one for the cell that was hit.
+            if (!partner_) {
+                partner_ = best_partner(v, v.first_choice);
+                partner_at_ = v.frame + draw(pace_.tap_lo, pace_.tap_hi);
             }
-            return std::nullopt;
+            if (v.frame < partner_at_) return std::nullopt;
+            const int b = aim_cell(partner_);
+            partner_ = 0;
+            return Input{v.frame, InputKind::Tap, b};
         }
         partner_ = 0;
-        if (v.busy || v.frame < next_) return std::nullopt;
-        if (auto item = use_item(v)) {
-            next_ = v.frame + kMoveGap;
-            return item;
+        if (v.busy) {
+            resting_ = false;
+            return std::nullopt;
         }
-        const Candidate* best = nullptr;
-        auto moves = free_moves(v.colors);
-        for (const Candidate& m : moves)
-            if (m.lines >= 3 && (!best || m.lines > best->lines)) best = &m;
-        if (best) return take(v, *best);
-
-        if (!v.time_up && v.bank >= 3) {
-            Candidate swap{InputKind::Tap, 0, 0, 0};
-            for (int a = 1; a <= 25; ++a)
-                for (int b = a + 1; b <= 25; ++b) {
-                    if (v.colors[a] == v.colors[b] || !v.colors[a] || !v.colors[b]) continue;
-                    const int n = line_cells(sufia::sim::swap(v.colors, a, b));
-                    if (n > swap.lines) swap = {InputKind::Tap, a, b, n};
-                }
-            if (swap.lines >= 3) {
-                partner_ = swap.second;
-                partner_at_ = v.frame + 12;
-                next_ = v.frame + kMoveGap;
-                return Input{v.frame, InputKind::Tap, swap.arg};
-            }
+        if (!resting_) {
+            // The board has come to rest: a player looks before moving.
+            resting_ = true;
+            ready_at_ = std::max(v.frame + draw(pace_.think_lo, pace_.think_hi), last_ + pace_.gap);
         }
-        // Nothing makes a line: shuffle with a free move now and then.
-        if (v.frame >= next_shuffle_) {
-            next_shuffle_ = v.frame + 90;
-            return take(v, moves[static_cast<std::size_t>(rng_.draw(0, static_cast<int>(moves.size())))]);
+        if (v.frame < ready_at_) return std::nullopt;
+        std::optional<Input> in = next_input(v);
+        if (!in) {
+            ready_at_ = v.frame + std::max(pace_.gap, 30);  // look again in a while
+            return std::nullopt;
         }
-        return std::nullopt;
+        last_ = v.frame;
+        resting_ = false;
+        if (in->kind == InputKind::Tap) partner_at_ = v.frame + draw(pace_.tap_lo, pace_.tap_hi);
+        return in;
     }
 
 private:
-    std::optional<Input> take(const BoardView& v, const Candidate& c) {
-        next_ = v.frame + kMoveGap;
-        return Input{v.frame, c.kind, c.arg};
+    std::optional<Input> next_input(const BoardView& v) {
+        if (const int item = item_to_use(v)) return Input{v.frame, InputKind::Item, item};
+        std::optional<Move> m = choose(v);
+        if (!m) m = prepare(v);
+        if (!m) {
+            // No single move leads to a line: turn the board over at random.
+            const auto moves = free_moves(v.colors);
+            m = moves[static_cast<std::size_t>(rng_.draw(0, static_cast<int>(moves.size())))].first;
+        }
+        switch (m->kind) {
+            case InputKind::Tap:
+                partner_ = m->b;
+                return Input{v.frame, InputKind::Tap, aim_cell(m->a)};
+            case InputKind::SlideLeft:
+            case InputKind::SlideRight:
+                return Input{v.frame, m->kind, aim_row(m->a)};
+            default:
+                return Input{v.frame, m->kind, m->a};
+        }
     }
-    std::optional<Input> use_item(const BoardView& v) {
-        if (v.time_up) return std::nullopt;
-        if (v.items[1] > 0 && v.zombies_on_field && !v.zombie_removal_playing)
-            return Input{v.frame, InputKind::Item, 1};
-        if (v.items[3] > 0 && v.pool == 3 && !v.time_stage && !v.fever && !v.zombie_mode && !v.zombie_request)
-            return Input{v.frame, InputKind::Item, 3};
-        if (v.items[2] > 0 && v.side_pocket_seconds == 0) return Input{v.frame, InputKind::Item, 2};
-        return std::nullopt;
+
+    int draw(int lo, int hi) { return lo + 1 >= hi ? lo : rng_.draw(lo, hi); }
+    bool misses() { return pace_.miss_per_mille > 0 && rng_.draw(0, 1000) < pace_.miss_per_mille; }
+    // A miss-tap lands on a neighbouring cell.
+    int aim_cell(int cell) {
+        if (!misses()) return cell;
+        const int r = (cell - 1) / 5, c = (cell - 1) % 5;
+        int options[4], n = 0;
+        if (r > 0) options[n++] = cell - 5;
+        if (r < 4) options[n++] = cell + 5;
+        if (c > 0) options[n++] = cell - 1;
+        if (c < 4) options[n++] = cell + 1;
+        return options[rng_.draw(0, n)];
+    }
+    // A missed drag takes the strip of a neighbouring row.
+    int aim_row(int row) {
+        if (!misses()) return row;
+        if (row == 1) return 2;
+        if (row == 5) return 4;
+        return rng_.draw(0, 2) ? row + 1 : row - 1;
     }
 
     RandomStream rng_;
-    std::int64_t next_ = 0, next_shuffle_ = 0, partner_at_ = 0;
+    Pace pace_;
+    bool resting_ = false;
+    std::int64_t ready_at_ = 0, last_ = -1'000'000, partner_at_ = 0;
     int partner_ = 0;
 };
+
+// Machine-fast: a move every 40 frames at most, a swap's second tap 12 frames after its first.
+constexpr Pace kSensiblePace{40, 0, 1, 12, 13, 0};
+// A person: 0.6 to 1.6 s to look at a board at rest, 0.25 to 0.6 s between a swap's taps,
+// and one tap or drag in 40 beside its aim.
+constexpr Pace kPersonPace{20, 36, 96, 15, 36, 25};
+// Random moves wait this long between them.
+constexpr std::int64_t kMoveGap = 40;
 
 // Random legal-looking moves, swaps included: a player who does not look.
 class RandomBot final : public Bot {
@@ -124,17 +145,20 @@ public:
 
 }  // namespace
 
-std::vector<std::string> bot_names() { return {"sensible", "random", "idle"}; }
+std::vector<std::string> bot_names() { return {"sensible", "person", "random", "idle"}; }
 
 const char* bot_summary(const std::string& name) {
-    if (name == "sensible") return "makes lines with free moves, swaps when it pays, uses items (default)";
+    if (name == "sensible")
+        return "plays as a good player would, machine-fast: lines, paying swaps, items, zombie clearing (default)";
+    if (name == "person") return "the same choices at a person's pace (a move every 1-2 s), with the odd miss-tap";
     if (name == "random") return "random slides, rotations and taps";
     if (name == "idle") return "gives no input";
     return "";
 }
 
 std::unique_ptr<Bot> make_bot(const std::string& name, std::uint64_t seed) {
-    if (name == "sensible") return std::make_unique<SensibleBot>(seed);
+    if (name == "sensible") return std::make_unique<PlayerBot>(seed, kSensiblePace);
+    if (name == "person") return std::make_unique<PlayerBot>(seed, kPersonPace);
     if (name == "random") return std::make_unique<RandomBot>(seed);
     if (name == "idle") return std::make_unique<IdleBot>();
     return nullptr;

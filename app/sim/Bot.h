@@ -20,7 +20,7 @@ struct BoardView {
     Colors colors{};
     bool busy = false;       // a chain, a countdown or a move's lock: no move is taken
     bool swap_open = false;  // a first cell is chosen and waits for its partner
-    int first_choice = 0;
+    int first_choice = 0, second_choice = 0;
     int bank = 0;
     int pool = 0;            // colours in the pool
     bool time_stage = false, time_up = false;

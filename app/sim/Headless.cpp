@@ -12,14 +12,17 @@
 #include <fstream>
 #include <optional>
 
+#include "app/sim/Batch.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Stats.h"
+#include "app/sim/Trace.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "frontend/GameCenterManager.h"
+#include "field/SideSet.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
@@ -64,7 +67,7 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
 
 }  // namespace
 
-std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j) {
+std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
@@ -82,9 +85,21 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
+    return play_loaded(engine, run, bot, j, trace);
+}
+
+std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace) {
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";
+    // The state at the moment the game reports the time stage's score: what a stored result
+    // claims and the verifier checks.
+    std::optional<std::string> reported_hash;
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services()))
+        local->set_run_source([&]() -> std::optional<RunRecord> {
+            if (!reported_hash) reported_hash = hash_text(state_hash_of(engine, *board, *field));
+            return std::nullopt;
+        });
 
     Stats stats;
     stats.attach(engine, *board, *field, stage_cabinet());
@@ -94,6 +109,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     std::size_t next_input = 0;
     std::optional<std::int32_t> bank_start;
     std::int64_t time_up_at = -1;
+    long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
     while (engine.now_us() < end_us) {
         if (bot) {
             if (auto in = bot->decide(view_of(engine, *board))) {
@@ -108,6 +124,22 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
         engine.step_frame();
         if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
         stats.after_frame();
+        zombie_frames += board->ZONMI_MODE;
+        reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
+        fever_frames += CoinMain::FEVERS;
+        if (trace) {
+            TraceRow row;
+            row.time = static_cast<double>(engine.now_us()) / 1e6;
+            row.bank = field->CoinScore;
+            row.coins_on_field = stats.coins_on_field();
+            row.coins_owed = field->CoinPay;
+            row.pool = board->colorCount;
+            row.reach = CoinMain::REACHS;
+            row.fever = CoinMain::FEVERS;
+            row.zombie = board->ZONMI_MODE;
+            if (SideSet* side = board->SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+            trace->sample(engine.now_us(), row);
+        }
         if (board->timeStage && board->EndFlag) {
             if (time_up_at < 0) time_up_at = engine.now_us();
             // The result is up (or the time-up board has had its time): the play is over.
@@ -139,11 +171,17 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     j["spheres_cleared"] = stats.spheres_cleared;
     j["reaches"] = stats.reaches;
     j["fevers"] = stats.fevers;
+    j["items_used"] = moves.items;
+    j["reach_seconds"] = reach_frames / 60.0;
+    j["fever_seconds"] = fever_frames / 60.0;
+    j["zombie_seconds"] = zombie_frames / 60.0;
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
     j["prizes"] = prizes;
     j["time_score"] = board->timeStage && board->EndFlag ? nlohmann::ordered_json(board->TimesScore)
                                                           : nlohmann::ordered_json(nullptr);
+    j["reported_hash"] = reported_hash ? nlohmann::ordered_json(*reported_hash) : nlohmann::ordered_json(nullptr);
+    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services())) local->set_run_source({});
     j["invariant_violations"] = stats.violations;
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
@@ -153,6 +191,7 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
 }
 
 int run_headless(const HeadlessOptions& opt) {
+    if (!opt.seeds.empty()) return run_batch(opt);
     Replay run;
     std::unique_ptr<Bot> bot;
     if (!opt.replay.empty()) {
@@ -171,14 +210,27 @@ int run_headless(const HeadlessOptions& opt) {
         if (!opt.data_dir.empty())
             if (auto err = read_start(opt.data_dir, run)) return bad_input(*err);
     }
-    std::ofstream record;
+    std::ofstream record, trace_file;
+    std::optional<Trace> trace;
+    if (!opt.trace.empty()) {
+        trace_file.open(opt.trace, std::ios::binary | std::ios::trunc);
+        if (!trace_file) return bad_input("cannot write the trace file " + opt.trace);
+        Trace::header(trace_file);
+        trace.emplace(trace_file, run.stage, bot ? opt.bot : "replay", run.seed);
+    }
     if (!opt.record.empty()) {
         record.open(opt.record, std::ios::binary | std::ios::trunc);
         if (!record) return bad_input("cannot write the replay file " + opt.record);
     }
 
     nlohmann::ordered_json j;
-    if (std::string err = play(run, bot.get(), opt.config, j); !err.empty()) return bad_input(err);
+    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr); !err.empty())
+        return bad_input(err);
+    j["bot"] = bot ? opt.bot : "replay";
+    if (trace_file.is_open()) {
+        trace_file.close();
+        if (!trace_file) return bad_input("could not write the trace file " + opt.trace);
+    }
     if (record.is_open()) {
         write_replay(record, run);
         record.close();

@@ -9,6 +9,10 @@
 
 #include "app/sim/Replay.h"
 
+namespace sufia {
+class Engine;
+}
+
 namespace sufia::sim {
 
 struct HeadlessOptions {
@@ -20,6 +24,9 @@ struct HeadlessOptions {
     std::string data_dir;         // start from this player's saved progress (read only)
     std::string config;           // settings file; "" = the default place
     bool json = false;
+    std::string trace;            // per-second CSV; "" = none
+    std::string seeds;            // "A-B": one run per seed, in parallel processes
+    int jobs = 0;                 // parallel runs of --seeds; 0 = as many as the machine has cores
     // Which of the above the command line gave (a replay brings its own).
     bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
 };
@@ -27,7 +34,13 @@ struct HeadlessOptions {
 // Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
 // (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary; returns ""
 // or what went wrong.
-std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary);
+std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
+                 class Trace* trace = nullptr);
+
+// The same on an engine whose stage scene has just been loaded as a fresh run (frame 0, the
+// streams from the run's seed, the run's saved values in its store).
+std::string play_loaded(Engine& engine, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
+                        class Trace* trace = nullptr);
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);

@@ -59,6 +59,7 @@ BoardView view_of(Engine& engine, SufiaData& board) {
     v.busy = board.ScriptOnline || board.botLock;
     v.swap_open = board.choisNum1 != 0 || board.choisNum2 != 0;
     v.first_choice = board.choisNum1;
+    v.second_choice = board.choisNum2;
     if (CoinMain* field = board.coinMain()) v.bank = field->CoinScore;
     v.pool = board.colorCount;
     v.time_stage = board.timeStage;

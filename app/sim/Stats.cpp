@@ -158,7 +158,12 @@ int Stats::field_coins_min() const {
 
 int Stats::coins_on_field() const { return static_cast<int>(find_all_with_tag("COIN").size()); }
 
-std::uint64_t Stats::state_hash() const {
+std::uint64_t Stats::state_hash() const { return state_hash_of(*engine_, *board_, *field_); }
+
+std::uint64_t state_hash_of(Engine& engine, const SufiaData& board, const CoinMain& field) {
+    const SufiaData* board_ = &board;
+    const CoinMain* field_ = &field;
+    Engine* engine_ = &engine;
     Fnv f;
     for (int i = 0; i < 26; ++i) f.add(board_->sufiaColor[i]);
     for (int i = 0; i < 10; ++i) f.add(board_->colorSoat[i]);
@@ -179,6 +184,12 @@ std::uint64_t Stats::state_hash() const {
         f.add(grid(p.z));
     }
     return f.h;
+}
+
+std::string hash_text(std::uint64_t h) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 }  // namespace sufia::sim

@@ -20,6 +20,10 @@ class CoinMain;
 
 namespace sufia::sim {
 
+// A hash of the whole state of a stage: the board, its modes, the bank and every body's place.
+std::uint64_t state_hash_of(Engine& engine, const SufiaData& board, const CoinMain& field);
+std::string hash_text(std::uint64_t h);  // 16 hex digits
+
 struct Cabinet {
     Vec3 min{-1e9f, -1e9f, -1e9f}, max{1e9f, 1e9f, 1e9f};  // where a coin's centre may be
 };

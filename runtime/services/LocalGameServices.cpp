@@ -18,7 +18,26 @@ constexpr const char* kSchema =
     " score INTEGER NOT NULL,"
     " reported_at INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS leaderboard_scores_rank"
-    " ON leaderboard_scores (leaderboard, score DESC, reported_at, id);";
+    " ON leaderboard_scores (leaderboard, score DESC, reported_at, id);"
+    // The daily stage: each player's best of each UTC day.
+    "CREATE TABLE IF NOT EXISTS daily_scores ("
+    " id INTEGER PRIMARY KEY,"
+    " day TEXT NOT NULL,"
+    " player TEXT NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " reported_at INTEGER NOT NULL,"
+    " UNIQUE (day, player));"
+    // The replay of each time-stage result (board 'time': a leaderboard_scores row; 'daily':
+    // a daily_scores row), and what the verifier found of it.
+    "CREATE TABLE IF NOT EXISTS score_replays ("
+    " id INTEGER PRIMARY KEY,"
+    " board TEXT NOT NULL,"
+    " entry_id INTEGER NOT NULL,"
+    " rules_version INTEGER NOT NULL,"
+    " state_hash TEXT NOT NULL,"
+    " replay TEXT NOT NULL,"
+    " verdict TEXT NOT NULL DEFAULT 'unchecked',"
+    " UNIQUE (board, entry_id));";
 
 // A prepared statement that finalises itself.
 struct Statement {
@@ -75,8 +94,85 @@ void LocalGameServices::sign_in(ServiceCallback done) {
 
 void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id,
                                      ServiceCallback done) {
-    const bool ok = signed_in_ && !leaderboard_id.empty() && store(score, leaderboard_id);
+    bool ok = signed_in_ && !leaderboard_id.empty() && ready_;
+    const std::optional<RunRecord> run = ok && run_source_ ? run_source_() : std::nullopt;
+    if (ok && run && !run->daily_day.empty()) {
+        ok = store_daily(score, *run);
+    } else if (ok) {
+        // The score and its replay land together or not at all.
+        sqlite3_exec(db_, "SAVEPOINT report", nullptr, nullptr, nullptr);
+        ok = store(score, leaderboard_id) && (!run || store_replay("time", sqlite3_last_insert_rowid(db_), *run));
+        sqlite3_exec(db_, ok ? "RELEASE report" : "ROLLBACK TO report; RELEASE report", nullptr, nullptr, nullptr);
+    }
     if (done) done(ok);
+}
+
+bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
+    Statement old(db_, "SELECT id, score FROM daily_scores WHERE day = ?1 AND player = ?2");
+    if (!old || !bind_text(old.st, 1, run.daily_day) || !bind_text(old.st, 2, player_)) return false;
+    const bool have = sqlite3_step(old.st) == SQLITE_ROW;
+    const std::int64_t old_id = have ? sqlite3_column_int64(old.st, 0) : 0;
+    if (have && sqlite3_column_int64(old.st, 1) >= score) return true;  // the day's best stays
+    sqlite3_exec(db_, "SAVEPOINT daily", nullptr, nullptr, nullptr);
+    bool ok;
+    if (have) {
+        Statement up(db_, "UPDATE daily_scores SET score = ?1, reported_at = ?2 WHERE id = ?3");
+        ok = up && sqlite3_bind_int64(up.st, 1, score) == SQLITE_OK &&
+             sqlite3_bind_int64(up.st, 2, clock_()) == SQLITE_OK && sqlite3_bind_int64(up.st, 3, old_id) == SQLITE_OK &&
+             sqlite3_step(up.st) == SQLITE_DONE;
+    } else {
+        Statement ins(db_, "INSERT INTO daily_scores (day, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
+        ok = ins && bind_text(ins.st, 1, run.daily_day) && bind_text(ins.st, 2, player_) &&
+             sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
+             sqlite3_step(ins.st) == SQLITE_DONE;
+    }
+    ok = ok && store_replay("daily", have ? old_id : sqlite3_last_insert_rowid(db_), run);
+    sqlite3_exec(db_, ok ? "RELEASE daily" : "ROLLBACK TO daily; RELEASE daily", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool LocalGameServices::store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run) {
+    Statement ins(db_,
+                  "INSERT OR REPLACE INTO score_replays (board, entry_id, rules_version, state_hash, replay, verdict)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, 'unchecked')");
+    return ins && bind_text(ins.st, 1, board) && sqlite3_bind_int64(ins.st, 2, entry_id) == SQLITE_OK &&
+           sqlite3_bind_int(ins.st, 3, run.rules_version) == SQLITE_OK && bind_text(ins.st, 4, run.state_hash) &&
+           bind_text(ins.st, 5, run.replay) && sqlite3_step(ins.st) == SQLITE_DONE;
+}
+
+std::vector<StoredReplay> LocalGameServices::replays() const {
+    std::vector<StoredReplay> out;
+    if (!ready_) return out;
+    Statement q(db_,
+                "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict"
+                " FROM score_replays r"
+                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                " WHERE s.id IS NOT NULL OR d.id IS NOT NULL ORDER BY r.id");
+    if (!q) return out;
+    auto text = [&q](int col) {
+        const unsigned char* p = sqlite3_column_text(q.st, col);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    while (sqlite3_step(q.st) == SQLITE_ROW) {
+        StoredReplay r;
+        r.id = sqlite3_column_int64(q.st, 0);
+        r.board = text(1);
+        r.score = sqlite3_column_int64(q.st, 2);
+        r.rules_version = sqlite3_column_int(q.st, 3);
+        r.replay = text(4);
+        r.state_hash = text(5);
+        r.verdict = text(6);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view verdict) {
+    if (!ready_) return false;
+    Statement up(db_, "UPDATE score_replays SET verdict = ?1 WHERE id = ?2");
+    return up && bind_text(up.st, 1, verdict) && sqlite3_bind_int64(up.st, 2, replay_id) == SQLITE_OK &&
+           sqlite3_step(up.st) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 bool LocalGameServices::store(std::int64_t score, std::string_view leaderboard_id) {
@@ -94,18 +190,36 @@ std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboa
                                                       int limit) const {
     std::vector<LeaderboardEntry> rows;
     if (!ready_ || limit <= 0) return rows;
+    // A score counts as verified only when its replay re-ran to it under these rules.
     Statement q(db_,
-                "SELECT player, score, reported_at FROM leaderboard_scores WHERE leaderboard = ?1"
-                " ORDER BY score DESC, reported_at ASC, id ASC LIMIT ?2");
+                "SELECT s.player, s.score, s.reported_at, r.verdict IS 'verified', s.id FROM leaderboard_scores s"
+                " LEFT JOIN score_replays r ON r.board = 'time' AND r.entry_id = s.id"
+                " WHERE s.leaderboard = ?1 ORDER BY s.score DESC, s.reported_at ASC, s.id ASC LIMIT ?2");
     if (!q || !bind_text(q.st, 1, leaderboard_id) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK)
         return rows;
-    while (sqlite3_step(q.st) == SQLITE_ROW) {
+    return this->rows(q.st);
+}
+
+std::vector<LeaderboardEntry> LocalGameServices::best_daily(std::string_view day, int limit) const {
+    if (!ready_ || limit <= 0) return {};
+    Statement q(db_,
+                "SELECT d.player, d.score, d.reported_at, r.verdict IS 'verified', d.id FROM daily_scores d"
+                " LEFT JOIN score_replays r ON r.board = 'daily' AND r.entry_id = d.id"
+                " WHERE d.day = ?1 ORDER BY d.score DESC, d.reported_at ASC, d.id ASC LIMIT ?2");
+    if (!q || !bind_text(q.st, 1, day) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK) return {};
+    return rows(q.st);
+}
+
+std::vector<LeaderboardEntry> LocalGameServices::rows(sqlite3_stmt* st) const {
+    std::vector<LeaderboardEntry> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
         LeaderboardEntry e;
         e.rank = static_cast<int>(rows.size()) + 1;
-        if (const unsigned char* p = sqlite3_column_text(q.st, 0))
-            e.player = reinterpret_cast<const char*>(p);
-        e.score = sqlite3_column_int64(q.st, 1);
-        e.reported_at = sqlite3_column_int64(q.st, 2);
+        if (const unsigned char* p = sqlite3_column_text(st, 0)) e.player = reinterpret_cast<const char*>(p);
+        e.score = sqlite3_column_int64(st, 1);
+        e.reported_at = sqlite3_column_int64(st, 2);
+        e.verified = sqlite3_column_int(st, 3) != 0;
+        e.id = sqlite3_column_int64(st, 4);
         rows.push_back(std::move(e));
     }
     return rows;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,26 @@ struct LeaderboardEntry {
     std::string player;
     std::int64_t score = 0;
     std::int64_t reported_at = 0;  // seconds since 1970
+    bool verified = false;         // its replay re-ran to the same score and state
+    std::int64_t id = 0;
+};
+
+// What a time-stage result carries: the replay of the play (its text), the rules version it
+// was played under, the state hash it ended in, and the UTC day of a daily stage ("" if not).
+struct RunRecord {
+    std::string replay;
+    int rules_version = 0;
+    std::string state_hash;
+    std::string daily_day;  // YYYY-MM-DD
+};
+
+// A stored replay and what it claims, for the verifier.
+struct StoredReplay {
+    std::int64_t id = 0;
+    std::string board;  // "time" or "daily"
+    std::int64_t score = 0;
+    int rules_version = 0;
+    std::string replay, state_hash, verdict;
 };
 
 class LocalGameServices final : public GameServices {
@@ -48,6 +69,15 @@ public:
     bool signed_in() const { return signed_in_; }
     const std::string& player() const { return player_; }
     std::vector<LeaderboardEntry> best(std::string_view leaderboard_id, int limit = 10) const;
+    // The day's daily-stage table: one row per player, the best score of the day.
+    std::vector<LeaderboardEntry> best_daily(std::string_view day, int limit = 10) const;
+
+    // --- replays: every result reported while a run source is set carries the source's record.
+    using RunSource = std::function<std::optional<RunRecord>()>;
+    void set_run_source(RunSource source) { run_source_ = std::move(source); }
+    std::vector<StoredReplay> replays() const;
+    // verdict: "verified", "rejected" or "other-rules".
+    bool set_verdict(std::int64_t replay_id, std::string_view verdict);
 
     // --- the leaderboard screen
     bool screen_open() const { return screen_open_; }
@@ -60,6 +90,9 @@ public:
 
 private:
     bool store(std::int64_t score, std::string_view leaderboard_id);
+    bool store_daily(std::int64_t score, const RunRecord& run);
+    bool store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run);
+    std::vector<LeaderboardEntry> rows(sqlite3_stmt* st) const;
 
     sqlite3* db_ = nullptr;
     bool own_db_ = false;
@@ -67,6 +100,7 @@ private:
     std::string player_;
     std::string screen_board_;
     Clock clock_;
+    RunSource run_source_;
     bool initialised_ = false, active_ = false, signed_in_ = false;
     bool screen_open_ = false;
     std::vector<LeaderboardEntry> screen_rows_;

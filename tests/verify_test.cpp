@@ -1,0 +1,119 @@
+// Scores proven by replay: a result keeps its replay in the database, the verifier re-runs it
+// and marks it, and only a replay that re-runs to the same score and state counts as verified.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <sstream>
+
+#include "app/sim/Bot.h"
+#include "app/sim/Daily.h"
+#include "app/sim/Headless.h"
+#include "app/sim/Verify.h"
+#include "runtime/services/LocalGameServices.h"
+
+namespace sufia::sim {
+namespace {
+
+struct Db {
+    sqlite3* db = nullptr;
+    Db() { sqlite3_open(":memory:", &db); }
+    ~Db() { sqlite3_close(db); }
+};
+
+TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
+    Db d;
+    std::int64_t now = 1000;
+    LocalGameServices s(d.db, "ana", "board", [&now] { return now++; });
+    s.initialise({});
+    s.activate();
+    s.sign_in({});
+    std::optional<RunRecord> next = RunRecord{"replay A", kRulesVersion, "00000000000000aa", ""};
+    s.set_run_source([&] { return next; });
+    s.report_score(500, "board", {});
+    next = RunRecord{"day 1", kRulesVersion, "01", "2026-12-24"};
+    s.report_score(300, "board", {});
+    next = RunRecord{"day 2", kRulesVersion, "02", "2026-12-24"};
+    s.report_score(700, "board", {});
+    next = RunRecord{"day 3", kRulesVersion, "03", "2026-12-24"};
+    s.report_score(650, "board", {});  // lower: the day's best stays
+    next = RunRecord{"other day", kRulesVersion, "04", "2026-12-25"};
+    s.report_score(10, "board", {});
+
+    const auto time_rows = s.best("board");
+    ASSERT_EQ(time_rows.size(), 1u);  // daily plays stay off the time stage's table
+    EXPECT_EQ(time_rows[0].score, 500);
+    const auto day = s.best_daily("2026-12-24");
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_EQ(day[0].score, 700);
+    EXPECT_EQ(s.best_daily("2026-12-25").size(), 1u);
+
+    const auto stored = s.replays();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].replay, "replay A");
+    EXPECT_EQ(stored[0].score, 500);
+    const auto best_day = std::find_if(stored.begin(), stored.end(), [](auto& r) { return r.score == 700; });
+    ASSERT_NE(best_day, stored.end());
+    EXPECT_EQ(best_day->replay, "day 2");
+    EXPECT_EQ(best_day->verdict, "unchecked");
+
+    // Only a verified verdict shows; a new best of the day is unchecked again.
+    EXPECT_FALSE(time_rows[0].verified);
+    ASSERT_TRUE(s.set_verdict(stored[0].id, "verified"));
+    ASSERT_TRUE(s.set_verdict(best_day->id, "verified"));
+    EXPECT_TRUE(s.best("board")[0].verified);
+    EXPECT_TRUE(s.best_daily("2026-12-24")[0].verified);
+    next = RunRecord{"day 4", kRulesVersion, "05", "2026-12-24"};
+    s.report_score(900, "board", {});
+    EXPECT_EQ(s.best_daily("2026-12-24")[0].score, 900);
+    EXPECT_FALSE(s.best_daily("2026-12-24")[0].verified);
+    ASSERT_TRUE(s.set_verdict(stored[0].id, "rejected"));
+    EXPECT_FALSE(s.best("board")[0].verified);
+}
+
+TEST(ScoreReplays, TheDailySeedComesFromTheUtcDate) {
+    EXPECT_EQ(utc_day(0), "1970-01-01");
+    EXPECT_EQ(utc_day(1798070400), "2026-12-24");  // midnight UTC
+    EXPECT_EQ(utc_day(1798070400 - 1), "2026-12-23");
+    EXPECT_EQ(daily_seed("2026-12-24"), daily_seed("2026-12-24"));
+    EXPECT_NE(daily_seed("2026-12-24"), daily_seed("2026-12-25"));
+    EXPECT_EQ(daily_seed("2026-12-24"), 0x6c43d6af0a464fcdull);  // as the README documents it
+}
+
+TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
+    Replay run;
+    run.stage = "time";
+    run.seed = 17;
+    run.seconds = 600;
+    auto bot = make_bot("sensible", run.seed);
+    nlohmann::ordered_json summary;
+    ASSERT_EQ(play(run, bot.get(), "/nonexistent-settings-file-for-tests", summary), "");
+    ASSERT_TRUE(summary["reported_hash"].is_string());  // the state when the score was reported
+
+    std::ostringstream text;
+    write_replay(text, run);
+    StoredReplay real{1, "time", summary["time_score"].get<std::int64_t>(), kRulesVersion, text.str(),
+                      summary["reported_hash"].get<std::string>(), "unchecked"};
+    std::string why;
+    EXPECT_EQ(judge_replay(real, "/nonexistent-settings-file-for-tests", why), "verified") << why;
+
+    struct Case { const char* name; StoredReplay r; const char* want; };
+    StoredReplay edited = real, corrupt = real, other = real;
+    Replay changed = run;
+    changed.inputs.erase(changed.inputs.begin(), changed.inputs.begin() + changed.inputs.size() / 2);
+    std::ostringstream changed_text;
+    write_replay(changed_text, changed);
+    edited.replay = changed_text.str();
+    corrupt.replay = real.replay.substr(0, real.replay.size() / 2);
+    other.rules_version = kRulesVersion + 1;
+    const Case cases[] = {
+        {"half its moves gone", edited, "rejected"},
+        {"a truncated replay", corrupt, "rejected"},
+        {"another rules version", other, "other-rules"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(judge_replay(c.r, "/nonexistent-settings-file-for-tests", why), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace sufia::sim
