@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/store/Statement.h"
+
 namespace sufia {
 
 namespace {
@@ -38,18 +40,6 @@ constexpr const char* kSchema =
     " replay TEXT NOT NULL,"
     " verdict TEXT NOT NULL DEFAULT 'unchecked',"
     " UNIQUE (board, entry_id));";
-
-// A prepared statement that finalises itself.
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) st = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return st != nullptr; }
-};
 
 bool bind_text(sqlite3_stmt* st, int i, std::string_view s) {
     return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) ==
