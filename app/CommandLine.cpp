@@ -18,14 +18,20 @@ bool read_seed(const std::string& text, std::uint64_t& out) {
     return ec == std::errc() && p == e && !text.empty();
 }
 
-// Simulated seconds before a screenshot: a finite number from 0 to a day.
-std::string check_after(std::string& text) {
-    double v = 0;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    const auto [p, ec] = std::from_chars(b, e, v);
-    if (ec == std::errc() && p == e && std::isfinite(v) && v >= 0 && v <= sim::kMaxSeconds) return "";
-    return "must be a number of seconds from 0 to 86400";
+// Simulated seconds: a finite number from `least` to a day (nan and inf are refused here,
+// before any conversion to whole microseconds could overflow).
+CLI::Validator seconds_from(double least) {
+    const std::string what = "must be a number of seconds from " + std::to_string(static_cast<int>(least)) + " to 86400";
+    return CLI::Validator(
+        [least, what](std::string& text) -> std::string {
+            double v = 0;
+            const char* b = text.data();
+            const char* e = b + text.size();
+            const auto [p, ec] = std::from_chars(b, e, v);
+            if (ec == std::errc() && p == e && std::isfinite(v) && v >= least && v <= sim::kMaxSeconds) return "";
+            return what;
+        },
+        "SECONDS");
 }
 
 CommandLine error(std::string line) {
@@ -55,14 +61,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                                  "Start straight in a stage: medal or time (a window may also name any scene)");
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
     cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
-        ->check(CLI::Validator(check_after, "SECONDS"))
+        ->check(seconds_from(0))
         ->needs(shot);
     cli.add_flag("--daily", opt.daily, "Play the day's time stage: one seed a day (UTC) for everyone");
     bool verify = false;
     cli.add_flag("--verify", verify, "Re-run every stored time-stage replay and mark its score verified or rejected");
     cli.add_flag("--headless", opt.headless, "Play a stage with no window and no sound, as fast as possible");
     auto* seconds = cli.add_option("--seconds", sim.seconds, "Headless: simulated seconds to run (default 600)")
-                        ->check(CLI::Range(1.0, 86400.0));
+                        ->check(seconds_from(1));
     auto* bot = cli.add_option("--bot", sim.bot, "Headless: who plays (--bot list names them)");
     cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
     cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -36,6 +37,17 @@ template <class T>
 bool number(std::string_view w, T& out) {
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
     return ec == std::errc() && p == w.data() + w.size();
+}
+
+// Floats through strtof: not every standard library has from_chars for floating point yet.
+bool number(std::string_view w, float& out) {
+    char text[64];
+    if (w.empty() || w.size() >= sizeof text) return false;
+    w.copy(text, w.size());
+    text[w.size()] = '\0';
+    char* end = nullptr;
+    out = std::strtof(text, &end);  // an overflow reads as infinity, which callers refuse
+    return end == text + w.size();
 }
 
 bool pose(const std::vector<std::string_view>& w, std::size_t at, FieldPiece& piece) {

@@ -10,6 +10,7 @@ packages=(
   libode-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev
   fonts-dejavu-core xvfb
+  clang libclang-rt-14-dev
   python3 python3-matplotlib
 )
 

@@ -65,6 +65,8 @@ TEST(CommandLine, BadLinesGiveOneLine) {
         {"--seconds", "5"},  // without --headless
         {"--json"},
         {"--headless", "--seconds", "1e12"},
+        {"--headless", "--seconds", "nan"},
+        {"--headless", "--seconds", "0.5"},
     };
     for (const auto& args : cases) {
         std::string line;

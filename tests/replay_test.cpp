@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/sim/Replay.h"
@@ -48,11 +52,14 @@ TEST(ReplayFile, BrokenFilesAreRefusedWithAReason) {
         {"frames backwards", head + "input 9 tap 1\ninput 3 tap 2\nend\n", "out of order"},
         {"negative frame", head + "input -1 tap 1\nend\n", "bad frame"},
         {"input past the end", head + "input 999999 tap 1\nend\n", "after the end"},
+        {"input past the end, length given later",
+         "sufia-replay 1\nstage medal\nseed 3\ninput 999999 tap 1\nseconds 60\nend\n", "line 4: input after the end"},
         {"unknown saved value", head + "start Gems 5\nend\n", "unknown saved value"},
         {"huge number", head + "start Coins 99999999999\nend\n", "bad saved value"},
         {"trailing junk", head + "end\nmore\n", "after \"end\""},
         {"long line", head + std::string(1000, 'x') + "\nend\n", "too long"},
         {"binary", std::string("sufia-replay 1\n\0\x01\x02", 18), "unexpected"},
+        {"terminal codes", head + "\x1b[2J\x1b]0;owned\x07\r\n", "unexpected \"?[2J?]0;owned??\""},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -62,9 +69,68 @@ TEST(ReplayFile, BrokenFilesAreRefusedWithAReason) {
     }
 }
 
-TEST(ReplayFile, MissingFileIsRefused) {
+// An input stream that never ends: `head`, then `line` repeated for ever.
+class Endless : public std::streambuf {
+public:
+    Endless(std::string head, std::string line) : head_(std::move(head)), line_(std::move(line)) {
+        setg(head_.data(), head_.data(), head_.data() + head_.size());
+    }
+
+protected:
+    int_type underflow() override {
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_[0]);
+    }
+
+private:
+    std::string head_, line_;
+};
+
+TEST(ReplayFile, EndlessInputIsRefusedAfterABoundedRead) {
+    struct Case { const char* name; std::string pattern; const char* reason; };
+    const Case cases[] = {
+        {"one endless line", "x", "line 2: line too long"},
+        {"endless blank lines", "\n", "too large"},
+    };
+    for (const Case& c : cases) {
+        Endless source("sufia-replay 1\n", c.pattern);
+        std::istream in(&source);
+        Replay r;
+        const std::string err = parse_replay(in, r);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+TEST(ReplayFile, OnlyARegularFileOfSaneSizeIsRead) {
+    const auto dir = std::filesystem::path(SUFIA_TEST_OUTPUT_DIR) / "replay-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "fifo.replay";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // 1.5 GB of one line (sparse: it takes no room on the disk).
+    const auto huge = dir / "huge.replay";
+    std::ofstream(huge) << "sufia-replay 1\n";
+    std::filesystem::resize_file(huge, 1536ull << 20);
+    const auto good = dir / "good.replay";
+    std::ofstream(good) << "sufia-replay 1\nstage time\nseed 9\nseconds 5\ninput 3 rotate\nend\n";
+
+    struct Case { std::filesystem::path path; const char* reason; };
+    const Case cases[] = {
+        {dir / "none.replay", "cannot open"},
+        {dir, "not a regular file"},
+        {fifo, "not a regular file"},  // with no writer: opening it must not wait for one
+        {huge, "too large"},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        const std::string err = read_replay_file(c.path.string(), r);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.path << ": " << err;
+    }
     Replay r;
-    EXPECT_NE(read_replay_file("/nonexistent/run.replay", r).find("cannot open"), std::string::npos);
+    ASSERT_EQ(read_replay_file(good.string(), r), "");
+    EXPECT_EQ(r.seed, 9u);
+    ASSERT_EQ(r.inputs.size(), 1u);
+    EXPECT_EQ(r.inputs[0].kind, InputKind::Rotate);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "app/sim/Replay.h"
 
 #include <charconv>
-#include <fstream>
 #include <istream>
 #include <ostream>
-#include <sstream>
+
+#include "runtime/config/ReadOnlyFile.h"
 
 namespace sufia::sim {
 
@@ -12,14 +12,39 @@ namespace {
 
 constexpr std::size_t kMaxLine = 256;
 constexpr std::size_t kMaxInputs = 10'000'000;
+// A day of play with an input on every fourth frame fits inside this (a bot's day takes a few
+// megabytes); reading stops here, so a huge file never costs more than the inputs it could hold.
+constexpr std::uint64_t kMaxBytes = 32ull << 20;
 constexpr std::size_t kMaxPieces = 20'000;  // as many as a saved field may hold
 const char* const kStartKeys[] = {"Coins", "item1", "item2", "item3"};
 
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+
+// The words of a line, split at blanks.
 std::vector<std::string> split(const std::string& line) {
     std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        if (i > start) out.emplace_back(line, start, i - start);
+    }
     return out;
+}
+
+enum class LineRead { Line, End, TooLong, TooLarge };
+
+// The next line, without its newline, reading at most kMaxLine characters of it.
+LineRead next_line(std::streambuf& in, std::string& line, std::uint64_t& bytes) {
+    line.clear();
+    for (auto c = in.sbumpc(); c != std::streambuf::traits_type::eof(); c = in.sbumpc()) {
+        if (++bytes > kMaxBytes) return LineRead::TooLarge;
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == kMaxLine) return LineRead::TooLong;
+        line.push_back(std::streambuf::traits_type::to_char_type(c));
+    }
+    return line.empty() ? LineRead::End : LineRead::Line;
 }
 
 template <class T>
@@ -64,13 +89,25 @@ std::pair<int, int> input_range(InputKind k) {
 std::string parse_replay(std::istream& in, Replay& out) {
     out = Replay{};
     std::string line;
-    int n = 0;
+    int n = 0, last_input_line = 0;
+    std::uint64_t bytes = 0;
     bool have_stage = false, have_seed = false, have_seconds = false, ended = false;
     std::size_t pieces = 0;
-    auto fail = [&](const std::string& what) { return "line " + std::to_string(n) + ": " + what; };
-    while (std::getline(in, line)) {
+    // A message quotes the file, so it shows only plain printable characters: a hostile file
+    // cannot send control sequences to the terminal.
+    auto fail = [&](std::string what) {
+        for (char& c : what)
+            if (c < 0x20 || c > 0x7e) c = '?';
+        return "line " + std::to_string(n) + ": " + what;
+    };
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return "empty file";
+    for (;;) {
+        const LineRead got = next_line(*buf, line, bytes);
+        if (got == LineRead::End) break;
         ++n;
-        if (line.size() > kMaxLine) return fail("line too long");
+        if (got == LineRead::TooLong) return fail("line too long");
+        if (got == LineRead::TooLarge) return fail("file too large for a replay");
         if (ended) {
             if (split(line).empty()) continue;
             return fail("text after \"end\"");
@@ -130,10 +167,9 @@ std::string parse_replay(std::istream& in, Replay& out) {
                             std::to_string(hi));
             }
             if (!out.inputs.empty() && i.frame < out.inputs.back().frame) return fail("inputs out of order");
-            if (have_seconds && i.frame > static_cast<std::int64_t>(out.seconds * 60) + 60)
-                return fail("input after the end of the run");
             if (out.inputs.size() >= kMaxInputs) return fail("too many inputs");
             out.inputs.push_back(i);
+            last_input_line = n;
         } else if (key == "end" && w.size() == 1) {
             ended = true;
         } else {
@@ -143,13 +179,27 @@ std::string parse_replay(std::istream& in, Replay& out) {
     if (n == 0) return "empty file";
     if (!have_stage || !have_seed || !have_seconds) return "missing stage, seed or seconds";
     if (!ended) return "truncated: no \"end\" line";
+    // Checked once the length is known, wherever its line stands; inputs are in order, so
+    // the last one is the latest.
+    if (!out.inputs.empty() && out.inputs.back().frame > static_cast<std::int64_t>(out.seconds * 60) + 60)
+        return "line " + std::to_string(last_input_line) + ": input after the end of the run";
     return "";
 }
 
 std::string read_replay_file(const std::string& path, Replay& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "cannot open " + path;
-    const std::string err = parse_replay(f, out);
+    ReadOnlyFile file;
+    switch (file.open(path, kMaxBytes)) {
+        case ReadOnlyFile::Status::Ok: break;
+        case ReadOnlyFile::Status::NotRegular: return path + ": not a regular file";
+        case ReadOnlyFile::Status::TooLarge: return path + ": file too large for a replay";
+        case ReadOnlyFile::Status::Missing:
+        case ReadOnlyFile::Status::Unreadable: return "cannot open " + path;
+    }
+    ReadOnlyFileBuf buf(file);
+    std::istream in(&buf);
+    std::string err = parse_replay(in, out);
+    if (file.over_cap()) err = "file too large for a replay";
+    else if (err.empty() && file.failed()) err = "cannot read the file";
     return err.empty() ? "" : path + ": " + err;
 }
 

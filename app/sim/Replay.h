@@ -14,6 +14,8 @@
 //   input <frame> <kind> [<arg>] (tap 1..25, slide_left 1..5, slide_right 1..5, rotate, item 1..3)
 //   end
 // Parsing checks every line: a missing, truncated or hostile file is refused with a message.
+// Lines are at most 256 characters and a replay at most 32 MiB; reading stops at either, so a
+// huge file is refused in bounded memory. Only a regular file is opened (never a FIFO).
 
 #include <cstdint>
 #include <iosfwd>

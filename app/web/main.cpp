@@ -15,40 +15,41 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/WindowHost.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
-#include "frontend/SaveLoad.h"
+#include "frontend/GameCenterManager.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/input/BackKey.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/web/WebServices.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/Registry.h"
+#include "scenes/art/Art.h"
+#include "scenes/sound/Synth.h"
 
 namespace sufia {
 namespace {
 
 constexpr const char* kSaveFolder = "/save";
-// The bank of a medal stage in play is written at most this often (and whenever the page
-// hides), so a closed tab loses at most this much play.
-constexpr std::int64_t kBankSaveEveryFrames = 60;
 
 struct PageGame {
     PageGame(SqliteStore s, std::uint64_t seed)
-        : store(std::move(s)), engine(EngineConfig{seed, 60}), seed_(seed) {}
+        : store(std::move(s)), field(store.handle()), engine(EngineConfig{seed, 60}), seed_(seed) {}
 
     SqliteStore store;
+    FieldSnapshotStore field;  // the medal stage's coins, kept with the bank
     Engine engine;
     std::optional<WebServices> services;
     OdePhysics physics;
     std::unique_ptr<WindowHost> host;
     std::uint64_t seed_;
     int flushed_changes = -1;
-    std::int64_t bank_saved_frame = 0;
 
     SufiaData* board() {
         for (Object o : engine.world().objects())
@@ -62,10 +63,6 @@ struct PageGame {
         CoinMain* field = b->coinMain();
         if (!field) return std::nullopt;
         return field->CoinScore;
-    }
-    void save_bank() {
-        if (const auto bank = live_bank(); bank && (!store.has("Coins") || store.get("Coins") != *bank))
-            SaveLoad::CoinSave(*bank);
     }
     // Every committed write since the last flush goes to the browser's storage.
     void flush_if_written() {
@@ -83,10 +80,7 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
-    if (game->engine.frame() - game->bank_saved_frame >= kBankSaveEveryFrames) {
-        game->bank_saved_frame = game->engine.frame();
-        game->save_bank();
-    }
+    // The medal stage keeps its own bank as it changes; what it wrote goes to the browser.
     game->flush_if_written();
 }
 
@@ -95,7 +89,7 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     game->host->set_hidden(e->hidden);
     if (e->hidden) {
         // A hidden page may never come back (a closed tab, a phone reclaiming memory).
-        game->save_bank();
+        game->host->save_progress();
         game->flush_if_written();
     }
     return EM_FALSE;
@@ -115,21 +109,32 @@ int start(bool storage) {
         notice("Progress is not saved in this browser.");
         store = SqliteStore::in_memory();
     }
-    // The run seed: the page address's ?seed=N, else 1 as on the desktop.
+    // The run seed: the page address's ?seed=N, else a fresh one as on the desktop (shown in
+    // the stage's exit window, so a run can be shared as ?seed=N).
     const auto seed = static_cast<std::uint64_t>(EM_ASM_DOUBLE({
         const s = new URLSearchParams(location.search).get("seed");
-        return s !== null && s.length < 16 && /^[0-9]+$/.test(s) ? Number(s) : 1;
+        if (s !== null && s.length < 16 && /^[0-9]+$/.test(s)) return Number(s);
+        const r = new Uint32Array(1);
+        crypto.getRandomValues(r);
+        return r[0] + 1;
     }));
     game = std::make_unique<PageGame>(std::move(*store), seed);
     Engine& engine = game->engine;
     engine.set_store(&game->store);
+    engine.set_field_store(&game->field);
     // The settings file (the M key's state) lives in the saved folder too, when there is one.
     if (storage) setenv("XDG_CONFIG_HOME", (std::string(kSaveFolder) + "/config").c_str(), 1);
     const Config config = load_config("");
     game->services.emplace(engine, game->store.handle(), config);
+    // Signed in before any scene, as on the desktop.
+    GameCenterManager::connect();
     engine.set_physics(&game->physics);
     register_scenes(engine);
     WindowHostOptions options;
+    // This build has no threads to make the art and sounds ahead of need: each is made when
+    // it is first shown or played.
+    options.images = [](std::string_view n) { return art::make_texture(n); };
+    options.sounds = [](std::string_view n) { return synth::make_clip(n); };
     options.muted = config.muted;
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);

@@ -1,8 +1,8 @@
 #include "runtime/audio/MixerAudio.h"
+#include "runtime/audio/QuietDriver.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +13,6 @@ namespace sufia {
 namespace {
 constexpr int kEffectsGroup = 1;
 constexpr int kFadeMs = 150;
-
-void say_nothing(const char*, int, const char*, int, const char*, ...) {}
-
-// With no sound card, libasound writes a dozen lines of its own to stderr before SDL gives
-// up; the game says it once, itself. The library's error handler is process-wide, so setting
-// it on our handle of the library also quiets the copy SDL opens.
-void quiet_alsa() {
-    static void* const lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    if (void* set = dlsym(lib, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(&say_nothing);
-}
 
 // A WAV file in memory: SDL_mixer then converts the samples to whatever the device took.
 std::vector<std::uint8_t> wav_bytes(const PcmClip& clip) {
@@ -57,7 +44,7 @@ std::vector<std::uint8_t> wav_bytes(const PcmClip& clip) {
 }  // namespace
 
 MixerAudio::MixerAudio(Engine& engine, SoundSource sounds) : engine_(engine), sounds_(std::move(sounds)) {
-    quiet_alsa();
+    quiet_sound_driver();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         status_ = std::string("no audio (") + SDL_GetError() + ")";
         return;

@@ -4,11 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
+#include "runtime/config/ReadOnlyFile.h"
 #include "runtime/services/DesktopUrlOpener.h"
 
 namespace sufia {
@@ -108,7 +107,16 @@ std::filesystem::path default_config_path() {
     return {};
 }
 
-Config parse_config(std::string_view text, std::string_view source_name) {
+namespace {
+
+// A message may quote the file; a control character in it is shown as '?', so the file
+// cannot send control sequences to the terminal.
+void make_printable(std::string& message) {
+    for (char& c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+}
+
+Config parse_settings(std::string_view text, std::string_view source_name) {
     Config cfg;
     cfg.services = default_service_settings();
     ServiceSettings read = cfg.services;
@@ -172,28 +180,35 @@ Config parse_config(std::string_view text, std::string_view source_name) {
     return cfg;
 }
 
+}  // namespace
+
+Config parse_config(std::string_view text, std::string_view source_name) {
+    Config cfg = parse_settings(text, source_name);
+    make_printable(cfg.error);
+    for (std::string& w : cfg.warnings) make_printable(w);
+    return cfg;
+}
+
 Config load_config(const std::string& path_or_empty) {
     const bool explicit_path = !path_or_empty.empty();
     const std::filesystem::path path = explicit_path ? std::filesystem::path(path_or_empty)
                                                      : default_config_path();
     Config cfg;
     cfg.services = default_service_settings();
-    std::error_code ec;
-    if (path.empty() || (!explicit_path && !std::filesystem::exists(path, ec))) return cfg;
+    if (path.empty()) return cfg;
 
     const std::string name = path.string();
+    ReadOnlyFile file;
+    ReadOnlyFile::Status status = file.open(name, kMaxFileBytes);
+    if (status == ReadOnlyFile::Status::Missing && !explicit_path) return cfg;
     std::string text;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in || std::filesystem::is_directory(path)) {
-        cfg.error = name + ": cannot read the file";
-    } else if (size > kMaxFileBytes) {
-        cfg.error = name + ": too large for a configuration file";
-    } else {
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        text = buf.str();
-        cfg = parse_config(text, name);
+    if (status == ReadOnlyFile::Status::Ok) status = file.read_all(text);
+    switch (status) {
+        case ReadOnlyFile::Status::Ok: cfg = parse_config(text, name); break;
+        case ReadOnlyFile::Status::NotRegular: cfg.error = name + ": not a regular file"; break;
+        case ReadOnlyFile::Status::TooLarge: cfg.error = name + ": too large for a configuration file"; break;
+        case ReadOnlyFile::Status::Missing:
+        case ReadOnlyFile::Status::Unreadable: cfg.error = name + ": cannot read the file"; break;
     }
     for (const std::string& w : cfg.warnings) std::fprintf(stderr, "sufia: config %s\n", w.c_str());
     if (!cfg.error.empty())

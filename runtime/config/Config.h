@@ -5,9 +5,10 @@
 //
 // Where it is read from: the path given on the command line, else
 // $XDG_CONFIG_HOME/sufia/sufia.toml, else ~/.config/sufia/sufia.toml. A missing file at the
-// default place means defaults, silently. A file that cannot be read, is not valid TOML, or
-// holds a setting of the wrong kind gives one error line on stderr and the game starts with
-// the defaults. An unknown setting gives one warning line and is ignored.
+// default place means defaults, silently. A file that cannot be read, is not a regular file
+// (a FIFO or a device is never opened for a blocking read), is larger than 1 MiB, is not
+// valid TOML, or holds a setting of the wrong kind gives one error line on stderr and the
+// game starts with the defaults. An unknown setting gives one warning line and is ignored.
 
 #include <filesystem>
 #include <string>

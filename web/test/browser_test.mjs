@@ -107,7 +107,8 @@ async function main() {
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title scene starts"))) return;
     const startup = Date.now() - t0;
     console.log(`     start-up to the title: ${startup} ms`);
-    check(await page.evaluate(() => sufia.seed) === 1, "the run seed is 1 by default");
+    const seed = await page.evaluate(() => sufia.seed);
+    check(Number.isInteger(seed) && seed > 0, `a page without ?seed takes a fresh run seed (${seed})`);
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
     await shot(page, "title.png");
     // The title: a green Start button where its layout puts it, on a background that is not green.
@@ -183,12 +184,17 @@ async function main() {
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
     check((await audio()) === "running" && (await page.evaluate(() => sufia.seconds)) > clockLater,
       `shown again, the page plays on with sound (${await audio()})`);
+    // The field pays on while shown: hidden once more, the page stands still and saves what
+    // it shows; that bank must come back after the reload.
+    await other.bringToFront();
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 800)));  // the write reaches IndexedDB
+    const bankAtReload = await page.evaluate(() => sufia.bank);
     await page.reload({ waitUntil: "load" });
     await other.close();
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title starts again after a reload"))) return;
     check(await page.evaluate(() => sufia.persistent), "saved progress is kept in the browser");
     const reloaded = await page.evaluate(() => sufia.bank);
-    check(reloaded === bank, `a reload keeps the bank (${bank} before, ${reloaded} after)`);
+    check(reloaded === bankAtReload && bankAtReload >= bank, `a reload keeps the bank (${bankAtReload} before, ${reloaded} after)`);
 
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
     await tap(page, kStart);
@@ -209,11 +215,12 @@ async function main() {
     const lines = [];
     bare.on("console", (m) => { if (m.text().startsWith("sufia:")) lines.push(m.text()); });
     await bare.evaluateOnNewDocument(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
-    await bare.goto(url, { waitUntil: "load" });
+    await bare.goto(url + "?seed=7", { waitUntil: "load" });
     if (await waitFor(bare, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "without IndexedDB the title starts")) {
       const notice = await bare.evaluate(() => getComputedStyle(document.getElementById("notice")).display !== "none" && document.getElementById("notice").textContent);
       check(!(await bare.evaluate(() => sufia.persistent)) && lines.length === 1 && !!notice,
         `without IndexedDB: one console line, a notice, play in memory (${lines.join(" / ")}; "${notice}")`);
+      check((await bare.evaluate(() => sufia.seed)) === 7, "?seed=7 plays run seed 7");
     }
     await bare.close();
   } finally {

@@ -1,6 +1,8 @@
 // Under the leak checker: the OpenGL and audio drivers that SDL opens and closes again stay
-// mapped for the whole run, so that what they leak is reported under their own names (and
-// matched by lsan.supp) instead of as frames of an unknown, unloaded module.
+// mapped for the whole run. Unloaded at exit, what they still hold reads as leaks of an
+// unknown module that no suppression can name; kept mapped, their own data still points at
+// it, and anything they do leak is reported under their names (matched by lsan.supp).
+// Linked into the game and the test programs of the sanitizer build only.
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
