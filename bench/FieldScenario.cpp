@@ -131,8 +131,7 @@ public:
         dInitODE2(0);
         dAllocateODEDataForThread(dAllocateMaskAll);
         world_ = dWorldCreate();
-        space_ = dHashSpaceCreate(nullptr);
-        dHashSpaceSetLevels(space_, ode_.hash_min_level, ode_.hash_max_level);
+        space_ = create_space(ode_);
         group_ = dJointGroupCreate(0);
         apply_settings(world_, ode_);
         const RigidBody coin;  // the coin's defaults, as the engine's coins have them

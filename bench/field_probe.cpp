@@ -7,7 +7,7 @@
 //                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
-//                     [--friction X] [--reach X] [--hash MIN MAX]
+//                     [--friction X] [--reach X] [--hash MIN MAX] [--sap] (sweep-and-prune space)
 //   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
         else if (a == "--map") map = true;
         else if (a == "--gap-start") layout.gap_start = float(num());
         else if (a == "--side-gap") layout.side_gap = float(num());
+        else if (a == "--sap") ode.sweep_space = true;
         else if (a == "--hash") {
+            ode.sweep_space = false;
             ode.hash_min_level = int(num());
             ode.hash_max_level = int(num());
         }

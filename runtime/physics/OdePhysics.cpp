@@ -45,8 +45,7 @@ OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
     world_ = dWorldCreate();
-    space_ = dHashSpaceCreate(nullptr);
-    dHashSpaceSetLevels(space_, settings_.hash_min_level, settings_.hash_max_level);
+    space_ = create_space(settings_);
     contacts_ = dJointGroupCreate(0);
     apply_settings(world_, settings_);
 }

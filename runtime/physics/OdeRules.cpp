@@ -80,6 +80,13 @@ void apply_settings(dWorldID world, const OdeSettings& s) {
     dWorldSetAutoDisableFlag(world, 0);
 }
 
+dSpaceID create_space(const OdeSettings& s) {
+    if (s.sweep_space) return dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XZY);
+    dSpaceID space = dHashSpaceCreate(nullptr);
+    dHashSpaceSetLevels(space, s.hash_min_level, s.hash_max_level);
+    return space;
+}
+
 void quick_step(dWorldID world, double dt, unsigned long& seed) {
     dRandSetSeed(seed);
     dWorldQuickStep(world, dt);

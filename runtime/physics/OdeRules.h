@@ -50,6 +50,9 @@ struct OdeSettings {
                                       //   sinks most of its thickness into the coin it hits in one
                                       //   step, whose edge was flung up at 12 units a second, over
                                       //   the walls; a coin thrown at 6 rises 1.8 at most
+    bool sweep_space = false;         // = false; true: a sweep-and-prune space, cheaper on the
+                                      //   carpet (steady step 4.4 -> 3.6 ms, idle 0.17 -> 0.03) but
+                                      //   a dropped heap keeps a coin rocking twice as long
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -77,6 +80,9 @@ struct OdeOverlap {
 
 // Applies the settings to a world (gravity, solver); ODE's own auto-disable is turned off.
 void apply_settings(dWorldID world, const OdeSettings& s);
+
+// The collision space the settings ask for.
+dSpaceID create_space(const OdeSettings& s);
 
 // Steps the world. ODE's solver shuffles its constraints with one random stream shared by
 // the whole process; each world keeps its own seed, so that its run never depends on what
