@@ -337,13 +337,14 @@ TEST(WindowRealTime, SimulationKeepsItsFixedStepAndNeverRunsAheadOfRealTime) {
     if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
     ASSERT_TRUE(engine.load_now("WindowDemo"));
     std::int64_t wall_us = 0;
-    while (wall_us < 400'000) {
+    // At least 0.4 s and a few steps: on a loaded machine the first frame alone may take longer.
+    while ((wall_us < 400'000 || engine.frame() < 3) && wall_us < 20'000'000) {
         ASSERT_TRUE(host->frame());
         wall_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         ASSERT_LE(engine.now_us(), wall_us + 17'000);
         EXPECT_EQ(engine.now_us(), engine.frame() * 1'000'000 / 60) << "whole steps only";
     }
-    EXPECT_GT(engine.frame(), 0);
+    EXPECT_GE(engine.frame(), 3);
     host.reset();
     SDL_Quit();
 }
