@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         else if (a == "--hold") sched.hold = int(num());
         else if (a == "--spurt") sched.spurt = int(num());
         else if (a == "--no-payout") sched.payout = false;
-        else if (a == "--own-cylinders") ode.own_cylinder_contacts = true;
+        else if (a == "--own-cylinders") ode.cylinder_pairs = CylinderPairs::Own;
+        else if (a == "--ode-cylinders") ode.cylinder_pairs = CylinderPairs::Ode;
         else if (a == "--iters") ode.iterations = int(num());
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();

@@ -295,7 +295,9 @@ void count(std::atomic<std::int64_t>& c) { c.fetch_add(1, std::memory_order_rela
 
 }  // namespace
 
-int collide_cylinders(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip) {
+namespace {
+
+int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip, bool own) {
     const int room = flags & 0xffff;
     if (room < 1) return 0;
     count(counters.tests);
@@ -348,6 +350,10 @@ int collide_cylinders(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts,
         }
     }
 
+    if (!own) {  // screened: what has no gap goes to ODE's own test
+        count(counters.referred);
+        return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
+    }
     const Axis& axis = axes[best];
 
     // The reference is the cylinder whose axis it is; nr runs from it towards the other.
@@ -442,8 +448,21 @@ int collide_cylinders(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts,
     return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
 }
 
-void install_cylinder_contacts(bool own) {
-    dSetColliderOverride(dCylinderClass, dCylinderClass, own ? &collide_cylinders : &dCollideCylinderCylinder);
+}  // namespace
+
+int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return pair_test(a, b, flags, contacts, skip, true);
+}
+
+int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return pair_test(a, b, flags, contacts, skip, false);
+}
+
+void install_cylinder_contacts(CylinderPairs test) {
+    dColliderFn* fn = test == CylinderPairs::Own        ? &collide_cylinders
+                      : test == CylinderPairs::Screened ? &screened_cylinders
+                                                        : &dCollideCylinderCylinder;
+    dSetColliderOverride(dCylinderClass, dCylinderClass, fn);
 }
 
 CylinderPairStats cylinder_pair_stats() {

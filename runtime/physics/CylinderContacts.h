@@ -25,18 +25,24 @@ namespace sufia {
 // ODE's collider signature: up to (flags & 0xffff) contacts, skip bytes apart; the normal points
 // into a, as ODE's colliders give it.
 int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
+// Only the gap test above; a pair with no gap goes to ODE's own test, whose contacts it keeps.
+// Two coins in three that share a box in the broad phase are apart, and the gap test ends them
+// in a fraction of the time ODE's takes.
+int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
 
-// Puts collide_cylinders (own) or ODE's own test in ODE's table for cylinder pairs; call after
-// every dInitODE2 (ODE fills its table again when it is initialised after a close). The table
-// is the process's: worlds alive together share it.
-void install_cylinder_contacts(bool own);
+enum class CylinderPairs { Ode, Screened, Own };
+
+// Puts the chosen test in ODE's table for cylinder pairs; call after every dInitODE2 (ODE fills
+// its table again when it is initialised after a close). The table is the process's: worlds
+// alive together share it.
+void install_cylinder_contacts(CylinderPairs test);
 
 // What the test did since the start (for the benchmarks; relaxed counters).
 struct CylinderPairStats {
     std::int64_t tests = 0;      // pairs given to it
     std::int64_t separated = 0;  // ended by a gap on an axis or the bounding spheres
     std::int64_t touching = 0;   // contacts made here
-    std::int64_t referred = 0;   // handed to ODE's own test
+    std::int64_t referred = 0;   // handed to ODE's own test (all with no gap, when screened)
 };
 CylinderPairStats cylinder_pair_stats();
 

@@ -29,6 +29,8 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/CylinderContacts.h"
+
 namespace sufia {
 
 struct OdeSettings {
@@ -50,13 +52,14 @@ struct OdeSettings {
                                       //   sinks most of its thickness into the coin it hits in one
                                       //   step, whose edge was flung up at 12 units a second, over
                                       //   the walls; a coin thrown at 6 rises 1.8 at most
-    bool sweep_space = false;         // = false; true: a sweep-and-prune space, cheaper on the
-                                      //   carpet (steady step 4.4 -> 3.6 ms, idle 0.17 -> 0.03) but
-                                      //   a dropped heap keeps a coin rocking twice as long
-    bool own_cylinder_contacts = false;  // = false; true: coin pairs by CylinderContacts, not libccd:
-                                         //   the collision pass costs a third less, but the carpet
-                                         //   then holds about a fifth more coins and the field needs
-                                         //   tuning again before it can be the default
+    bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
+                                      //   finds its pairs itself; the space only serves the wakes
+                                      //   around a body that leaves
+    CylinderPairs cylinder_pairs = CylinderPairs::Screened;  // = Screened; coin pairs: ODE's own
+                                      //   test behind a gap test of ours. Own: CylinderContacts'
+                                      //   contacts too (the collision pass costs a third less, but
+                                      //   the carpet then holds about a fifth more coins, and the
+                                      //   field needs tuning again before it can be the default)
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
