@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
         else if (a == "--no-payout") sched.payout = false;
         else if (a == "--own-cylinders") ode.cylinder_pairs = CylinderPairs::Own;
         else if (a == "--ode-cylinders") ode.cylinder_pairs = CylinderPairs::Ode;
+        else if (a == "--screened-cylinders") ode.cylinder_pairs = CylinderPairs::Screened;
+        else if (a == "--parallel-cylinders") ode.cylinder_pairs = CylinderPairs::Parallel;
         else if (a == "--iters") ode.iterations = int(num());
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();

@@ -1,7 +1,6 @@
 #include "runtime/physics/CylinderContacts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 // ODE's own cylinder pair test (libccd), exported by the library though not in its headers.
@@ -286,18 +285,21 @@ void meet(const Feature& a, const Feature& b, const Plane& pl, Candidates& out) 
     }
 }
 
-struct Counters {
-    std::atomic<std::int64_t> tests{0}, separated{0}, touching{0}, referred{0};
-};
-Counters counters;
+thread_local CylinderPairStats counters;
 
-void count(std::atomic<std::int64_t>& c) { c.fetch_add(1, std::memory_order_relaxed); }
+void count(std::int64_t& c) { ++c; }
 
 }  // namespace
 
 namespace {
 
-int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip, bool own) {
+// ODE's own test treats axes this close as parallel (1 - |cos| below 1e-3, about 2.6 degrees) and
+// clips their faces; past it, it finds one point.
+constexpr double kOdeParallel = 1e-3;
+
+enum class Make { Screen, Parallel, All };
+
+int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip, Make make) {
     const int room = flags & 0xffff;
     if (room < 1) return 0;
     count(counters.tests);
@@ -309,48 +311,55 @@ int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int ski
         return 0;
     }
 
-    // The axes; the faces get a little preference, as a pair resting face on face should not
-    // flip to a side normal on a tie.
+    // The axes, each with its overlap (the two extents along it less the centres' distance);
+    // a gap on any ends the pair. The faces get a little preference, as a pair resting face on
+    // face should not flip to a side normal on a tie. Faces first: they end most pairs.
     enum Owner { OfA, OfB, Both };
     struct Axis {
         V n;
         Owner owner;
         bool face;
+        double overlap;
     };
     Axis axes[5];
     int count_axes = 0;
-    auto add = [&](V n, Owner owner, bool face) {
-        const double len = length(n);
-        if (len < 1e-9) return;
-        n = (1.0 / len) * n;
+    const double t = dot(A.a, B.a), s = std::sqrt(std::max(0.0, 1.0 - t * t));
+    auto add = [&](V n, Owner owner, bool face, double overlap) {
         if (dot(n, d) < 0) n = -1.0 * n;
-        axes[count_axes++] = {n, owner, face};
+        axes[count_axes++] = {n, owner, face, overlap};
+        return overlap >= 0;
     };
-    add(A.a, OfA, true);
-    add(B.a, OfB, true);
-    add(d - dot(d, A.a) * A.a, OfA, false);
-    add(d - dot(d, B.a) * B.a, OfB, false);
-    const V ab = cross(A.a, B.a);
-    if (dot(ab, ab) > 0.04) add(ab, Both, false);
-
-    int best = -1;
-    double best_score = 0, best_overlap = 0;
+    auto side = [&](const Cylinder& k, Owner owner) {
+        const V w = d - dot(d, k.a) * k.a;
+        const double len = length(w);
+        if (len < 1e-9) return true;
+        const V n = (1.0 / len) * w;
+        return add(n, owner, false, extent(A, n) + extent(B, n) - len);
+    };
+    bool overlapping = add(A.a, OfA, true, A.h + B.h * std::fabs(t) + B.r * s - std::fabs(dot(d, A.a))) &&
+                       add(B.a, OfB, true, B.h + A.h * std::fabs(t) + A.r * s - std::fabs(dot(d, B.a))) &&
+                       side(A, OfA) && side(B, OfB);
+    if (overlapping && s > 0.2) {
+        const V n = (1.0 / s) * cross(A.a, B.a);
+        overlapping = add(n, Both, false, A.r + B.r - std::fabs(dot(d, n)));
+    }
+    if (!overlapping) {
+        count(counters.separated);
+        return 0;
+    }
+    int best = 0;
+    double best_score = 0;
     for (int i = 0; i < count_axes; ++i) {
-        const V n = axes[i].n;
-        const double overlap = extent(A, n) + extent(B, n) - std::fabs(dot(d, n));
-        if (overlap < 0) {
-            count(counters.separated);
-            return 0;
-        }
-        const double score = axes[i].face ? overlap : 1.05 * overlap + 1e-4;
-        if (best < 0 || score < best_score) {
+        const double score = axes[i].face ? axes[i].overlap : 1.05 * axes[i].overlap + 1e-4;
+        if (i == 0 || score < best_score) {
             best = i;
             best_score = score;
-            best_overlap = overlap;
         }
     }
+    const double best_overlap = axes[best].overlap;
 
-    if (!own) {  // screened: what has no gap goes to ODE's own test
+    // Screened, or past the parallel limit when only parallel pairs are made here: ODE's test.
+    if (make == Make::Screen || (make == Make::Parallel && 1 - std::fabs(dot(A.a, B.a)) >= kOdeParallel)) {
         count(counters.referred);
         return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
     }
@@ -451,23 +460,25 @@ int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int ski
 }  // namespace
 
 int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return pair_test(a, b, flags, contacts, skip, true);
+    return pair_test(a, b, flags, contacts, skip, Make::All);
 }
 
 int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return pair_test(a, b, flags, contacts, skip, false);
+    return pair_test(a, b, flags, contacts, skip, Make::Screen);
+}
+
+int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return pair_test(a, b, flags, contacts, skip, Make::Parallel);
 }
 
 void install_cylinder_contacts(CylinderPairs test) {
     dColliderFn* fn = test == CylinderPairs::Own        ? &collide_cylinders
+                      : test == CylinderPairs::Parallel ? &parallel_cylinders
                       : test == CylinderPairs::Screened ? &screened_cylinders
                                                         : &dCollideCylinderCylinder;
     dSetColliderOverride(dCylinderClass, dCylinderClass, fn);
 }
 
-CylinderPairStats cylinder_pair_stats() {
-    return {counters.tests.load(std::memory_order_relaxed), counters.separated.load(std::memory_order_relaxed),
-            counters.touching.load(std::memory_order_relaxed), counters.referred.load(std::memory_order_relaxed)};
-}
+CylinderPairStats cylinder_pair_stats() { return counters; }
 
 }  // namespace sufia

@@ -29,15 +29,19 @@ int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, i
 // Two coins in three that share a box in the broad phase are apart, and the gap test ends them
 // in a fraction of the time ODE's takes.
 int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
+// Screened, and the contacts of two coins whose axes are parallel by ODE's own measure made
+// here (the lens in place of ODE's clip of polygons); other pairs go to ODE's test, which
+// gives them one point. The carpet is the one ODE's test makes, at less cost.
+int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
 
-enum class CylinderPairs { Ode, Screened, Own };
+enum class CylinderPairs { Ode, Screened, Parallel, Own };
 
 // Puts the chosen test in ODE's table for cylinder pairs; call after every dInitODE2 (ODE fills
 // its table again when it is initialised after a close). The table is the process's: worlds
 // alive together share it.
 void install_cylinder_contacts(CylinderPairs test);
 
-// What the test did since the start (for the benchmarks; relaxed counters).
+// What the test did on this thread since it started (for the benchmarks).
 struct CylinderPairStats {
     std::int64_t tests = 0;      // pairs given to it
     std::int64_t separated = 0;  // ended by a gap on an axis or the bounding spheres
