@@ -28,15 +28,15 @@ sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     return db;
 }
 
-// A save in write-ahead-log mode (header bytes 18 and 19 are 2; the game never makes one,
-// other tools can). Opened read-only the usual way, SQLite still creates its -wal and -shm
+// A save in write-ahead-log mode (header byte 19 is 2; the game never makes one, other
+// tools can). Opened read-only the usual way, SQLite still creates its -wal and -shm
 // files beside it and writes the -shm.
 bool in_wal_mode(const std::filesystem::path& file) {
     char header[20] = {};
     std::ifstream in(file, std::ios::binary);
     in.read(header, sizeof header);
     return in.gcount() == sizeof header && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) &&
-           (header[18] == 2 || header[19] == 2);
+           header[19] == 2;
 }
 
 // The file as an immutable database: SQLite reads its pages and nothing else, looks for no
