@@ -55,11 +55,11 @@ struct OdeSettings {
     bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
                                       //   finds its pairs itself; the space only serves the wakes
                                       //   around a body that leaves
-    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
-                                      //   of ours, our contacts for parallel coins, ODE's own test
-                                      //   for the rest (CylinderContacts.h). Own makes all contacts
-                                      //   here: cheaper per coin, but the carpet then holds about a
-                                      //   fifth more coins, a field to tune again first
+    CylinderPairs cylinder_pairs = CylinderPairs::Screened;  // = Screened; coin pairs: ODE's own
+                                      //   test behind a gap test of ours, and flat coins on boxes
+                                      //   by our own (CylinderContacts.h, CylinderBoxContacts.h).
+                                      //   Parallel and Own make more coin pairs' contacts here:
+                                      //   cheaper, but the carpet's paths change (bench/README.md)
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
