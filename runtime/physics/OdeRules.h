@@ -19,8 +19,12 @@
 //   touch faster than wake_speed, a moving kinematic body (the pusher, a gate), a force, a
 //   teleport or the loss of something it rests on wakes it.
 // - Trigger volumes take no contacts; each overlap of a volume and a body is recorded.
-// - Determinism: the passes go through geoms in the space's order and bodies in the table's,
-//   never by address; the solver's shuffle uses a seed of the world's own (quick_step).
+// - Pairs: the contact pass sweeps the geoms' boxes itself (ODE's hash space spent more on a
+//   carpet of coins than the solver did); coin pairs and coins on boxes go through the tests of
+//   CylinderContacts and CylinderBoxContacts.
+// - Determinism: the passes go through geoms in the sweep's order (boxes' near ends, then rows)
+//   and bodies in the table's, never by address; the solver's shuffle uses a seed of the world's
+//   own (quick_step).
 //
 // Every geom's data is its index + 1 into the table of OdeBody given to the passes.
 
