@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -74,7 +75,8 @@ void WindowHost::set_muted(bool muted) {
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
     // The stage's art and every sound are made on a worker from start-up, so a stage's first
-    // frame does not wait for them (the title and menu make their few pictures as they show).
+    // frame does not wait for them (the title and menu make their few pictures as they show);
+    // the pictures are uploaded a few a frame as they come (see preload_pictures).
     std::shared_ptr<Prewarm<PixelImage>> pictures;
     if (!options.images) {
         pictures = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
@@ -101,7 +103,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     std::unique_ptr<Window> window = Window::open(options.window, error);
     if (!window) return nullptr;
     // The window's icon: the gold sphere.
-    PixelImage icon = options.images("sphere_7");
+    PixelImage icon = pictures ? art::make_texture("sphere_7") : options.images("sphere_7");
     if (icon.width > 0) {
         if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                                 icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
@@ -110,6 +112,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         }
     }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
+    if (pictures) host->preload_ = art::stage_names();
     host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
@@ -244,6 +247,7 @@ bool WindowHost::frame() {
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
     window_->present();
+    preload_pictures();
     settle_after_load();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
@@ -258,16 +262,30 @@ void WindowHost::settle_after_load() {
     // leave freed scraps behind; a few frames in, hand the free pages back to the system so
     // that the resident size stays flat from load to load.
     if (++frames_in_scene_ == 30) {
-        // The first scene to draw with the warmed pictures is a stage: what it has not taken
-        // by now is freed, and made when first shown.
-        if (warm_pictures_ && warm_pictures_->handed_over() > 0) {
-            warm_pictures_->drop_unclaimed();
-            warm_pictures_.reset();
-        }
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
     }
+}
+
+void WindowHost::preload_pictures() {
+    // From start-up on, behind the title and the menu, the stage's pictures go to the
+    // renderer as the worker makes them, a few a frame (an upload costs a millisecond or two
+    // in software OpenGL), so that a stage's first frame has nothing left to make or upload.
+    if (!warm_pictures_) return;
+    constexpr int kPerFrame = 4;
+    int uploaded = 0;
+    while (!preload_.empty() && uploaded < kPerFrame) {
+        std::optional<PixelImage> image;
+        const Prewarm<PixelImage>::Poll got = warm_pictures_->poll(preload_.front(), image);
+        if (got == Prewarm<PixelImage>::Poll::NotYet) return;  // the worker goes in this order
+        if (got == Prewarm<PixelImage>::Poll::Made) {
+            renderer_->ui().preload(preload_.front(), *image);
+            ++uploaded;
+        }
+        preload_.erase(preload_.begin());
+    }
+    if (preload_.empty()) warm_pictures_.reset();
 }
 
 int WindowHost::run() {

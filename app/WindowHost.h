@@ -90,6 +90,7 @@ private:
     void simulate();
     bool take_screenshot();
     void settle_after_load();
+    void preload_pictures();
     void set_muted(bool muted);
 
     Engine& engine_;
@@ -110,7 +111,8 @@ private:
     std::uint64_t last_tick_ = 0;
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
-    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once the stage has taken its own
+    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once all are uploaded
+    std::vector<std::string> preload_;  // the warmed pictures still to upload, in the worker's order
     std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
     int frames_in_scene_ = 0;
 };
