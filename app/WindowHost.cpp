@@ -27,6 +27,13 @@ constexpr int kMaxStepsPerFrame = 15;
 volatile std::sig_atomic_t g_stop = 0;
 extern "C" void on_stop_signal(int) { g_stop = 1; }
 
+// The menu's pictures first (the player reaches the menu first), then the stage's.
+std::vector<std::string> warm_picture_names() {
+    std::vector<std::string> names = art::menu_names();
+    for (std::string& n : art::stage_names()) names.push_back(std::move(n));
+    return names;
+}
+
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
 
 float stored_volume(IntStore* store, const char* key, float fallback) {
@@ -80,7 +87,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     std::shared_ptr<Prewarm<PixelImage>> pictures;
     if (!options.images) {
         pictures = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
-                                                         art::stage_names());
+                                                         warm_picture_names());
         options.images = [pictures](std::string_view n) { return pictures->take(n); };
     }
     if (!options.sounds) {
@@ -93,6 +100,11 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     // Software OpenGL runs a rasteriser thread per core, and each thread would get a heap
     // arena of its own that keeps its freed pages; two arenas cost the game far less memory.
     mallopt(M_ARENA_MAX, 2);
+    // Pictures, sounds and the driver's buffers of a quarter megabyte and up get pages of
+    // their own, given back when freed; left to itself the allocator raises this bound as
+    // big blocks are freed and then lays pictures among small blocks, where their pages stay
+    // resident after them (4 MB over a few stage loads).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -112,7 +124,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         }
     }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
-    if (pictures) host->preload_ = art::stage_names();
+    if (pictures) host->preload_ = warm_picture_names();
     host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;

@@ -77,6 +77,8 @@ public:
         sim_target_us_ = engine_.now_us();
     }
     bool muted() const { return muted_; }
+    // Warmed pictures not yet handed to the renderer (tests: 0 once all are uploaded).
+    std::size_t pictures_to_preload() const { return preload_.size(); }
     const MuteOverlay& mute_overlay() const { return mute_; }
 
     Window& window() { return *window_; }

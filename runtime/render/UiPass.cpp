@@ -85,7 +85,7 @@ UiPass::Tex UiPass::upload(const PixelImage& img) {
     return tex;
 }
 
-const UiPass::Tex& UiPass::texture_for(Texture t) {
+UiPass::Tex& UiPass::texture_for(Texture t) {
     if (!t) return white_;
     auto it = textures_.find(t.id);
     if (it != textures_.end()) return it->second;
@@ -113,11 +113,16 @@ bool UiPass::has_picture(const std::string& name) const {
     return false;
 }
 
+std::size_t UiPass::mipmapped_pictures() const {
+    return static_cast<std::size_t>(
+        std::count_if(textures_.begin(), textures_.end(), [](const auto& t) { return t.second.mipmapped; }));
+}
+
 void UiPass::warm_up() {
     // One texture of each kind the game's pictures and texts come in: widths and heights a
-    // power of two or not (a software rasteriser builds separate code for each, both for the
-    // mipmaps and for sampling), drawn once as the frame draws them. Fully transparent, and
-    // the first frame clears the buffer anyway.
+    // power of two or not, with and without mipmaps (a software rasteriser builds separate
+    // code for each, both for making the mipmaps and for sampling), drawn once as the frame
+    // draws them. Fully transparent, and the first frame clears the buffer anyway.
     glViewport(0, 0, 1, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -133,8 +138,11 @@ void UiPass::warm_up() {
         img.height = h;
         img.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
         const Tex tex = upload(img);
-        quad({Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, Color{1, 1, 1, 0}, tex.name.get());
-        flush();
+        for (bool mipmaps : {false, true}) {
+            if (mipmaps) gl::add_mipmaps(tex.name);
+            quad({Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, Color{1, 1, 1, 0}, tex.name.get());
+            flush();
+        }
     }
     batch_tex_ = 0;
     glBindVertexArray(0);
@@ -248,7 +256,19 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (e.image) {
         const UiImage& img = *e.image;
         if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) return;
-        quad(e.place.corners(img.rect), img.tint, texture_for(img.texture).name.get());
+        const std::array<Vec2, 4> c = e.place.corners(img.rect);
+        Tex& tex = texture_for(img.texture);
+        if (!tex.mipmapped && img.texture) {
+            // Drawn at under two thirds of its pixels in either direction: from now on
+            // through mipmaps.
+            const float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y) * px_per_unit;
+            const float h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y) * px_per_unit;
+            if (static_cast<float>(tex.w) > 1.5f * w || static_cast<float>(tex.h) > 1.5f * h) {
+                gl::add_mipmaps(tex.name);
+                tex.mipmapped = true;
+            }
+        }
+        quad(c, img.tint, tex.name.get());
         return;
     }
     const UiText& t = *e.text;

@@ -3,6 +3,8 @@
 // textured quads batched while the texture stays the same. Textures are made on first use
 // from their names (the image source) and kept; texts are rendered with SDL_ttf at the
 // window's real pixel size, so they stay sharp at any window size, and kept while in use.
+// Pictures get their mipmaps when first drawn clearly smaller than their pixels: most are
+// drawn at or above their size, and a mipmap chain is a third more memory.
 //
 // A host can hand pictures over ahead of their first use (preload), so that a scene's first
 // frame finds them uploaded; and init draws once with a texture of each shape of size, since
@@ -45,17 +47,19 @@ public:
     // Pictures uploaded while drawing, from the image source (not preloaded): what a scene's
     // frame had to make and upload itself.
     std::size_t pictures_made_in_draw() const { return pictures_made_in_draw_; }
+    std::size_t mipmapped_pictures() const;
     std::size_t cached_texts() const { return texts_.size(); }
 
 private:
     struct Tex {
         gl::TextureName name;
         int w = 0, h = 0;
+        bool mipmapped = false;
     };
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
-    const Tex& texture_for(Texture t);
+    Tex& texture_for(Texture t);
     static Tex upload(const PixelImage& img);
     void warm_up();
     // Texts are white and tinted when drawn; an outlined text bakes both its colours in.
