@@ -173,7 +173,17 @@ int main(int argc, char** argv) {
         engine.request_load("TopMenu");
         p.frames(0.5);
         engine.request_load(stage);
-        std::vector<double> ms = p.frames(play);
+        // In steps of a minute, so that the resident size over the play shows.
+        std::vector<double> ms;
+        for (double done = 0; done < play; done += 60) {
+            const std::vector<double> part = p.frames(std::min(60.0, play - done));
+            ms.insert(ms.end(), part.begin(), part.end());
+            std::printf("  play %.0f s: VmRSS %ld KiB, heap in use %ld KiB, texts %zu, pictures %zu, objects %zu\n",
+                        done + std::min(60.0, play - done), rss_kib(), heap_in_use_kib(),
+                        host->renderer().ui().cached_texts(), host->renderer().ui().cached_textures(),
+                        engine.world().objects().size());
+            std::fflush(stdout);
+        }
         const auto over = [&](double t) { return std::count_if(ms.begin(), ms.end(), [t](double m) { return m > t; }); };
         std::printf("play %.0f s (%zu frames): median %.1f ms, p99 %.1f ms, worst %.1f ms, over 33 ms: %ld, over "
                     "100 ms: %ld; VmRSS %ld KiB; moves %d swaps %d slides %d rotations\n",

@@ -303,7 +303,7 @@ std::vector<std::string> stage_names() {
 }
 
 std::vector<std::string> menu_names() {
-    return {"menu_background", "card_medal", "card_time", "button_orange", "button_grey"};
+    return {"menu_background", "card_medal", "card_time", "button_orange", "button_grey", "coin"};
 }
 
 bool is_known(std::string_view name) {
