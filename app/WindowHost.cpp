@@ -273,7 +273,9 @@ void WindowHost::settle_after_load() {
     // A load frees the old scene and the pictures, sounds and texts made for the new one
     // leave freed scraps behind; a few frames in, hand the free pages back to the system so
     // that the resident size stays flat from load to load.
-    if (++frames_in_scene_ == 30) {
+    // In a long visit, the field's coins and the changing texts churn the heap the same way,
+    // so the free pages go back every ten seconds too.
+    if (++frames_in_scene_ == 30 || frames_in_scene_ % 600 == 0) {
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
