@@ -34,13 +34,15 @@ using namespace sufia;
 
 namespace {
 
-long rss_kib() {
+// VmRSS (now) or VmHWM (the most the process has held), in KiB.
+long status_kib(const char* key = "VmRSS:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }
+long rss_kib() { return status_kib(); }
 
 // Bytes the program holds on the heap now, in KiB (against VmRSS: what the allocator keeps).
 long heap_in_use_kib() {
@@ -186,9 +188,10 @@ int main(int argc, char** argv) {
         }
         const auto over = [&](double t) { return std::count_if(ms.begin(), ms.end(), [t](double m) { return m > t; }); };
         std::printf("play %.0f s (%zu frames): median %.1f ms, p99 %.1f ms, worst %.1f ms, over 33 ms: %ld, over "
-                    "100 ms: %ld; VmRSS %ld KiB; moves %d swaps %d slides %d rotations\n",
+                    "100 ms: %ld; VmRSS %ld KiB (peak of the whole run %ld KiB); moves %d swaps %d slides %d "
+                    "rotations\n",
                     play, ms.size(), pct(ms, 0.5), pct(ms, 0.99), pct(ms, 1), static_cast<long>(over(33)),
-                    static_cast<long>(over(100)), rss_kib(), p.moves.swaps, p.moves.slides, p.moves.rotations);
+                    static_cast<long>(over(100)), rss_kib(), status_kib("VmHWM:"), p.moves.swaps, p.moves.slides, p.moves.rotations);
     }
     return 0;
 }

@@ -393,6 +393,10 @@ TEST_F(WindowStage, TheMenuAndTheStagesFindTheirPicturesUploadedBeforeTheirFirst
         EXPECT_EQ(ui.pictures_made_in_draw(), made_for_title) << scene << " made a picture while drawing";
     }
     EXPECT_GT(ui.cached_textures(), shown_on_title + 30) << "the menu and stages drew their pictures";
+    // At full size the backgrounds and panels are drawn above their pixels and take no
+    // mipmaps; the digits (64 x 96 in 34 x 52) are drawn under them and do.
+    EXPECT_GT(ui.mipmapped_pictures(), 0u);
+    EXPECT_LT(ui.mipmapped_pictures(), ui.cached_textures() / 2);
 }
 
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a

@@ -32,6 +32,7 @@ void main() {
 
 // Texts not drawn for this many frames give their texture back.
 constexpr std::int64_t kTextKeepFrames = 180;
+constexpr int kSmallFramesForMipmaps = 30;
 
 }  // namespace
 
@@ -259,13 +260,19 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
         const std::array<Vec2, 4> c = e.place.corners(img.rect);
         Tex& tex = texture_for(img.texture);
         if (!tex.mipmapped && img.texture) {
-            // Drawn at under two thirds of its pixels in either direction: from now on
-            // through mipmaps.
+            // Drawn at under two thirds of its pixels in either direction for half a second
+            // on end (not just while it grows in): from now on through mipmaps.
             const float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y) * px_per_unit;
             const float h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y) * px_per_unit;
             if (static_cast<float>(tex.w) > 1.5f * w || static_cast<float>(tex.h) > 1.5f * h) {
-                gl::add_mipmaps(tex.name);
-                tex.mipmapped = true;
+                if (tex.small_at != frame_) {
+                    tex.small_frames = tex.small_at == frame_ - 1 ? tex.small_frames + 1 : 1;
+                    tex.small_at = frame_;
+                }
+                if (tex.small_frames >= kSmallFramesForMipmaps) {
+                    gl::add_mipmaps(tex.name);
+                    tex.mipmapped = true;
+                }
             }
         }
         quad(c, img.tint, tex.name.get());

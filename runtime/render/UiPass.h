@@ -3,8 +3,9 @@
 // textured quads batched while the texture stays the same. Textures are made on first use
 // from their names (the image source) and kept; texts are rendered with SDL_ttf at the
 // window's real pixel size, so they stay sharp at any window size, and kept while in use.
-// Pictures get their mipmaps when first drawn clearly smaller than their pixels: most are
-// drawn at or above their size, and a mipmap chain is a third more memory.
+// Pictures get their mipmaps once drawn clearly smaller than their pixels for half a second:
+// most are drawn at or above their size but for a pop-in's few frames, and a mipmap chain is
+// a third more memory.
 //
 // A host can hand pictures over ahead of their first use (preload), so that a scene's first
 // frame finds them uploaded; and init draws once with a texture of each shape of size, since
@@ -55,6 +56,8 @@ private:
         gl::TextureName name;
         int w = 0, h = 0;
         bool mipmapped = false;
+        int small_frames = 0;          // frames in a row it has been drawn well under its size
+        std::int64_t small_at = -1;    // the last of them
     };
     struct Vertex {
         float x, y, u, v, r, g, b, a;
