@@ -7,6 +7,7 @@
 #include "bench/CpuClock.h"
 #include "engine/Engine.h"
 #include "runtime/physics/OdePhysics.h"
+#include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
 
@@ -134,6 +135,7 @@ public:
         space_ = create_space(ode_);
         group_ = dJointGroupCreate(0);
         apply_settings(world_, ode_);
+        install_cylinder_contacts(ode_.cylinder_pairs);
         const RigidBody coin;  // the coin's defaults, as the engine's coins have them
         coin_friction_ = layout_.coin_friction;
         coin_restitution_ = coin.restitution;
@@ -217,7 +219,7 @@ public:
 
         const double t0 = cpu_ms();
         hits_.clear();
-        contacts_pass_.collide(space_, world_, group_, ode_, table_, hits_);
+        contacts_pass_.collide(world_, group_, ode_, table_, hits_);
         quick_step(world_, kDt, seed_);
         dJointGroupEmpty(group_);
         awake_ = settle(table_, ode_);
@@ -275,6 +277,7 @@ private:
             if (kind_.size() < table_.size()) kind_.push_back(FieldBox::Solid);
         }
         table_[slot] = body;
+        table_[slot].geom = g;
         geoms_[slot] = g;
         dGeomSetData(g, reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot) + 1));
         return slot;

@@ -21,6 +21,7 @@
 
 #include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
+#include "runtime/physics/CylinderContacts.h"
 
 using namespace sufia;
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
         else if (a == "--hold") sched.hold = int(num());
         else if (a == "--spurt") sched.spurt = int(num());
         else if (a == "--no-payout") sched.payout = false;
+        else if (a == "--own-cylinders") ode.cylinder_pairs = CylinderPairs::Own;
+        else if (a == "--ode-cylinders") ode.cylinder_pairs = CylinderPairs::Ode;
+        else if (a == "--screened-cylinders") ode.cylinder_pairs = CylinderPairs::Screened;
+        else if (a == "--parallel-cylinders") ode.cylinder_pairs = CylinderPairs::Parallel;
         else if (a == "--iters") ode.iterations = int(num());
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();
@@ -194,6 +199,11 @@ int main(int argc, char** argv) {
                 depth_sum / n, deepest, deep_sum / n, lowest);
     if (!spurt_times.empty())
         std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
+    const CylinderPairStats cs = cylinder_pair_stats();
+    if (cs.tests)
+        std::printf(" | cylinder pairs %lld: separated %.1f %%, touching %.1f %%, referred to ODE %.2f %%",
+                    static_cast<long long>(cs.tests), 100.0 * cs.separated / cs.tests, 100.0 * cs.touching / cs.tests,
+                    100.0 * cs.referred / cs.tests);
     std::printf("\n");
     return 0;
 }

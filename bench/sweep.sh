@@ -1,7 +1,7 @@
 #!/bin/sh
 # Headless runs over a range of seeds, stages and bots, at most JOBS at once; prints one line
 # per run as it ends (stage bot seed, coins lost, field coins median / min, banked, side-gap
-# share, wall seconds) and a total of the lost coins.
+# share, wall seconds, the physics step's median CPU ms) and a total of the lost coins.
 #   bench/sweep.sh BINARY FIRST LAST [JOBS] [SECONDS] [STAGES] [BOTS]
 bin=${1:?binary}; first=${2:-1}; last=${3:-200}; jobs=${4:-6}; secs=${5:-600}
 stages=${6:-"medal time"}; bots=${7:-$("$bin" --headless --bot list | awk "{print \$1}" | tr "\n" " ")}
@@ -15,7 +15,7 @@ j = json.load(sys.stdin)
 paid = max(1, j[\"coins_spawned\"])
 print(sys.argv[1], sys.argv[2], sys.argv[3], \"lost\", j[\"coins_lost\"],
       \"field\", j.get(\"field_coins_median\"), j.get(\"field_coins_min\"), \"banked\", j[\"coins_banked\"],
-      \"side %.1f%%\" % (100.0 * (j[\"coins_removed\"] - j[\"coins_cleared\"]) / paid), \"cleared\", j[\"coins_cleared\"], \"wall %.1f\" % j[\"wall_seconds\"],
+      \"side %.1f%%\" % (100.0 * (j[\"coins_removed\"] - j[\"coins_cleared\"]) / paid), \"cleared\", j[\"coins_cleared\"], \"wall %.1f\" % j[\"wall_seconds\"], \"step ms %s\" % j.get(\"physics_step_ms\", {}).get(\"median\"),
       \"|\", \" ; \".join(j[\"invariant_violations\"][:2]))
 " "$1" "$2" "$3"' "$bin" | {
     runs=0; lost=0

@@ -131,6 +131,7 @@ public:
     void remove_frame_service(FrameService* s);
     // Also turns on the world's queue of physics components for the backend.
     void set_physics(PhysicsBackend* p);
+    PhysicsBackend* physics() const { return physics_; }
     void set_audio(AudioBackend* a) { audio_ = a; }
     AudioBackend* audio() const { return audio_; }
 

@@ -17,6 +17,7 @@ nlohmann::ordered_json run_once(Replay& r, const std::string& bot_name) {
     nlohmann::ordered_json j;
     EXPECT_EQ(play(r, bot.get(), "/nonexistent-settings-file-for-tests", j), "");
     j.erase("wall_seconds");
+    j.erase("physics_step_ms");
     return j;
 }
 

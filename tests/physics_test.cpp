@@ -71,10 +71,14 @@ struct FloatingTest : PhysicsTest {
 
 TEST_F(PhysicsTest, CoinsDroppedInAHeapSettleOnTheFloorAndStayThere) {
     engine.build([&] { walled_floor(); });
-    // Three columns of 15 coins, tilted a little each, dropped from up to 2.5 units.
+    // Three layers of 15 coins, each tilted a little, the layers shifted against each other so
+    // that they land across the coins below, dropped from up to 1.4 units; none starts inside
+    // another.
     for (int i = 0; i < 45; ++i) {
-        const float x = static_cast<float>(i % 3 - 1) * 1.3f, y = 0.3f + 0.16f * static_cast<float>(i / 3);
-        coin({x + 0.05f * static_cast<float>(i % 5), y, 0.1f * static_cast<float>(i % 4)},
+        const int col = i % 5, row = i / 5 % 3, layer = i / 15;
+        const float shift = layer == 1 ? 0.45f : layer == 2 ? -0.3f : 0.f;
+        coin({static_cast<float>(col - 2) * 1.05f + shift, 0.4f + 0.5f * static_cast<float>(layer),
+              static_cast<float>(row - 1) * 1.05f + 0.5f * shift},
              from_euler_degrees(static_cast<float>(i % 7) * 3.f, static_cast<float>(i * 37 % 360), 0));
     }
     engine.advance(6.0);

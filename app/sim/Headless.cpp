@@ -110,6 +110,10 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     std::optional<std::int32_t> bank_start;
     std::int64_t time_up_at = -1;
     long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
+    // The physics step's thread CPU time, in 10 us bins (the last one: 50 ms or more).
+    auto* ode = dynamic_cast<OdePhysics*>(engine.physics());
+    std::vector<long> step_bins(5001, 0);
+    long steps_timed = 0;
     while (engine.now_us() < end_us) {
         if (bot) {
             if (auto in = bot->decide(view_of(engine, *board))) {
@@ -122,6 +126,10 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
                 apply_input(engine, *board, run.inputs[next_input++], moves);
         }
         engine.step_frame();
+        if (ode) {
+            ++step_bins[static_cast<std::size_t>(std::clamp<std::int64_t>(ode->stats().physics_ns / 10'000, 0, 5000))];
+            ++steps_timed;
+        }
         if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
         stats.after_frame();
         zombie_frames += board->ZONMI_MODE;
@@ -164,6 +172,15 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     j["coins_lost"] = stats.coins_lost;
     j["field_coins_median"] = stats.field_coins_median();
     j["field_coins_min"] = stats.field_coins_min();
+    // What the field's step cost this run (not part of what a replay reproduces).
+    auto step_ms = [&](double share) {
+        long seen = 0;
+        for (std::size_t b = 0; b < step_bins.size(); ++b)
+            if ((seen += step_bins[b]) > 0 && seen >= share * static_cast<double>(steps_timed)) return b / 100.0;
+        return 0.0;
+    };
+    if (steps_timed > 0)
+        j["physics_step_ms"] = {{"median", step_ms(0.5)}, {"p99", step_ms(0.99)}, {"max", step_ms(1.0)}};
     j["swaps"] = moves.swaps;
     j["slides"] = moves.slides;
     j["rotations"] = moves.rotations;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Physics.h"
+#include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
 
@@ -43,6 +44,7 @@ Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), posi
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
     dInitODE2(0);
+    install_cylinder_contacts(settings_.cylinder_pairs);
     dAllocateODEDataForThread(dAllocateMaskAll);
     world_ = dWorldCreate();
     space_ = create_space(settings_);
@@ -95,7 +97,7 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     bring_in_line(world, dt_);
     const auto t1 = now();
     hits_.clear();
-    contact_pass_.collide(space_, world_, contacts_, settings_, table_, hits_);
+    contact_pass_.collide(world_, contacts_, settings_, table_, hits_);
     quick_step(world_, dt_, seed_);
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
@@ -186,6 +188,7 @@ void OdePhysics::create(Object o, Component* c) {
         }
         rb->body_id = e.seq;
     }
+    b.geom = e.geom;
     dGeomSetData(e.geom, reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot) + 1));
     dGeomSetCategoryBits(e.geom, category);
     dGeomSetCollideBits(e.geom, collide_with);

@@ -113,8 +113,8 @@ void wake_around(dSpaceID space, dGeomID g, std::vector<OdeBody>& table) {
 
 // --- contacts -------------------------------------------------------------------------------
 
-void OdeContacts::collide(dSpaceID space, dWorldID world, dJointGroupID group, const OdeSettings& s,
-                          std::vector<OdeBody>& table, std::vector<OdeOverlap>& hits) {
+void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings& s, std::vector<OdeBody>& table,
+                          std::vector<OdeOverlap>& hits) {
     world_ = world;
     group_ = group;
     settings_ = &s;
@@ -124,17 +124,31 @@ void OdeContacts::collide(dSpaceID space, dWorldID world, dJointGroupID group, c
     deepest_ = 0;
     deep_ = 0;
     deferred_.clear();
-    for (OdeBody& b : table) {
+    bounds_.clear();
+    for (std::uint32_t row = 0; row < table.size(); ++row) {
+        OdeBody& b = table[row];
         b.touched = false;
         b.stepped = b.kind == OdeBody::Kind::Dynamic && !b.off && !b.asleep;
+        if (!b.geom || b.off) continue;
+        dReal box[6];
+        dGeomGetAABB(b.geom, box);
+        bounds_.push_back({{box[0], box[2], box[4]}, {box[1], box[3], box[5]}, row, b.kind == OdeBody::Kind::Dynamic});
     }
-    dSpaceCollide(space, this, &OdeContacts::near_callback);
+    std::sort(bounds_.begin(), bounds_.end(), [](const Bounds& x, const Bounds& y) {
+        return x.lo[2] != y.lo[2] ? x.lo[2] < y.lo[2] : x.row < y.row;
+    });
+    // Every pair with a dynamic side whose boxes overlap (what ODE's categories let through).
+    for (std::size_t i = 0; i < bounds_.size(); ++i) {
+        const Bounds& p = bounds_[i];
+        for (std::size_t j = i + 1; j < bounds_.size() && bounds_[j].lo[2] <= p.hi[2]; ++j) {
+            const Bounds& q = bounds_[j];
+            if (!p.dynamic && !q.dynamic) continue;
+            if (q.lo[0] > p.hi[0] || p.lo[0] > q.hi[0] || q.lo[1] > p.hi[1] || p.lo[1] > q.hi[1]) continue;
+            pair(table[p.row].geom, table[q.row].geom, false);
+        }
+    }
     // Pairs met while both sides rested: one may have been woken since.
     for (std::size_t i = 0; i + 1 < deferred_.size(); i += 2) pair(deferred_[i], deferred_[i + 1], true);
-}
-
-void OdeContacts::near_callback(void* self, dGeomID a, dGeomID b) {
-    static_cast<OdeContacts*>(self)->pair(a, b, false);
 }
 
 void OdeContacts::pair(dGeomID a, dGeomID b, bool deferred) {

@@ -29,6 +29,8 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/CylinderContacts.h"
+
 namespace sufia {
 
 struct OdeSettings {
@@ -50,9 +52,14 @@ struct OdeSettings {
                                       //   sinks most of its thickness into the coin it hits in one
                                       //   step, whose edge was flung up at 12 units a second, over
                                       //   the walls; a coin thrown at 6 rises 1.8 at most
-    bool sweep_space = false;         // = false; true: a sweep-and-prune space, cheaper on the
-                                      //   carpet (steady step 4.4 -> 3.6 ms, idle 0.17 -> 0.03) but
-                                      //   a dropped heap keeps a coin rocking twice as long
+    bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
+                                      //   finds its pairs itself; the space only serves the wakes
+                                      //   around a body that leaves
+    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
+                                      //   of ours, our contacts for parallel coins, ODE's own test
+                                      //   for the rest (CylinderContacts.h). Own makes all contacts
+                                      //   here: cheaper per coin, but the carpet then holds about a
+                                      //   fifth more coins, a field to tune again first
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -61,6 +68,7 @@ struct OdeSettings {
 struct OdeBody {
     enum class Kind : std::uint8_t { Fixed, Dynamic, Kinematic, Volume };
     dBodyID body = nullptr;   // none for fixed geometry and volumes
+    dGeomID geom = nullptr;   // none for a free row of the table
     Kind kind = Kind::Fixed;
     bool off = false;         // out of the simulation (its object is inactive)
     bool moving = false;      // kinematic: moves this step
@@ -98,16 +106,17 @@ void wake_around(dSpaceID space, dGeomID g, std::vector<OdeBody>& table);
 
 class OdeContacts {
 public:
-    // Collides the space: contact joints into group, overlaps of volumes appended to hits.
-    // Marks what is in the solver this step (stepped).
-    void collide(dSpaceID space, dWorldID world, dJointGroupID group, const OdeSettings& s,
-                 std::vector<OdeBody>& table, std::vector<OdeOverlap>& hits);
+    // Collides the table's geoms: contact joints into group, overlaps of volumes appended to
+    // hits. Marks what is in the solver this step (stepped). Pairs are found by a sweep of the
+    // geoms' boxes along z (the field's long side), in the order of their boxes' near ends and
+    // then their rows, so that a run never depends on where anything lies in memory.
+    void collide(dWorldID world, dJointGroupID group, const OdeSettings& s, std::vector<OdeBody>& table,
+                 std::vector<OdeOverlap>& hits);
     int contacts() const { return contacts_; }
     double deepest() const { return deepest_; }  // the deepest contact of the last pass
     int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
 
 private:
-    static void near_callback(void* self, dGeomID a, dGeomID b);
     void pair(dGeomID a, dGeomID b, bool deferred);
     void join(dGeomID a, dGeomID b, OdeBody& ba, OdeBody& bb, bool a_fixed, bool b_fixed);
 
@@ -116,6 +125,12 @@ private:
     const OdeSettings* settings_ = nullptr;
     std::vector<OdeBody>* table_ = nullptr;
     std::vector<OdeOverlap>* hits_ = nullptr;
+    struct Bounds {
+        double lo[3], hi[3];
+        std::uint32_t row;
+        bool dynamic;
+    };
+    std::vector<Bounds> bounds_;     // this pass's boxes, sorted by lo[2]
     std::vector<dGeomID> deferred_;  // pairs with a sleeper and nothing that woke it yet
     int contacts_ = 0;
     double deepest_ = 0;
