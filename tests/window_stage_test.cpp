@@ -395,8 +395,8 @@ TEST_F(WindowStage, TheMenuAndTheStagesFindTheirPicturesUploadedBeforeTheirFirst
     EXPECT_GT(ui.cached_textures(), shown_on_title + 30) << "the menu and stages drew their pictures";
     // At full size the backgrounds and panels are drawn above their pixels and take no
     // mipmaps; the digits (64 x 96 in 34 x 52) are drawn under them and do.
-    EXPECT_GT(ui.mipmapped_pictures(), 0u);
-    EXPECT_LT(ui.mipmapped_pictures(), ui.cached_textures() / 2);
+    EXPECT_GT(ui.picture_pixels(true), 10u * 64 * 96);
+    EXPECT_LT(ui.picture_pixels(true), ui.picture_pixels(false) / 2);
 }
 
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a

@@ -114,9 +114,11 @@ bool UiPass::has_picture(const std::string& name) const {
     return false;
 }
 
-std::size_t UiPass::mipmapped_pictures() const {
-    return static_cast<std::size_t>(
-        std::count_if(textures_.begin(), textures_.end(), [](const auto& t) { return t.second.mipmapped; }));
+std::size_t UiPass::picture_pixels(bool mipmapped_only) const {
+    std::size_t n = 0;
+    for (const auto& [id, t] : textures_)
+        if (t.mipmapped || !mipmapped_only) n += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
+    return n;
 }
 
 void UiPass::warm_up() {

@@ -48,7 +48,8 @@ public:
     // Pictures uploaded while drawing, from the image source (not preloaded): what a scene's
     // frame had to make and upload itself.
     std::size_t pictures_made_in_draw() const { return pictures_made_in_draw_; }
-    std::size_t mipmapped_pictures() const;
+    // Pixels of the pictures uploaded, all and those with mipmaps.
+    std::size_t picture_pixels(bool mipmapped_only) const;
     std::size_t cached_texts() const { return texts_.size(); }
 
 private:
