@@ -10,9 +10,11 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/CylinderBoxContacts.h"
 #include "runtime/physics/CylinderContacts.h"
 
 int dCollideCylinderCylinder(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
+int dCollideCylinderBox(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
 
 namespace sufia {
 namespace {
@@ -152,6 +154,53 @@ TEST_F(CylinderContactsTest, AgreesWithOdesOwnTestOnRandomClosePairs) {
     EXPECT_GT(compared, 300);
     EXPECT_EQ(missed, 0) << "of " << compared;
     EXPECT_LE(phantom, compared / 100) << "of " << compared;
+}
+
+// The coin on a box: flat on a face it stands on four rim points; near an edge, tilted or apart
+// the answer is ODE's, which the random cloud checks.
+TEST_F(CylinderContactsTest, ACoinOnABox) {
+    dGeomID box = dCreateBox(nullptr, 4, 1, 3);
+    dGeomSetPosition(box, 0, -0.5, 0);  // its top at y = 0
+    auto on_box = [&](const Pose& p) {
+        place(a_, p);
+        dContactGeom c[8];
+        const int n = collide_cylinder_box(a_, box, 8, c, sizeof(dContactGeom));
+        return std::vector<dContactGeom>(c, c + n);
+    };
+    const auto flat = on_box({0.5, 0.075, 0.2});
+    ASSERT_EQ(flat.size(), 4u);
+    for (const dContactGeom& c : flat) {
+        EXPECT_NEAR(c.normal[1], 1, 1e-9);
+        EXPECT_NEAR(c.depth, 0.005, 1e-9);
+        EXPECT_NEAR(c.pos[1], -0.005, 1e-9);
+    }
+    EXPECT_TRUE(on_box({0.5, 0.085, 0.2}).empty());
+    EXPECT_TRUE(on_box({2.6, 0.05, 0}).empty());
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1, 1), tilt(0, 90), yaw(0, 360);
+    int compared = 0, missed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        // Near the top face and over its edges, flat or tilted.
+        const Pose p{2.4 * u(rng), 0.08 + 0.2 * u(rng), 1.9 * u(rng), i % 2 ? tilt(rng) : 0, yaw(rng)};
+        const auto mine = on_box(p);
+        dContactGeom c[8];
+        const int n = dCollideCylinderBox(a_, box, 8, c, sizeof(dContactGeom));
+        double theirs = 0;
+        for (int k = 0; k < n; ++k) theirs = std::max(theirs, static_cast<double>(c[k].depth));
+        if (theirs > 0.02) {
+            ++compared;
+            missed += mine.empty();
+        }
+        // Where the points are this file's own (not ODE's answer passed on), they lie in the coin.
+        const bool own = !mine.empty() && (n != static_cast<int>(mine.size()) || mine[0].pos[0] != c[0].pos[0]);
+        if (own) {
+            for (const dContactGeom& m : mine) ASSERT_LE(outside(a_, m.pos), 0.03) << "pose " << i;
+        }
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_EQ(missed, 0) << "of " << compared;
+    dGeomDestroy(box);
 }
 
 }  // namespace

@@ -118,6 +118,23 @@ void interrupted_write(const fs::path& file) {
     ASSERT_TRUE(fs::exists(file.string() + "-journal"));
 }
 
+// The save switched to write-ahead-log mode by another tool. With `unfolded`, a writer
+// killed after a commit leaves that write in the log beside the file, and the log's index.
+void log_mode_save(const fs::path& file, bool unfolded) {
+    good_save(file);
+    sql(file, "PRAGMA journal_mode = WAL");
+    if (!unfolded) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "UPDATE stored_integers SET value = 600 WHERE key = 'Coins'", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
 struct Opened {
     int kind = -1;  // StoreStatus::Kind, or -1 when the child failed
     bool has_coins = false;
@@ -423,6 +440,16 @@ TEST_F(StoreOpenTest, AHeadlessRunFromAPlayersFolderChangesNothingThere) {
          },
          false, 1},
         {"an interrupted write", [](auto& t) { interrupted_write(t.file); }, false, 1},
+        // A save in log mode is read as the file holds it: no log or index is made beside
+        // it, one there is left unread (the bank before the logged write).
+        {"a save in log mode", [](auto& t) { log_mode_save(t.file, false); }, true, 0},
+        {"a save in log mode with its log", [](auto& t) { log_mode_save(t.file, true); }, true, 0},
+        {"a cut save in log mode",
+         [](auto& t) {
+             log_mode_save(t.file, false);
+             fs::resize_file(t.file, 1030);
+         },
+         false, 1},
         {"no save file", [](auto&) {}, false, 1},
         {"no folder", [](auto& t) { fs::remove_all(t.dir); }, false, 1},
     };

@@ -1,5 +1,8 @@
 #include "runtime/physics/CylinderContacts.h"
 
+#include "runtime/physics/ContactMath.h"
+#include "runtime/physics/CylinderBoxContacts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,17 +11,9 @@ int dCollideCylinderCylinder(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* co
 
 namespace sufia {
 
-namespace {
+using namespace contact;
 
-struct V {
-    double x = 0, y = 0, z = 0;
-};
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator*(double k, V a) { return {k * a.x, k * a.y, k * a.z}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(V a) { return std::sqrt(dot(a, a)); }
+namespace {
 
 struct P2 {
     double x = 0, y = 0;
@@ -28,25 +23,6 @@ P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.y - b.y}; }
 P2 operator*(double k, P2 a) { return {k * a.x, k * a.y}; }
 double dot(P2 a, P2 b) { return a.x * b.x + a.y * b.y; }
 double cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
-
-struct Cylinder {
-    V c, a;  // centre, unit axis
-    double r = 0, h = 0;  // radius, half length
-};
-
-Cylinder read(dGeomID g) {
-    const dReal* p = dGeomGetPosition(g);
-    const dReal* m = dGeomGetRotation(g);
-    dReal radius = 0, len = 0;
-    dGeomCylinderGetParams(g, &radius, &len);
-    return {{p[0], p[1], p[2]}, {m[2], m[6], m[10]}, radius, 0.5 * len};
-}
-
-// Half the cylinder's extent along unit n.
-double extent(const Cylinder& k, V n) {
-    const double t = std::fabs(dot(k.a, n));
-    return k.h * t + k.r * std::sqrt(std::max(0.0, 1.0 - t * t));
-}
 
 // A face within 10 degrees of the normal is met as a disc (its points get their own depths,
 // so a tilted one still rests on its low side only); a side within 3 degrees as a line.
@@ -303,7 +279,7 @@ int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int ski
     const int room = flags & 0xffff;
     if (room < 1) return 0;
     count(counters.tests);
-    const Cylinder A = read(ga), B = read(gb);
+    const Cylinder A = read_cylinder(ga), B = read_cylinder(gb);
     const V d = A.c - B.c;  // from b to a: every axis below is turned to point into a
     const double reach = std::sqrt(A.r * A.r + A.h * A.h) + std::sqrt(B.r * B.r + B.h * B.h);
     if (dot(d, d) > reach * reach) {
@@ -392,17 +368,7 @@ int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int ski
             const V out = through_face < through_side || rho < 1e-9 ? (z >= 0 ? 1.0 : -1.0) * host.a
                                                                      : (1.0 / rho) * radial;
             const V normal = host_is_a ? -1.0 * out : out;  // into a
-            dContactGeom* c = contacts;
-            c->pos[0] = p.x;
-            c->pos[1] = p.y;
-            c->pos[2] = p.z;
-            c->normal[0] = normal.x;
-            c->normal[1] = normal.y;
-            c->normal[2] = normal.z;
-            c->depth = std::min(through_face, through_side);
-            c->g1 = ga;
-            c->g2 = gb;
-            c->side1 = c->side2 = -1;
+            set_contact(contacts, p, normal, std::min(through_face, through_side), ga, gb);
             count(counters.touching);
             return 1;
         }
@@ -436,17 +402,8 @@ int pair_test(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int ski
         // depth of the whole pair along the normal.
         if (fr.kind == Feature::Point || fi.kind == Feature::Point) depth = std::min(depth, best_overlap);
         const V at = pl.lift(p, 0.5 * (top + bottom));
-        dContactGeom* c = reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip);
-        c->pos[0] = at.x;
-        c->pos[1] = at.y;
-        c->pos[2] = at.z;
-        c->normal[0] = normal.x;
-        c->normal[1] = normal.y;
-        c->normal[2] = normal.z;
-        c->depth = depth;
-        c->g1 = ga;
-        c->g2 = gb;
-        c->side1 = c->side2 = -1;
+        set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), at, normal, depth,
+                    ga, gb);
         ++made;
     }
     if (made > 0) {
@@ -477,6 +434,7 @@ void install_cylinder_contacts(CylinderPairs test) {
                       : test == CylinderPairs::Screened ? &screened_cylinders
                                                         : &dCollideCylinderCylinder;
     dSetColliderOverride(dCylinderClass, dCylinderClass, fn);
+    install_cylinder_box_contacts(test != CylinderPairs::Ode);
 }
 
 CylinderPairStats cylinder_pair_stats() { return counters; }

@@ -19,8 +19,12 @@
 //   touch faster than wake_speed, a moving kinematic body (the pusher, a gate), a force, a
 //   teleport or the loss of something it rests on wakes it.
 // - Trigger volumes take no contacts; each overlap of a volume and a body is recorded.
-// - Determinism: the passes go through geoms in the space's order and bodies in the table's,
-//   never by address; the solver's shuffle uses a seed of the world's own (quick_step).
+// - Pairs: the contact pass sweeps the geoms' boxes itself (ODE's hash space spent more on a
+//   carpet of coins than the solver did); coin pairs and coins on boxes go through the tests of
+//   CylinderContacts and CylinderBoxContacts.
+// - Determinism: the passes go through geoms in the sweep's order (boxes' near ends, then rows)
+//   and bodies in the table's, never by address; the solver's shuffle uses a seed of the world's
+//   own (quick_step).
 //
 // Every geom's data is its index + 1 into the table of OdeBody given to the passes.
 
@@ -45,7 +49,7 @@ struct OdeSettings {
     bool sleep = true;                // = true; resting bodies leave the solver until touched
     double sleep_distance = 0.01;     // = 0.01; a resting body moves less than this ...
     double sleep_turn = 0.02;         // = 0.02; ... and turns less than this (radians) ...
-    int sleep_steps = 20;             // = 20; ... over this many steps, then sleeps
+    int sleep_steps = 12;             // = 12; ... over this many steps, then sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
     double max_speed = 6;             // = 6; no body moves faster. A coin dropped from a payout
                                       //   marker lands at this speed, not 8 or more, and no longer
@@ -55,11 +59,11 @@ struct OdeSettings {
     bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
                                       //   finds its pairs itself; the space only serves the wakes
                                       //   around a body that leaves
-    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
-                                      //   of ours, our contacts for parallel coins, ODE's own test
-                                      //   for the rest (CylinderContacts.h). Own makes all contacts
-                                      //   here: cheaper per coin, but the carpet then holds about a
-                                      //   fifth more coins, a field to tune again first
+    CylinderPairs cylinder_pairs = CylinderPairs::Screened;  // = Screened; coin pairs: ODE's own
+                                      //   test behind a gap test of ours, and flat coins on boxes
+                                      //   by our own (CylinderContacts.h, CylinderBoxContacts.h).
+                                      //   Parallel and Own make more coin pairs' contacts here:
+                                      //   cheaper, but the carpet's paths change (bench/README.md)
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };

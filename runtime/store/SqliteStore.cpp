@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "runtime/store/SavePlace.h"
@@ -24,6 +26,37 @@ sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
     sqlite3_busy_timeout(db, busy_timeout_ms);
     return db;
+}
+
+// A save in write-ahead-log mode (header byte 19 is 2; the game never makes one, other
+// tools can). Opened read-only the usual way, SQLite still creates its -wal and -shm
+// files beside it and writes the -shm.
+bool in_wal_mode(const std::filesystem::path& file) {
+    char header[20] = {};
+    std::ifstream in(file, std::ios::binary);
+    in.read(header, sizeof header);
+    return in.gcount() == sizeof header && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) &&
+           header[19] == 2;
+}
+
+// The file as an immutable database: SQLite reads its pages and nothing else, looks for no
+// journal or log beside it and makes none. Every byte outside the plain set is escaped, so
+// no name can add URI parameters.
+std::string immutable_uri(const std::filesystem::path& file) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 sqlite3* fresh_memory() {
@@ -81,8 +114,14 @@ Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& optio
         }
         a.created = true;
     }
-    const int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    a.db = open_file(file.string(), flags, options.busy_timeout_ms);
+    // A read of a save in the game's own journal mode keeps SQLite's locks and its look for an
+    // unfinished write (which it leaves alone when it may not write); a save in log mode is
+    // read as it stands, the log beside it (if any) unread, so that nothing is made there.
+    if (options.read_only && in_wal_mode(file))
+        a.db = open_file(immutable_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options.busy_timeout_ms);
+    else
+        a.db = open_file(file.string(), options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
+                         options.busy_timeout_ms);
     if (!a.db) {
         a.check = {Verdict::unusable, "the save file cannot be opened"};
         return a;

@@ -1,0 +1,78 @@
+#include "runtime/physics/CylinderBoxContacts.h"
+
+#include <cmath>
+
+#include "runtime/physics/ContactMath.h"
+
+// ODE's own cylinder-box test, exported by the library though not in its headers.
+int dCollideCylinderBox(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
+
+namespace sufia {
+
+using namespace contact;
+
+namespace {
+
+// ODE's limit for a cylinder standing square on a face (1 - |cos| of the axes).
+constexpr double kSquare = 1e-3;
+
+}  // namespace
+
+int collide_cylinder_box(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip) {
+    const int room = flags & 0xffff;
+    if (room < 1) return 0;
+    const Cylinder k = read_cylinder(ga);
+    dVector3 lengths;
+    dGeomBoxGetLengths(gb, lengths);
+    const dReal* m = dGeomGetRotation(gb);
+    const V c = point(dGeomGetPosition(gb));
+    const V d = k.c - c;  // from the box to the coin
+    const V u[3] = {column(m, 0), column(m, 1), column(m, 2)};
+    const double e[3] = {0.5 * lengths[0], 0.5 * lengths[1], 0.5 * lengths[2]};
+
+    // Gaps along the box's axes and along the coin's.
+    int square = -1;
+    double along[3];
+    for (int i = 0; i < 3; ++i) {
+        along[i] = dot(d, u[i]);
+        if (e[i] + extent(k, u[i]) - std::fabs(along[i]) < 0) return 0;
+        if (1 - std::fabs(dot(k.a, u[i])) < kSquare) square = i;
+    }
+    double box_along_axis = 0;
+    for (int i = 0; i < 3; ++i) box_along_axis += e[i] * std::fabs(dot(u[i], k.a));
+    if (k.h + box_along_axis - std::fabs(dot(d, k.a)) < 0) return 0;
+
+    // Flat on a face, the whole disc over it: four rim points, each with its own depth.
+    if (square >= 0 && room >= 4) {
+        const int i = (square + 1) % 3, j = (square + 2) % 3;
+        if (std::fabs(along[i]) + k.r <= e[i] && std::fabs(along[j]) + k.r <= e[j] &&
+            std::fabs(along[square]) > e[square]) {
+            const V out = (along[square] >= 0 ? 1.0 : -1.0) * u[square];  // the face's normal, into the coin
+            const V low = (dot(k.a, out) >= 0 ? -k.h : k.h) * k.a;       // the coin's face towards the box
+            // The points start at the rim's lowest towards the face, where a coin tilted by a
+            // hair rests; fixed directions would miss it and let the coin sink and rock.
+            V q0 = u[i];
+            const V slope = out - dot(out, k.a) * k.a;
+            const double ls = length(slope);
+            if (ls > 1e-9) q0 = (-1.0 / ls) * slope;
+            const V q1 = cross(k.a, q0);
+            int made = 0;
+            for (const V& rim : {q0, q1, -1.0 * q0, -1.0 * q1}) {
+                const V p = k.c + low + k.r * rim;
+                const double depth = e[square] - dot(p - c, out);
+                if (!(depth > 0)) continue;
+                set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), p, out,
+                            depth, ga, gb);
+                ++made;
+            }
+            return made;
+        }
+    }
+    return dCollideCylinderBox(ga, gb, flags, contacts, skip);
+}
+
+void install_cylinder_box_contacts(bool own) {
+    dSetColliderOverride(dCylinderClass, dBoxClass, own ? &collide_cylinder_box : &dCollideCylinderBox);
+}
+
+}  // namespace sufia
