@@ -7,13 +7,16 @@
 // take() hands over a made asset once; an asset the worker has not reached is made by the
 // caller at once (and the worker skips it), and one the worker is making is waited for.
 // drop_unclaimed() ends the warming and frees what nobody asked for yet (it is then made on
-// demand), so assets that a visit never shows do not sit in memory.
+// demand), so assets that a visit never shows do not sit in memory. poll() hands over an
+// asset only once it is made, never waiting nor making it (a host spreading uploads over
+// frames).
 
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,6 +56,23 @@ public:
         taken_.push_back(key);  // the worker need not make it any more
         lock.unlock();
         return make_(name);
+    }
+
+    enum class Poll { Made, NotYet, Never };
+    // Made: `out` holds the asset. NotYet: the worker has still to make it. Never: it will not
+    // be here (taken already, off the list, or the warming has ended).
+    Poll poll(std::string_view name, std::optional<T>& out) {
+        std::lock_guard lock(mutex_);
+        const std::string key(name);
+        if (auto it = ready_.find(key); it != ready_.end()) {
+            out.emplace(std::move(it->second));
+            ready_.erase(it);
+            ++handed_over_;
+            return Poll::Made;
+        }
+        const bool listed = std::find(order_.begin(), order_.end(), key) != order_.end();
+        const bool taken = std::find(taken_.begin(), taken_.end(), key) != taken_.end();
+        return listed && !taken && !stop_ && !finished_ ? Poll::NotYet : Poll::Never;
     }
 
     void drop_unclaimed() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -25,6 +26,13 @@ constexpr int kMaxStepsPerFrame = 15;
 
 volatile std::sig_atomic_t g_stop = 0;
 extern "C" void on_stop_signal(int) { g_stop = 1; }
+
+// The menu's pictures first (the player reaches the menu first), then the stage's.
+std::vector<std::string> warm_picture_names() {
+    std::vector<std::string> names = art::menu_names();
+    for (std::string& n : art::stage_names()) names.push_back(std::move(n));
+    return names;
+}
 
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
 
@@ -74,11 +82,12 @@ void WindowHost::set_muted(bool muted) {
 
 std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions options, std::string& error) {
     // The stage's art and every sound are made on a worker from start-up, so a stage's first
-    // frame does not wait for them (the title and menu make their few pictures as they show).
+    // frame does not wait for them (the title and menu make their few pictures as they show);
+    // the pictures are uploaded a few a frame as they come (see preload_pictures).
     std::shared_ptr<Prewarm<PixelImage>> pictures;
     if (!options.images) {
         pictures = std::make_shared<Prewarm<PixelImage>>([](std::string_view n) { return art::make_texture(n); },
-                                                         art::stage_names());
+                                                         warm_picture_names());
         options.images = [pictures](std::string_view n) { return pictures->take(n); };
     }
     if (!options.sounds) {
@@ -91,6 +100,11 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     // Software OpenGL runs a rasteriser thread per core, and each thread would get a heap
     // arena of its own that keeps its freed pages; two arenas cost the game far less memory.
     mallopt(M_ARENA_MAX, 2);
+    // Pictures, sounds and the driver's buffers of a quarter megabyte and up get pages of
+    // their own, given back when freed; left to itself the allocator raises this bound as
+    // big blocks are freed and then lays pictures among small blocks, where their pages stay
+    // resident after them (4 MB over a few stage loads).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, "sufia");  // names the sound stream in the desktop's mixer
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -101,7 +115,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     std::unique_ptr<Window> window = Window::open(options.window, error);
     if (!window) return nullptr;
     // The window's icon: the gold sphere.
-    PixelImage icon = options.images("sphere_7");
+    PixelImage icon = pictures ? art::make_texture("sphere_7") : options.images("sphere_7");
     if (icon.width > 0) {
         if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                                 icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
@@ -110,6 +124,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
         }
     }
     std::unique_ptr<WindowHost> host(new WindowHost(engine, std::move(options), std::move(window)));
+    if (pictures) host->preload_ = warm_picture_names();
     host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
@@ -244,6 +259,7 @@ bool WindowHost::frame() {
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
     window_->present();
+    preload_pictures();
     settle_after_load();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
@@ -257,17 +273,33 @@ void WindowHost::settle_after_load() {
     // A load frees the old scene and the pictures, sounds and texts made for the new one
     // leave freed scraps behind; a few frames in, hand the free pages back to the system so
     // that the resident size stays flat from load to load.
-    if (++frames_in_scene_ == 30) {
-        // The first scene to draw with the warmed pictures is a stage: what it has not taken
-        // by now is freed, and made when first shown.
-        if (warm_pictures_ && warm_pictures_->handed_over() > 0) {
-            warm_pictures_->drop_unclaimed();
-            warm_pictures_.reset();
-        }
+    // In a long visit, the field's coins and the changing texts churn the heap the same way,
+    // so the free pages go back every ten seconds too.
+    if (++frames_in_scene_ == 30 || frames_in_scene_ % 600 == 0) {
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
     }
+}
+
+void WindowHost::preload_pictures() {
+    // From start-up on, behind the title and the menu, the stage's pictures go to the
+    // renderer as the worker makes them, a few a frame (an upload costs a millisecond or two
+    // in software OpenGL), so that a stage's first frame has nothing left to make or upload.
+    if (!warm_pictures_) return;
+    constexpr int kPerFrame = 4;
+    int uploaded = 0;
+    while (!preload_.empty() && uploaded < kPerFrame) {
+        std::optional<PixelImage> image;
+        const Prewarm<PixelImage>::Poll got = warm_pictures_->poll(preload_.front(), image);
+        if (got == Prewarm<PixelImage>::Poll::NotYet) return;  // the worker goes in this order
+        if (got == Prewarm<PixelImage>::Poll::Made) {
+            renderer_->ui().preload(preload_.front(), *image);
+            ++uploaded;
+        }
+        preload_.erase(preload_.begin());
+    }
+    if (preload_.empty()) warm_pictures_.reset();
 }
 
 int WindowHost::run() {

@@ -77,6 +77,8 @@ public:
         sim_target_us_ = engine_.now_us();
     }
     bool muted() const { return muted_; }
+    // Warmed pictures not yet handed to the renderer (tests: 0 once all are uploaded).
+    std::size_t pictures_to_preload() const { return preload_.size(); }
     const MuteOverlay& mute_overlay() const { return mute_; }
 
     Window& window() { return *window_; }
@@ -90,6 +92,7 @@ private:
     void simulate();
     bool take_screenshot();
     void settle_after_load();
+    void preload_pictures();
     void set_muted(bool muted);
 
     Engine& engine_;
@@ -110,7 +113,8 @@ private:
     std::uint64_t last_tick_ = 0;
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
-    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once the stage has taken its own
+    std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once all are uploaded
+    std::vector<std::string> preload_;  // the warmed pictures still to upload, in the worker's order
     std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
     int frames_in_scene_ = 0;
 };

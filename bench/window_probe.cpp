@@ -6,9 +6,9 @@
 //
 //   sufia_window_probe [--stage medal|time] [--loads N] [--visit SECONDS] [--play SECONDS]
 //
-// Prints, per load, the worst frame of the load (from the request to one second after) and
-// VmRSS after the visit; then the frame times of the play (median, p99, worst, frames over
-// 33 ms and over 100 ms) and VmRSS at its end.
+// Prints, per load, the worst frame of the menu's load and of the stage's (from the request
+// to one second after) and VmRSS after the visit; then the frame times of the play (median,
+// p99, worst, frames over 33 ms and over 100 ms) and VmRSS at its end.
 
 #include <algorithm>
 #include <chrono>
@@ -34,13 +34,15 @@ using namespace sufia;
 
 namespace {
 
-long rss_kib() {
+// VmRSS (now) or VmHWM (the most the process has held), in KiB.
+long status_kib(const char* key = "VmRSS:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }
+long rss_kib() { return status_kib(); }
 
 // Bytes the program holds on the heap now, in KiB (against VmRSS: what the allocator keeps).
 long heap_in_use_kib() {
@@ -88,8 +90,10 @@ struct Probe {
             const auto t3 = C::now();
             host.window().present();
             const auto t4 = C::now();
-            std::printf("  frame %d: simulate %.1f ms, sound %.1f ms, draw %.1f ms, present %.1f ms\n", i, ms(t0, t1),
-                        ms(t1, t2), ms(t2, t3), ms(t3, t4));
+            std::printf("  frame %d: simulate %.1f ms, sound %.1f ms, draw %.1f ms, present %.1f ms; pictures made "
+                        "in drawing %zu, texts %zu\n",
+                        i, ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, t4), host.renderer().ui().pictures_made_in_draw(),
+                        host.renderer().ui().cached_texts());
         }
     }
     std::vector<double> frames(double seconds) {
@@ -147,21 +151,23 @@ int main(int argc, char** argv) {
 
     if (split > 0) {
         engine.request_load("TopMenu");
+        std::printf("the first menu load, frame by frame:\n");
+        p.split_frames(split);
         p.frames(0.5);
         engine.request_load(stage);
         std::printf("the first stage load, frame by frame:\n");
         p.split_frames(split);
         p.frames(1);
     }
-    std::printf("load  worst-load-frame-ms  visit-p99-ms  VmRSS-KiB  heap-in-use-KiB  objects\n");
+    std::printf("load  worst-menu-frame-ms  worst-load-frame-ms  visit-p99-ms  VmRSS-KiB  heap-in-use-KiB  objects\n");
     for (int k = 1; k <= loads; ++k) {
         engine.request_load("TopMenu");
-        p.frames(0.5);
+        const std::vector<double> menu = p.frames(0.5);
         engine.request_load(stage);
         std::vector<double> load = p.frames(1);
         std::vector<double> rest = p.frames(std::max(0.0, visit - 1));
-        std::printf("%4d  %19.1f  %12.1f  %9ld  %15ld  %5zu\n", k, pct(load, 1), pct(rest, 0.99), rss_kib(),
-                    heap_in_use_kib(), engine.world().objects().size());
+        std::printf("%4d  %19.1f  %19.1f  %12.1f  %9ld  %15ld  %5zu\n", k, pct(menu, 1), pct(load, 1),
+                    pct(rest, 0.99), rss_kib(), heap_in_use_kib(), engine.world().objects().size());
         std::fflush(stdout);
     }
 
@@ -169,12 +175,23 @@ int main(int argc, char** argv) {
         engine.request_load("TopMenu");
         p.frames(0.5);
         engine.request_load(stage);
-        std::vector<double> ms = p.frames(play);
+        // In steps of a minute, so that the resident size over the play shows.
+        std::vector<double> ms;
+        for (double done = 0; done < play; done += 60) {
+            const std::vector<double> part = p.frames(std::min(60.0, play - done));
+            ms.insert(ms.end(), part.begin(), part.end());
+            std::printf("  play %.0f s: VmRSS %ld KiB, heap in use %ld KiB, texts %zu, pictures %zu, objects %zu\n",
+                        done + std::min(60.0, play - done), rss_kib(), heap_in_use_kib(),
+                        host->renderer().ui().cached_texts(), host->renderer().ui().cached_textures(),
+                        engine.world().objects().size());
+            std::fflush(stdout);
+        }
         const auto over = [&](double t) { return std::count_if(ms.begin(), ms.end(), [t](double m) { return m > t; }); };
         std::printf("play %.0f s (%zu frames): median %.1f ms, p99 %.1f ms, worst %.1f ms, over 33 ms: %ld, over "
-                    "100 ms: %ld; VmRSS %ld KiB; moves %d swaps %d slides %d rotations\n",
+                    "100 ms: %ld; VmRSS %ld KiB (peak of the whole run %ld KiB); moves %d swaps %d slides %d "
+                    "rotations\n",
                     play, ms.size(), pct(ms, 0.5), pct(ms, 0.99), pct(ms, 1), static_cast<long>(over(33)),
-                    static_cast<long>(over(100)), rss_kib(), p.moves.swaps, p.moves.slides, p.moves.rotations);
+                    static_cast<long>(over(100)), rss_kib(), status_kib("VmHWM:"), p.moves.swaps, p.moves.slides, p.moves.rotations);
     }
     return 0;
 }

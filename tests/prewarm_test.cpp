@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "app/Prewarm.h"
 #include "engine/Engine.h"
+#include "runtime/render/UiList.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/Registry.h"
 #include "scenes/art/Art.h"
@@ -55,19 +57,49 @@ TEST(Prewarm, EveryNameIsMadeOnceAndHandedOverWholeWhoeverAsksFirst) {
         EXPECT_EQ(warm.take("59n"), "59n!");
         EXPECT_EQ(made.load(), before + 1);
     }
+    // Polled (a host uploading a few a frame): handed over only once made, never made by the
+    // caller; a name taken meanwhile, or off the list, never comes.
+    {
+        made = 0;
+        Prewarm<std::string> warm(make, names);
+        std::optional<std::string> got;
+        EXPECT_EQ(warm.poll("other", got), Prewarm<std::string>::Poll::Never);
+        EXPECT_EQ(warm.take("59n"), "59n!");
+        std::vector<std::string> polled;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (const std::string& n : names) {
+            Prewarm<std::string>::Poll p;
+            while ((p = warm.poll(n, got)) == Prewarm<std::string>::Poll::NotYet &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (p == Prewarm<std::string>::Poll::Made) {
+                polled.push_back(*got);
+            } else {
+                EXPECT_EQ(n, "59n") << "only the taken name is missing";
+            }
+            got.reset();
+        }
+        EXPECT_EQ(polled.size(), 59u);
+        EXPECT_EQ(polled.front(), "0n!");
+        EXPECT_EQ(made.load(), 60) << "nothing made twice";
+        EXPECT_EQ(warm.poll("0n", got), Prewarm<std::string>::Poll::Never) << "handed over once";
+        EXPECT_EQ(warm.handed_over(), 59u);
+    }
     // Destroyed while the worker is busy: it stops between names and is joined.
     made = 0;
     { Prewarm<std::string> warm(make, names); }
     EXPECT_LT(made.load(), 60);
 }
 
-// On the way to a stage (title, menu), every picture the stage draws is either warmed or was
-// made already for the title or the menu; and every sound of every scene is warmed.
-TEST(Prewarm, TheHostsListsCoverEverySceneSoundAndEveryStagePicture) {
+// On the way to a stage (title, menu), every picture the menu and the stages draw is either
+// warmed or was made already for the title (or the menu), and so is every picture a stage
+// names; and every sound of every scene is warmed.
+TEST(Prewarm, TheHostsListsCoverEverySceneSoundAndEveryMenuAndStagePicture) {
     const std::vector<std::string> clips = synth::scene_clips();
-    const std::vector<std::string> pictures = art::stage_names();
     const std::set<std::string> clip_set(clips.begin(), clips.end());
-    std::set<std::string> ready(pictures.begin(), pictures.end());
+    std::set<std::string> warmed, drawn_before, named_before;
+    for (const std::vector<std::string>& list : {art::menu_names(), art::stage_names()})
+        for (const std::string& n : list) EXPECT_TRUE(art::is_known(n) && warmed.insert(n).second) << n;
     for (const char* scene : {"Top", "TopMenu", "MedalGame", "TimeGame", "Credit", "VarkoCM", "WindowDemo"}) {
         SCOPED_TRACE(scene);
         SqliteStore store = SqliteStore::in_memory();
@@ -75,14 +107,27 @@ TEST(Prewarm, TheHostsListsCoverEverySceneSoundAndEveryStagePicture) {
         engine.set_store(&store);
         register_scenes(engine);
         ASSERT_TRUE(engine.load_now(scene));
-        engine.advance(0.5);
+        const std::string s = scene;
+        const bool front = s == "Top" || s == "TopMenu", checked = s != "Top" && (front || s.find("Game") != s.npos);
+        for (int frame = 0; frame < 90; ++frame) {
+            engine.step_frame();
+            for (const UiEntry& e : ui_draw_list(engine.world())) {
+                if (!e.image || !e.image->texture || e.image->tint.a <= 0) continue;
+                const std::string& name = engine.texture_name(e.image->texture);
+                if (checked && art::is_known(name)) {
+                    EXPECT_TRUE(warmed.count(name) || drawn_before.count(name)) << name << " drawn in frame " << frame;
+                }
+                if (front) drawn_before.insert(name);
+            }
+        }
         for (std::uint32_t id = 1; !engine.sound_name(SoundClip{id}).empty(); ++id)
             EXPECT_TRUE(clip_set.count(engine.sound_name(SoundClip{id}))) << engine.sound_name(SoundClip{id});
-        const bool stage = scene == std::string("MedalGame") || scene == std::string("TimeGame");
         for (std::uint32_t id = 1; !engine.texture_name(Texture{id}).empty(); ++id) {
             const std::string& name = engine.texture_name(Texture{id});
-            if (!stage) ready.insert(name);
-            else EXPECT_TRUE(!art::is_known(name) || ready.count(name)) << name;
+            if (checked && !front) {
+                EXPECT_TRUE(!art::is_known(name) || warmed.count(name) || named_before.count(name)) << name;
+            }
+            if (front) named_before.insert(name);
         }
     }
     EXPECT_EQ(clips.front().rfind("bgm_", 0), 0u) << "the heavy music loops first";

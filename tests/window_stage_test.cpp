@@ -373,6 +373,32 @@ TEST_F(WindowStage, GoldStandsApartFromYellowAndTheBadgesShowTheRealState) {
     EXPECT_EQ(boardtest::shown(field->CoinDsp), 1234567);
 }
 
+// Behind the title the host hands the menu's and the stages' pictures to the renderer as the
+// worker makes them, so that no frame of the menu or of a stage's first second makes or
+// uploads one (each would cost a frame tens of milliseconds in software OpenGL).
+TEST_F(WindowStage, TheMenuAndTheStagesFindTheirPicturesUploadedBeforeTheirFirstFrame) {
+    ASSERT_TRUE(engine.load_now("Top"));
+    for (int i = 0; i < 3000 && host->pictures_to_preload() > 0; ++i) frames(1);
+    ASSERT_EQ(host->pictures_to_preload(), 0u);
+    ASSERT_TRUE(engine.load_now("Top"));  // the title again, should it have moved on meanwhile
+    frames(1);
+    const UiPass& ui = host->renderer().ui();
+    const std::size_t made_for_title = ui.pictures_made_in_draw();
+    const std::size_t shown_on_title = ui.cached_textures();
+    EXPECT_GT(made_for_title, 0u) << "the title makes its own few";
+    for (const char* scene : {"TopMenu", "MedalGame", "TopMenu", "TimeGame"}) {
+        engine.request_load(scene);
+        frames(60);
+        EXPECT_EQ(engine.scene_name(), scene);
+        EXPECT_EQ(ui.pictures_made_in_draw(), made_for_title) << scene << " made a picture while drawing";
+    }
+    EXPECT_GT(ui.cached_textures(), shown_on_title + 30) << "the menu and stages drew their pictures";
+    // At full size the backgrounds and panels are drawn above their pixels and take no
+    // mipmaps; the digits (64 x 96 in 34 x 52) are drawn under them and do.
+    EXPECT_GT(ui.picture_pixels(true), 10u * 64 * 96);
+    EXPECT_LT(ui.picture_pixels(true), ui.picture_pixels(false) / 2);
+}
+
 // Every other screen drawn at full size, kept for a look by eye: each is a real picture, not a
 // blank or one flat panel.
 TEST_F(WindowStage, EveryScreenDrawsAPictureAndKeepsItsScreenshot) {

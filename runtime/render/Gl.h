@@ -51,7 +51,11 @@ Buffer make_buffer();
 VertexArray make_vertex_array();
 TextureName make_texture();
 
-// Uploads straight-alpha RGBA (rows from the top) as a premultiplied, mipmapped texture.
+// Uploads straight-alpha RGBA (rows from the top) as a premultiplied texture, sampled
+// linearly, without mipmaps.
 TextureName upload_rgba(int width, int height, const unsigned char* rgba);
+// Builds the texture's mipmaps and samples it through them (for one drawn smaller than its
+// pixels, where a single level would flicker and lose thin lines).
+void add_mipmaps(const TextureName& texture);
 
 }  // namespace sufia::gl

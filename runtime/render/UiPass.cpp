@@ -32,6 +32,7 @@ void main() {
 
 // Texts not drawn for this many frames give their texture back.
 constexpr std::int64_t kTextKeepFrames = 180;
+constexpr int kSmallFramesForMipmaps = 30;
 
 }  // namespace
 
@@ -65,15 +66,11 @@ bool UiPass::init(std::string& error) {
     white_.name = gl::upload_rgba(1, 1, px);
     white_.w = white_.h = 1;
     if (TTF_Init() != 0) std::fprintf(stderr, "sufia: text is off (%s)\n", TTF_GetError());
+    warm_up();
     return true;
 }
 
-const UiPass::Tex& UiPass::texture_for(Texture t) {
-    if (!t) return white_;
-    auto it = textures_.find(t.id);
-    if (it != textures_.end()) return it->second;
-    PixelImage img;
-    if (images_) img = images_(engine_.texture_name(t));
+UiPass::Tex UiPass::upload(const PixelImage& img) {
     Tex tex;
     if (img.width > 0 && img.height > 0 &&
         img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4) {
@@ -86,7 +83,74 @@ const UiPass::Tex& UiPass::texture_for(Texture t) {
         tex.name = gl::upload_rgba(1, 1, px);
         tex.w = tex.h = 1;
     }
-    return textures_.emplace(t.id, std::move(tex)).first->second;
+    return tex;
+}
+
+UiPass::Tex& UiPass::texture_for(Texture t) {
+    if (!t) return white_;
+    auto it = textures_.find(t.id);
+    if (it != textures_.end()) return it->second;
+    const std::string& name = engine_.texture_name(t);
+    if (auto pre = preloaded_.find(name); pre != preloaded_.end()) {
+        Tex tex = std::move(pre->second);
+        preloaded_.erase(pre);
+        return textures_.emplace(t.id, std::move(tex)).first->second;
+    }
+    PixelImage img;
+    if (images_) img = images_(name);
+    ++pictures_made_in_draw_;
+    return textures_.emplace(t.id, upload(img)).first->second;
+}
+
+void UiPass::preload(const std::string& name, const PixelImage& image) {
+    if (has_picture(name)) return;
+    preloaded_.emplace(name, upload(image));
+}
+
+bool UiPass::has_picture(const std::string& name) const {
+    if (preloaded_.count(name)) return true;
+    for (const auto& [id, tex] : textures_)
+        if (engine_.texture_name(Texture{id}) == name) return true;
+    return false;
+}
+
+std::size_t UiPass::picture_pixels(bool mipmapped_only) const {
+    std::size_t n = 0;
+    for (const auto& [id, t] : textures_)
+        if (t.mipmapped || !mipmapped_only) n += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
+    return n;
+}
+
+void UiPass::warm_up() {
+    // One texture of each kind the game's pictures and texts come in: widths and heights a
+    // power of two or not, with and without mipmaps (a software rasteriser builds separate
+    // code for each, both for making the mipmaps and for sampling), drawn once as the frame
+    // draws them. Fully transparent, and the first frame clears the buffer anyway.
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program_.get());
+    glUniform2f(u_size_, 1, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+    for (const auto& [w, h] : {std::pair{4, 4}, std::pair{3, 4}, std::pair{4, 3}, std::pair{3, 3}}) {
+        PixelImage img;
+        img.width = w;
+        img.height = h;
+        img.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        const Tex tex = upload(img);
+        for (bool mipmaps : {false, true}) {
+            if (mipmaps) gl::add_mipmaps(tex.name);
+            quad({Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, Color{1, 1, 1, 0}, tex.name.get());
+            flush();
+        }
+    }
+    batch_tex_ = 0;
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glFinish();  // the building happens here, not in the first frame
 }
 
 TTF_Font* UiPass::font(int pixels, int outline) {
@@ -195,7 +259,25 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (e.image) {
         const UiImage& img = *e.image;
         if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) return;
-        quad(e.place.corners(img.rect), img.tint, texture_for(img.texture).name.get());
+        const std::array<Vec2, 4> c = e.place.corners(img.rect);
+        Tex& tex = texture_for(img.texture);
+        if (!tex.mipmapped && img.texture) {
+            // Drawn at under two thirds of its pixels in either direction for half a second
+            // on end (not just while it grows in): from now on through mipmaps.
+            const float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y) * px_per_unit;
+            const float h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y) * px_per_unit;
+            if (static_cast<float>(tex.w) > 1.5f * w || static_cast<float>(tex.h) > 1.5f * h) {
+                if (tex.small_at != frame_) {
+                    tex.small_frames = tex.small_at == frame_ - 1 ? tex.small_frames + 1 : 1;
+                    tex.small_at = frame_;
+                }
+                if (tex.small_frames >= kSmallFramesForMipmaps) {
+                    gl::add_mipmaps(tex.name);
+                    tex.mipmapped = true;
+                }
+            }
+        }
+        quad(c, img.tint, tex.name.get());
         return;
     }
     const UiText& t = *e.text;

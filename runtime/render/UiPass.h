@@ -3,6 +3,14 @@
 // textured quads batched while the texture stays the same. Textures are made on first use
 // from their names (the image source) and kept; texts are rendered with SDL_ttf at the
 // window's real pixel size, so they stay sharp at any window size, and kept while in use.
+// Pictures get their mipmaps once drawn clearly smaller than their pixels for half a second:
+// most are drawn at or above their size but for a pop-in's few frames, and a mipmap chain is
+// a third more memory.
+//
+// A host can hand pictures over ahead of their first use (preload), so that a scene's first
+// frame finds them uploaded; and init draws once with a texture of each shape of size, since
+// a software rasteriser builds code for each new kind of texture at its first upload and draw
+// (a tenth of a second each), which would otherwise land in some scene's first frame.
 
 #include <SDL_ttf.h>
 
@@ -31,18 +39,33 @@ public:
     // The scene's UI, then `overlay` over all of it (what the host itself shows).
     void draw(Size drawable, const std::vector<UiEntry>& overlay = {});
 
+    // Uploads a picture now under its name; a texture of that name later takes it instead of
+    // asking the image source. Does nothing for a name already uploaded.
+    void preload(const std::string& name, const PixelImage& image);
+    bool has_picture(const std::string& name) const;
+
     std::size_t cached_textures() const { return textures_.size(); }
+    // Pictures uploaded while drawing, from the image source (not preloaded): what a scene's
+    // frame had to make and upload itself.
+    std::size_t pictures_made_in_draw() const { return pictures_made_in_draw_; }
+    // Pixels of the pictures uploaded, all and those with mipmaps.
+    std::size_t picture_pixels(bool mipmapped_only) const;
     std::size_t cached_texts() const { return texts_.size(); }
 
 private:
     struct Tex {
         gl::TextureName name;
         int w = 0, h = 0;
+        bool mipmapped = false;
+        int small_frames = 0;          // frames in a row it has been drawn well under its size
+        std::int64_t small_at = -1;    // the last of them
     };
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
-    const Tex& texture_for(Texture t);
+    Tex& texture_for(Texture t);
+    static Tex upload(const PixelImage& img);
+    void warm_up();
     // Texts are white and tinted when drawn; an outlined text bakes both its colours in.
     struct TextLook {
         int pixels = 0, wrap = 0, outline = 0;
@@ -66,6 +89,8 @@ private:
     gl::Buffer vbo_;
     Tex white_;
     std::unordered_map<std::uint32_t, Tex> textures_;
+    std::unordered_map<std::string, Tex> preloaded_;  // by name, until a texture id asks for it
+    std::size_t pictures_made_in_draw_ = 0;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;  // by size and outline
     struct TextEntry {
         Tex tex;

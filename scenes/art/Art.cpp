@@ -302,6 +302,10 @@ std::vector<std::string> stage_names() {
     return out;
 }
 
+std::vector<std::string> menu_names() {
+    return {"menu_background", "card_medal", "card_time", "button_orange", "button_grey", "coin"};
+}
+
 bool is_known(std::string_view name) {
     if (numbered(name, "sphere_", 0, 7) >= 0 || numbered(name, "digit_", 0, 9) >= 0) return true;
     return find_named(name) != nullptr;

@@ -28,5 +28,8 @@ bool is_known(std::string_view name);
 // the stage's own and the shared ones it uses), so that a host can make them ahead of a
 // stage's first frame.
 std::vector<std::string> stage_names();
+// The menu's own pictures (the title does not draw them; the ones it shares with the stages
+// are on the stage list).
+std::vector<std::string> menu_names();
 
 }  // namespace sufia::art
