@@ -50,6 +50,7 @@ public:
         if (auto it = ready_.find(key); it != ready_.end()) {
             T out = std::move(it->second);
             ready_.erase(it);
+            taken_.push_back(key);  // handed over: a poll for it now says it will not come
             ++handed_over_;
             return out;
         }
@@ -67,6 +68,7 @@ public:
         if (auto it = ready_.find(key); it != ready_.end()) {
             out.emplace(std::move(it->second));
             ready_.erase(it);
+            taken_.push_back(key);  // handed over once: a later poll says Never, not NotYet
             ++handed_over_;
             return Poll::Made;
         }
