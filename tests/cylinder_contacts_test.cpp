@@ -47,20 +47,15 @@ protected:
         dGeomSetPosition(g, p.x, p.y, p.z);
         dGeomSetRotation(g, r);
     }
-    std::vector<dContactGeom> ours(const Pose& pa, const Pose& pb) {
+    std::vector<dContactGeom> contacts(dColliderFn* test, const Pose& pa, const Pose& pb) {
         place(a_, pa);
         place(b_, pb);
         dContactGeom c[8];
-        const int n = collide_cylinders(a_, b_, 8, c, sizeof(dContactGeom));
+        const int n = test(a_, b_, 8, c, sizeof(dContactGeom));
         return {c, c + n};
     }
-    std::vector<dContactGeom> odes(const Pose& pa, const Pose& pb) {
-        place(a_, pa);
-        place(b_, pb);
-        dContactGeom c[8];
-        const int n = dCollideCylinderCylinder(a_, b_, 8, c, sizeof(dContactGeom));
-        return {c, c + n};
-    }
+    std::vector<dContactGeom> ours(const Pose& pa, const Pose& pb) { return contacts(&collide_cylinders, pa, pb); }
+    std::vector<dContactGeom> odes(const Pose& pa, const Pose& pb) { return contacts(&dCollideCylinderCylinder, pa, pb); }
     // How far a point lies outside a cylinder (0 inside).
     static double outside(dGeomID g, const dReal* p) {
         const dReal* c = dGeomGetPosition(g);
