@@ -210,16 +210,21 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
 }
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
-    : db_(o.db_), moved_aside_(std::move(o.moved_aside_)), status_(std::move(o.status_)),
-      write_failing_(o.write_failing_) {
+    : db_(o.db_), has_st_(o.has_st_), get_st_(o.get_st_), moved_aside_(std::move(o.moved_aside_)),
+      status_(std::move(o.status_)), write_failing_(o.write_failing_) {
     o.db_ = nullptr;
+    o.has_st_ = o.get_st_ = nullptr;
 }
 
 SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
     if (this != &o) {
+        finalize_reads();
         sqlite3_close(db_);
         db_ = o.db_;
+        has_st_ = o.has_st_;
+        get_st_ = o.get_st_;
         o.db_ = nullptr;
+        o.has_st_ = o.get_st_ = nullptr;
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
         write_failing_ = o.write_failing_;
@@ -227,23 +232,38 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
     return *this;
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+    finalize_reads();  // a connection with statements left open does not close
+    sqlite3_close(db_);
+}
+
+void SqliteStore::finalize_reads() {
+    sqlite3_finalize(has_st_);
+    sqlite3_finalize(get_st_);
+    has_st_ = get_st_ = nullptr;
+}
+
+sqlite3_stmt* SqliteStore::read_statement(sqlite3_stmt*& slot, const char* sql) {
+    if (!slot && sqlite3_prepare_v2(db_, sql, -1, &slot, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
 
 bool SqliteStore::has(std::string_view key) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM stored_integers WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK)
-        return false;
+    sqlite3_stmt* st = read_statement(has_st_, "SELECT 1 FROM stored_integers WHERE key = ?1");
+    if (!st) return false;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     return found;
 }
 
 std::int32_t SqliteStore::get(std::string_view key, std::int32_t fallback) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM stored_integers WHERE key = ?1", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return fallback;
+    sqlite3_stmt* st = read_statement(get_st_, "SELECT value FROM stored_integers WHERE key = ?1");
+    if (!st) return fallback;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::int32_t v = fallback;
     if (sqlite3_step(st) == SQLITE_ROW) {
@@ -251,7 +271,8 @@ std::int32_t SqliteStore::get(std::string_view key, std::int32_t fallback) {
         const sqlite3_int64 raw = sqlite3_column_int64(st, 0);
         v = raw > INT32_MAX ? INT32_MAX : raw < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(raw);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     return v;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sufia {
 
@@ -49,7 +50,13 @@ public:
 
 private:
     SqliteStore() = default;
+    // The two reads the game makes every frame (the bot's view of the items, the badges) are
+    // prepared once; they are reset after each use, so they never hold a read lock.
+    sqlite3_stmt* read_statement(sqlite3_stmt*& slot, const char* sql);
+    void finalize_reads();
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* has_st_ = nullptr;
+    sqlite3_stmt* get_st_ = nullptr;
     std::string moved_aside_;
     StoreStatus status_;
     bool write_failing_ = false;  // the file's last write failed: status_ says so until one works
