@@ -8,29 +8,21 @@
 
 #include "app/sim/Bot.h"
 #include "app/sim/Headless.h"
+#include "tests/support/BotPlays.h"
 
 namespace sufia::sim {
 namespace {
 
 nlohmann::ordered_json run_once(Replay& r, const std::string& bot_name) {
-    auto bot = bot_name.empty() ? nullptr : make_bot(bot_name, r.seed);
     nlohmann::ordered_json j;
-    EXPECT_EQ(play(r, bot.get(), "/nonexistent-settings-file-for-tests", j), "");
+    EXPECT_EQ(play_by_bot(r, bot_name, j), "");
     j.erase("wall_seconds");
     j.erase("physics_step_ms");
     return j;
 }
 
-Replay setup(const std::string& stage, std::uint64_t seed, double seconds) {
-    Replay r;
-    r.stage = stage;
-    r.seed = seed;
-    r.seconds = seconds;
-    return r;
-}
-
 TEST(Headless, SameSeedGivesTheSameRunAndAnotherSeedAnother) {
-    Replay a = setup("medal", 11, 40), b = setup("medal", 11, 40), c = setup("medal", 12, 40);
+    Replay a = new_run("medal", 11, 40), b = new_run("medal", 11, 40), c = new_run("medal", 12, 40);
     const auto ja = run_once(a, "sensible");
     EXPECT_EQ(ja, run_once(b, "sensible"));
     EXPECT_NE(ja["state_hash"], run_once(c, "sensible")["state_hash"]);
@@ -39,7 +31,7 @@ TEST(Headless, SameSeedGivesTheSameRunAndAnotherSeedAnother) {
 
 TEST(Headless, RecordedInputsReplayTheRunExactly) {
     for (const char* bot : {"sensible", "person"}) {
-        Replay rec = setup("medal", 5, 40);
+        Replay rec = new_run("medal", 5, 40);
         rec.start = {{"item1", 2}, {"item3", 1}};
         auto live = run_once(rec, bot);
         ASSERT_FALSE(rec.inputs.empty()) << bot;
@@ -70,7 +62,7 @@ std::int64_t quickest_move(const std::vector<std::int64_t>& starts) {
 }
 
 TEST(Headless, APersonMovesAtAPersonsPace) {
-    Replay r = setup("medal", 9, 180);
+    Replay r = new_run("medal", 9, 180);
     run_once(r, "person");
     const auto starts = move_starts(r);
     ASSERT_GT(starts.size(), 20u);
@@ -80,14 +72,14 @@ TEST(Headless, APersonMovesAtAPersonsPace) {
     EXPECT_LT(per_move, 6.0);  // the board's chains take their time as well
     // The sensible bot plays the same choices without a person's think time: its quickest
     // move comes sooner after the one before.
-    Replay fast = setup("medal", 9, 180);
+    Replay fast = new_run("medal", 9, 180);
     run_once(fast, "sensible");
     EXPECT_LT(quickest_move(move_starts(fast)), quickest_move(starts));
 }
 
 TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {
     for (const char* bot : {"sensible", "random"}) {
-        Replay r = setup("medal", 21, 60);
+        Replay r = new_run("medal", 21, 60);
         const auto j = run_once(r, bot);
         EXPECT_EQ(j["coins_spawned"].get<long>(),
                   j["coins_banked"].get<long>() + j["coins_removed"].get<long>() + j["coins_on_field"].get<long>())
@@ -102,7 +94,7 @@ TEST(Headless, EveryCoinIsAccountedForAndInvariantsHold) {
 }
 
 TEST(Headless, TimeStageEndsByItselfWithTheBankAsItsScore) {
-    Replay r = setup("time", 3, 400);
+    Replay r = new_run("time", 3, 400);
     const auto j = run_once(r, "sensible");
     EXPECT_GE(j["sim_seconds"].get<double>(), 303.0);  // 3 s countdown and 300 s of play
     EXPECT_LT(j["sim_seconds"].get<double>(), 400.0);

@@ -12,19 +12,16 @@
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
 #include "runtime/store/SqliteStore.h"
+#include "tests/support/BotPlays.h"
 #include "scenes/Registry.h"
 
 namespace sufia::sim {
 namespace {
 
 TEST(RunRestart, AStageReachedThroughTheMenusReplaysAsAFreshRun) {
-    Replay rec;
-    rec.stage = "time";
-    rec.seed = 31;
-    rec.seconds = 60;
-    auto bot = make_bot("sensible", rec.seed);
+    Replay rec = new_run("time", 31, 60);
     nlohmann::ordered_json fresh;
-    ASSERT_EQ(play(rec, bot.get(), "/nonexistent-settings-file-for-tests", fresh), "");
+    ASSERT_EQ(play_by_bot(rec, "sensible", fresh), "");
     ASSERT_FALSE(rec.inputs.empty());
 
     // The window's way: one engine, the menu first, its own clock and draws well under way.

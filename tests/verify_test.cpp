@@ -12,6 +12,7 @@
 #include "app/sim/Headless.h"
 #include "app/sim/Verify.h"
 #include "runtime/services/LocalGameServices.h"
+#include "tests/support/BotPlays.h"
 
 namespace sufia::sim {
 namespace {
@@ -82,13 +83,9 @@ TEST(ScoreReplays, TheDailySeedComesFromTheUtcDate) {
 }
 
 TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
-    Replay run;
-    run.stage = "time";
-    run.seed = 17;
-    run.seconds = 600;
-    auto bot = make_bot("sensible", run.seed);
+    Replay run = new_run("time", 17, 600);
     nlohmann::ordered_json summary;
-    ASSERT_EQ(play(run, bot.get(), "/nonexistent-settings-file-for-tests", summary), "");
+    ASSERT_EQ(play_by_bot(run, "sensible", summary), "");
     ASSERT_TRUE(summary["reported_hash"].is_string());  // the state when the score was reported
 
     std::ostringstream text;
