@@ -220,7 +220,10 @@ public:
         const double t0 = cpu_ms();
         hits_.clear();
         contacts_pass_.collide(world_, group_, ode_, table_, hits_);
+        const double t1 = cpu_ms();
         quick_step(world_, kDt, seed_);
+        counts_.solve_ms = cpu_ms() - t1;
+        counts_.collide_ms = t1 - t0;
         dJointGroupEmpty(group_);
         awake_ = settle(table_, ode_);
         physics_ms_ = cpu_ms() - t0;

@@ -34,6 +34,7 @@ struct FieldCounts {
     int deep = 0;       // pairs more than 0.08 into each other
     long front = 0, side = 0, pocket = 0;  // coins taken by each kind of volume
     long dropped = 0;   // coins put on the field
+    double collide_ms = 0, solve_ms = 0;  // raw run: the last step's collision pass and solver
 };
 
 class FieldRun {

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::vector<double> times, spurt_times;
     int below_max = 0, outside_max = 0, peak = 0;
     float lowest = 1;  // the lowest coin centre over the floor's inside
-    double awake_sum = 0, field_sum = 0, contact_sum = 0, deepest = 0, depth_sum = 0, deep_sum = 0;
+    double collide_sum = 0, solve_sum = 0, awake_sum = 0, field_sum = 0, contact_sum = 0, deepest = 0, depth_sum = 0, deep_sum = 0;
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
             times.push_back(ms);
             if (sched.spurt > 0 && s >= sched.spurt_at_step && s < sched.spurt_at_step + 1200) spurt_times.push_back(ms);
             awake_sum += c.awake;
+            collide_sum += c.collide_ms;
+            solve_sum += c.solve_ms;
             field_sum += c.on_field;
             contact_sum += c.contacts;
             deepest = std::max(deepest, c.deepest);
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
                 awake_sum / n, contact_sum / n, (c.front - at_warm.front) / secs, (c.side - at_warm.side) / secs,
                 (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max,
                 depth_sum / n, deepest, deep_sum / n, lowest);
+    if (raw) std::printf(" | collide mean=%.3f solve mean=%.3f ms", collide_sum / n, solve_sum / n);
     if (!spurt_times.empty())
         std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
     const CylinderPairStats cs = cylinder_pair_stats();
