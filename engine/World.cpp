@@ -188,8 +188,8 @@ void World::attach(Object o, std::unique_ptr<Component> c) {
     d->components.push_back(raw);
     if (d->is_template) return;
     if (track_physics_ && is_physics(raw)) physics_attached_.push_back({o, raw});
-    all_components_.push_back(raw);
-    pending_start_.push_back(raw);
+    if (raw->has_update()) updating_.push_back(raw);
+    if (raw->has_start() || raw->has_update()) pending_start_.push_back(raw);
     if (building_) {
         // Added by a build to an object made before it: activated when the build ends.
         if (std::find(built_.begin(), built_.end(), o.index_) == built_.end()) built_late_.push_back(raw);
@@ -301,8 +301,7 @@ void World::flush() {
     if (graveyard_.empty()) return;
     if (components_dirty_) {
         auto dead = [this](Component* c) { return !alive(c->object()); };
-        all_components_.erase(std::remove_if(all_components_.begin(), all_components_.end(), dead),
-                              all_components_.end());
+        updating_.erase(std::remove_if(updating_.begin(), updating_.end(), dead), updating_.end());
         pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
                              pending_start_.end());
         components_dirty_ = false;
@@ -326,7 +325,7 @@ void World::clear() {
     live_ = 0;
     built_.clear();
     built_late_.clear();
-    all_components_.clear();
+    updating_.clear();
     pending_start_.clear();
     components_dirty_ = false;
     graveyard_.clear();
@@ -359,9 +358,9 @@ void World::run_starts() {
 
 void World::run_updates() {
     // By index: updates may add components (appended, first updated next frame).
-    const std::size_t n = all_components_.size();
+    const std::size_t n = updating_.size();
     for (std::size_t k = 0; k < n; ++k) {
-        Component* c = all_components_[k];
+        Component* c = updating_[k];
         const Object o = c->object();
         if (!alive(o) || !active_at(o.index_)) continue;
         if (c->started_) c->update();

@@ -144,8 +144,8 @@ private:
     std::uint64_t next_serial_ = 1;
     std::vector<std::uint32_t> freed_this_frame_;
     std::vector<std::unique_ptr<Data>> graveyard_;
-    std::vector<Component*> all_components_;  // creation order, for updates
-    std::vector<Component*> pending_start_;
+    std::vector<Component*> updating_;       // the ones with an update(), in attach order
+    std::vector<Component*> pending_start_;  // with a start() or an update(), not yet started
     bool components_dirty_ = false;
     bool building_ = false;
     bool track_physics_ = false;

@@ -9,8 +9,12 @@
 //   on_deactivate()    each time it becomes inactive (its routines have already ended)
 //   update()           every frame while active
 //   on_trigger_enter() a body entered the trigger volume on this object
+// Every kind derives from Behaviour<itself>, which also tells the world whether the kind has
+// a start() or an update() of its own: the start and update passes skip the kinds that have
+// none (most of a scene's components: bodies, volumes, images, sounds).
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/Assets.h"
@@ -27,6 +31,8 @@ public:
     virtual ~Component() = default;
 
     virtual std::unique_ptr<Component> clone() const = 0;
+    virtual bool has_start() const = 0;
+    virtual bool has_update() const = 0;
 
     virtual void start() {}
     virtual void on_activate() {}
@@ -58,6 +64,9 @@ public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+    // A kind that declares no hook of its own names the base's empty one.
+    bool has_start() const final { return !std::is_same_v<decltype(&Derived::start), void (Component::*)()>; }
+    bool has_update() const final { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 }  // namespace sufia
