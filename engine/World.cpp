@@ -76,7 +76,7 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
         stack.pop_back();
         Data& s = *at(p.from);
         Data& c = *data(p.to);
-        c.tag = s.tag;
+        retag(p.to.index_, s.tag);
         c.active_self = s.active_self;
         c.local_position = s.local_position;
         c.local_rotation = s.local_rotation;
@@ -111,10 +111,10 @@ Object World::find(std::string_view name) const {
 
 std::vector<Object> World::find_tagged(std::string_view tag) const {
     std::vector<Object> out;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        const Data* d = at(i);
-        if (d && !d->is_template && d->tag == tag && active_at(i)) out.push_back(handle(i));
-    }
+    const auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    for (std::uint32_t i : it->second)
+        if (!at(i)->is_template && active_at(i)) out.push_back(handle(i));
     return out;
 }
 
@@ -139,7 +139,25 @@ const std::string& World::tag(Object o) const {
     return d ? d->tag : kEmpty;
 }
 void World::set_tag(Object o, std::string tag) {
-    if (Data* d = data(o)) d->tag = std::move(tag);
+    if (data(o)) retag(o.index_, std::move(tag));
+}
+
+void World::retag(std::uint32_t index, std::string tag) {
+    untag(index);
+    Data& d = *at(index);
+    d.tag = std::move(tag);
+    if (d.tag.empty()) return;
+    std::vector<std::uint32_t>& slots = tagged_[d.tag];
+    slots.insert(std::lower_bound(slots.begin(), slots.end(), index), index);
+}
+
+void World::untag(std::uint32_t index) {
+    const Data& d = *at(index);
+    if (d.tag.empty()) return;
+    const auto it = tagged_.find(d.tag);
+    std::vector<std::uint32_t>& slots = it->second;
+    slots.erase(std::lower_bound(slots.begin(), slots.end(), index));
+    if (slots.empty()) tagged_.erase(it);
 }
 bool World::active_self(Object o) const {
     const Data* d = data(o);
@@ -288,6 +306,7 @@ void World::destroy_subtree(std::uint32_t index) {
     for (std::uint32_t i : sub)
         for (Component* c : at(i)->components) scheduler_.kill(c);
     for (std::uint32_t i : sub) {
+        untag(i);
         Slot& s = slots_[i];
         ++s.generation;  // handles read empty from here on
         graveyard_.push_back(std::move(s.data));
@@ -323,6 +342,7 @@ void World::clear() {
         freed_this_frame_.push_back(i);
     }
     live_ = 0;
+    tagged_.clear();
     built_.clear();
     built_late_.clear();
     updating_.clear();

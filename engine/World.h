@@ -12,6 +12,8 @@
 // - Physics components (rigid bodies, trigger volumes) are queued as they are attached, so the
 //   physics backend picks up new ones without walking the scene; it notices removed ones by
 //   their handles.
+// - Each tag keeps the slots of the objects that carry it, so a lookup by tag (the game and
+//   the simulator's statistics make several every frame) reads those objects only.
 // - Routines belong to the Scheduler; deactivating or destroying an object ends the waiting
 //   runs of every component below it.
 //
@@ -19,6 +21,7 @@
 // physics components.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +138,8 @@ private:
     void activate_components(Data& d);
     void deactivate_components(Data& d);
     void destroy_subtree(std::uint32_t index);
+    void retag(std::uint32_t index, std::string tag);
+    void untag(std::uint32_t index);
     Vec3 world_pos_at(std::uint32_t index) const;
     Quat world_rot_at(std::uint32_t index) const;
     Vec3 world_scale_at(std::uint32_t index) const;
@@ -144,6 +149,7 @@ private:
     std::uint64_t next_serial_ = 1;
     std::vector<std::uint32_t> freed_this_frame_;
     std::vector<std::unique_ptr<Data>> graveyard_;
+    std::map<std::string, std::vector<std::uint32_t>, std::less<>> tagged_;  // slots in order
     std::vector<Component*> updating_;       // the ones with an update(), in attach order
     std::vector<Component*> pending_start_;  // with a start() or an update(), not yet started
     bool components_dirty_ = false;
