@@ -25,8 +25,10 @@ struct BoardView {
     int pool = 0;            // colours in the pool
     bool time_stage = false, time_up = false;
     bool fever = false, reach = false, zombie_mode = false, zombie_request = false;
+    // Read only while the board is free (not busy, no swap open); 0 and false otherwise.
     int items[4] = {};       // stored counts of items 1..3
-    bool zombies_on_field = false, zombie_removal_playing = false;
+    bool zombies_on_field = false;
+    bool zombie_removal_playing = false;
     int side_pocket_seconds = 0;
 };
 

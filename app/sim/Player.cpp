@@ -68,10 +68,14 @@ BoardView view_of(Engine& engine, SufiaData& board) {
     v.reach = CoinMain::REACHS;
     v.zombie_mode = board.ZONMI_MODE;
     v.zombie_request = board.ColorP;
-    for (int i = 1; i <= 3; ++i) v.items[i] = SaveLoad::itemsLoad(i);
-    v.zombies_on_field = !find_all_with_tag("Zonbi").empty();
     v.zombie_removal_playing = board.ZonbiDels.active();
     if (SideSet* side = board.SideObjct.get<SideSet>()) v.side_pocket_seconds = side->times;
+    // The stored items and the pieces on the field matter only to a move, and a busy board or
+    // an open swap takes none: they are looked up only when the board is free.
+    if (!v.busy && !v.swap_open) {
+        for (int i = 1; i <= 3; ++i) v.items[i] = SaveLoad::itemsLoad(i);
+        v.zombies_on_field = !find_all_with_tag("Zonbi").empty();
+    }
     return v;
 }
 
