@@ -188,6 +188,32 @@ TEST_F(EngineTest, FindByNameAndTagSeeOnlyActiveObjectsAndCompareExactly) {
     EXPECT_EQ(find_object("a"), a);
 }
 
+TEST_F(EngineTest, TagLookupFollowsRetagsDestroysAndReusedSlotsInSlotOrder) {
+    Object a, b, c, templ;
+    engine.build([&] {
+        a = create_object("a");
+        a.set_tag("Zonbi");
+        b = create_object("b");
+        b.set_tag("Zonbi");
+        c = create_object("c");
+        c.set_tag("COIN");
+        templ = create_template("piece");
+        templ.set_tag("Zonbi");
+    });
+    c.set_tag("Zonbi");
+    a.set_tag("COIN");
+    EXPECT_EQ(find_all_with_tag("Zonbi"), (std::vector<Object>{b, c}));
+    EXPECT_EQ(find_all_with_tag("COIN"), (std::vector<Object>{a}));
+    destroy(b);
+    EXPECT_EQ(find_all_with_tag("Zonbi"), (std::vector<Object>{c}));
+    engine.step_frame();
+    // The spawn takes b's freed slot, below c's: the lookup gives it first, as the scene's order does.
+    const Object d = spawn(templ, Vec3{}, Quat{});
+    EXPECT_EQ(find_all_with_tag("Zonbi"), (std::vector<Object>{d, c}));
+    a.set_tag("");
+    EXPECT_TRUE(find_all_with_tag("COIN").empty());
+}
+
 TEST(EngineScenes, LoadReplacesEveryObjectAndClassLevelValuesSurvive) {
     Engine engine;
     engine.register_scene("One", [] { create_object("first").add<Probe>(); });
