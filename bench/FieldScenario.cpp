@@ -18,7 +18,7 @@ constexpr double kDt = 1.0 / kFrameRate;
 
 Drop marker(const PusherFieldLayout& l, const char* name) {
     for (const FieldMarker& m : pusher_field_markers(l))
-        if (m.name == name) return {m.position, m.rotation};
+        if (m.name == name) return {m.position, m.rotation, {}};
     return {};
 }
 
@@ -27,6 +27,12 @@ Drop marker(const PusherFieldLayout& l, const char* name) {
 void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, int on_field,
                      std::vector<Drop>& out) {
     out.clear();
+    if (s.recorded) {
+        const auto from = std::lower_bound(s.recorded->begin(), s.recorded->end(), step,
+                                           [](const Drop& d, int at) { return d.step < at; });
+        for (auto d = from; d != s.recorded->end() && d->step == step; ++d) out.push_back(*d);
+        return;
+    }
     const bool tick = (step + 1) % 12 == 0;  // every 0.2 s
     if (s.payout && tick)
         for (const char* m : {"BronPoint", "BronPoint1", "BronPoint2"}) out.push_back(marker(l, m));
@@ -43,7 +49,7 @@ void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, in
             const int spot = (step / 12 * 7 + k) % (kCols * kRows);
             const float x = -hw + 2 * hw * static_cast<float>(spot % kCols) / (kCols - 1);
             const float z = z0 + (z1 - z0) * static_cast<float>(spot / kCols) / (kRows - 1);
-            out.push_back({{x, 3.0f + 0.2f * static_cast<float>(k / (kCols * kRows)), z}, Quat{}});
+            out.push_back({{x, 3.0f + 0.2f * static_cast<float>(k / (kCols * kRows)), z}, Quat{}, {}});
         }
     }
 }
@@ -84,8 +90,9 @@ public:
         scheduled_drops(layout_, schedule_, step_, physics_.stats().dynamic, drops_);
         for (const Drop& d : drops_) {
             Object c = engine_.world().clone_tree(coin_, d.position, d.rotation);
-            if (schedule_.throw_speed > 0)
-                c.get<RigidBody>()->add_relative_force({0, 0, schedule_.throw_speed}, ForceMode::Impulse);
+            auto* body = c.get<RigidBody>();
+            if (schedule_.throw_speed > 0) body->add_relative_force({0, 0, schedule_.throw_speed}, ForceMode::Impulse);
+            body->pending_impulse = body->pending_impulse + d.push * body->mass;
         }
         counts_.dropped += static_cast<long>(drops_.size());
         engine_.step_frame();
@@ -204,7 +211,7 @@ public:
         scheduled_drops(layout_, schedule_, step_, static_cast<int>(coins_.size()), drops_);
         for (const Drop& d : drops_) {
             add_coin(d.position, d.rotation);
-            const Vec3 v = d.rotation.rotate({0, 0, schedule_.throw_speed});
+            const Vec3 v = d.rotation.rotate({0, 0, schedule_.throw_speed}) + d.push;
             dBodySetLinearVel(table_[coins_.back()].body, v.x, v.y, v.z);
         }
         counts_.dropped += static_cast<long>(drops_.size());

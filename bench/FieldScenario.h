@@ -18,13 +18,25 @@
 
 namespace sufia {
 
+// Where a coin is dropped, and the push it gets (a change of velocity, field axes).
+struct Drop {
+    Vec3 position;
+    Quat rotation;
+    Vec3 push;
+    int step = 0;  // recorded drops: the step before which it is dropped
+};
+
 struct Schedule {
     bool payout = true;      // = true; 3 coins per 0.2 s
     int hold = 0;            // = 0; keep this many coins on the field (0: off)
     int spurt = 0;           // = 0; coins of a spurt (3 per 0.1 s)
     int spurt_at_step = 0;   // = 0; step at which the spurt begins
     float throw_speed = 0;   // = 0; dropped coins leave their marker this fast along its forward
+    // The coins a played stage dropped, in step order (bench/StageDrops.h), in place of the
+    // payout, hold and spurt above; none: those.
+    const std::vector<Drop>* recorded = nullptr;
 };
+
 
 struct FieldCounts {
     int on_field = 0;   // coins in play
@@ -60,10 +72,6 @@ std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& layout, const Od
                                        const Schedule& schedule);
 
 // Where the schedule drops coins at a step (the same for both runs).
-struct Drop {
-    Vec3 position;
-    Quat rotation;
-};
 void scheduled_drops(const PusherFieldLayout& layout, const Schedule& schedule, int step,
                      int on_field, std::vector<Drop>& out);
 

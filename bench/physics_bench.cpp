@@ -3,6 +3,10 @@
 //   idle     the pile with nothing paid in: the pusher alone
 //   spurt    the same plus a 300-coin spurt (3 coins every 0.1 s), measured over the spurt
 //            and the 5 s after it
+//   play     the medal stage as the sensible bot plays it (seed 1, 600 s): every coin the stage
+//            dropped (its payouts, a chain's worth at a time, spurts, items), recorded from a
+//            headless run of the game at start and dropped at the same steps; measured after
+//            the first 30 s, as the game's own field figures are
 //   hold/N   N coins on the field: its front closed by a glass, topped up (up to 25 coins
 //            every 0.2 s) as the side gaps take some
 // Each benchmark runs its scenario once (warm-up, then measured steps) and reports the step
@@ -28,6 +32,7 @@
 
 #include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
+#include "bench/StageDrops.h"
 
 namespace sufia {
 namespace {
@@ -39,9 +44,23 @@ struct Scenario {
     bool closed = false;
 };
 
+constexpr double kPlaySeconds = 600;
+
+// The stage's drops, recorded once (a headless run of about a minute).
+const std::vector<Drop>& stage_drops() {
+    static const std::vector<Drop> drops = record_stage_drops(1, kPlaySeconds);
+    return drops;
+}
+
 Scenario scenario(int which) {
     switch (which) {
     case 0: return {"steady", {true, 0, 0, 0}, 3600, 3000};
+    case 6: {
+        Schedule play;
+        play.payout = false;
+        play.recorded = &stage_drops();
+        return {"play", play, 1800, static_cast<int>(kPlaySeconds * 60) - 1800};
+    }
     case 1: return {"idle", {false, 0, 0, 0}, 1800, 3000};
     case 2: return {"spurt", {true, 0, 300, 3600}, 3600, 900};
     case 3: return {"hold200", {false, 200, 0, 0}, 900, 1800, true};
@@ -50,7 +69,7 @@ Scenario scenario(int which) {
     }
 }
 
-constexpr int kScenarios = 6;
+constexpr int kScenarios = 7;
 
 struct Result {
     double median = 0, p99 = 0, total_ms = 0, physics_ms = 0, awake_steps = 0;

@@ -151,6 +151,37 @@ TEST_F(CylinderContactsTest, AgreesWithOdesOwnTestOnRandomClosePairs) {
     EXPECT_LE(phantom, compared / 100) << "of " << compared;
 }
 
+// The default test (parallel pairs and a tilted coin's rim on a face made here, the rest ODE's)
+// gives the contacts ODE's own test gives, over coins leaning on a coin lying about flat: the
+// pairs a carpet of coins is made of.
+TEST_F(CylinderContactsTest, TheDefaultTestFindsWhatOdesOwnFindsOnLeaningCoins) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1, 1), tilt(3, 30), yaw(0, 360);
+    int found = 0, agreed = 0, tilted = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const Pose a{0.9 * u(rng), 0.12 + 0.1 * u(rng), 0.9 * u(rng), tilt(rng), yaw(rng)};
+        const Pose b{0, 0, 0, 2 * std::fabs(u(rng)), yaw(rng)};
+        const auto ref = odes(a, b);
+        const auto mine = contacts(&parallel_cylinders, a, b);
+        if (ref.empty()) {
+            EXPECT_LT(deepest(mine), 1e-3) << "pair " << i;
+            continue;
+        }
+        ASSERT_FALSE(mine.empty()) << "pair " << i;
+        ++found;
+        if (ref.size() != 1) continue;  // parallel by ODE's measure: the lens, checked above
+        ++tilted;
+        const dContactGeom &r = ref[0], &m = mine[0];
+        const double turn = r.normal[0] * m.normal[0] + r.normal[1] * m.normal[1] + r.normal[2] * m.normal[2];
+        const double apart = std::hypot(r.pos[0] - m.pos[0], r.pos[1] - m.pos[1], r.pos[2] - m.pos[2]);
+        agreed += mine.size() == 1 && turn > 1 - 1e-6 && std::fabs(r.depth - m.depth) < 1e-5 && apart < 3e-3;
+    }
+    EXPECT_GT(tilted, 2000);
+    // Where the shortcut answers, it is ODE's answer but for about one pair in a hundred, whose
+    // normal is the face's where ODE's search ended off it.
+    EXPECT_GT(agreed, tilted * 97 / 100) << "of " << tilted << " (" << found << " touching)";
+}
+
 // The coin on a box: flat on a face it stands on four rim points; near an edge, tilted or apart
 // the answer is ODE's, which the random cloud checks.
 TEST_F(CylinderContactsTest, ACoinOnABox) {

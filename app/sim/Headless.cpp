@@ -67,7 +67,8 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
 
 }  // namespace
 
-std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace) {
+std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
+                 const FrameObserver& observe) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
@@ -85,10 +86,11 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
-    return play_loaded(engine, run, bot, j, trace);
+    return play_loaded(engine, run, bot, j, trace, observe);
 }
 
-std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace) {
+std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
+                        const FrameObserver& observe) {
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";
@@ -126,6 +128,7 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
                 apply_input(engine, *board, run.inputs[next_input++], moves);
         }
         engine.step_frame();
+        if (observe) observe(engine);
         if (ode) {
             ++step_bins[static_cast<std::size_t>(std::clamp<std::int64_t>(ode->stats().physics_ns / 10'000, 0, 5000))];
             ++steps_timed;

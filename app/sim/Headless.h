@@ -3,6 +3,7 @@
 // as the machine allows, played by a bot or a replay, ending with a summary.
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -31,16 +32,20 @@ struct HeadlessOptions {
     bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
 };
 
+// Called after every frame of a run, for tools that record what the stage did (the field
+// benchmark takes the coins the stage drops from it).
+using FrameObserver = std::function<void(Engine&)>;
+
 // Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
 // (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary; returns ""
 // or what went wrong.
 std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
-                 class Trace* trace = nullptr);
+                 class Trace* trace = nullptr, const FrameObserver& observe = {});
 
 // The same on an engine whose stage scene has just been loaded as a fresh run (frame 0, the
 // streams from the run's seed, the run's saved values in its store).
 std::string play_loaded(Engine& engine, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
-                        class Trace* trace = nullptr);
+                        class Trace* trace = nullptr, const FrameObserver& observe = {});
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);

@@ -46,6 +46,20 @@ inline Cylinder read_cylinder(dGeomID g) {
     return {point(dGeomGetPosition(g)), column(dGeomGetRotation(g), 2), radius, 0.5 * len};
 }
 
+// An ODE box: centre, axes and half extents.
+struct Block {
+    V c, u[3];
+    double e[3] = {};
+};
+
+inline Block read_block(dGeomID g) {
+    dVector3 lengths;
+    dGeomBoxGetLengths(g, lengths);
+    const dReal* m = dGeomGetRotation(g);
+    return {point(dGeomGetPosition(g)), {column(m, 0), column(m, 1), column(m, 2)},
+            {0.5 * lengths[0], 0.5 * lengths[1], 0.5 * lengths[2]}};
+}
+
 // Half the cylinder's extent along unit n.
 inline double extent(const Cylinder& k, V n) {
     const double t = std::fabs(dot(k.a, n));

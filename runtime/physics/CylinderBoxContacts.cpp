@@ -19,16 +19,17 @@ constexpr double kSquare = 1e-3;
 }  // namespace
 
 int collide_cylinder_box(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip) {
+    return collide_cylinder_box(read_cylinder(ga), read_block(gb), ga, gb, flags, contacts, skip);
+}
+
+int collide_cylinder_box(const Cylinder& k, const Block& box, dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts,
+                         int skip) {
     const int room = flags & 0xffff;
     if (room < 1) return 0;
-    const Cylinder k = read_cylinder(ga);
-    dVector3 lengths;
-    dGeomBoxGetLengths(gb, lengths);
-    const dReal* m = dGeomGetRotation(gb);
-    const V c = point(dGeomGetPosition(gb));
+    const V c = box.c;
     const V d = k.c - c;  // from the box to the coin
-    const V u[3] = {column(m, 0), column(m, 1), column(m, 2)};
-    const double e[3] = {0.5 * lengths[0], 0.5 * lengths[1], 0.5 * lengths[2]};
+    const V* u = box.u;
+    const double* e = box.e;
 
     // Gaps along the box's axes and along the coin's.
     int square = -1;
@@ -72,7 +73,8 @@ int collide_cylinder_box(dGeomID ga, dGeomID gb, int flags, dContactGeom* contac
 }
 
 void install_cylinder_box_contacts(bool own) {
-    dSetColliderOverride(dCylinderClass, dBoxClass, own ? &collide_cylinder_box : &dCollideCylinderBox);
+    dColliderFn* ours = &collide_cylinder_box;
+    dSetColliderOverride(dCylinderClass, dBoxClass, own ? ours : &dCollideCylinderBox);
 }
 
 }  // namespace sufia

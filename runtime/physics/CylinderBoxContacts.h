@@ -6,10 +6,15 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/ContactMath.h"
+
 namespace sufia {
 
 // ODE's collider signature, a the cylinder and b the box; the normal points into a.
 int collide_cylinder_box(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
+// The same on shapes already read (the contact pass reads each geom once a pass).
+int collide_cylinder_box(const contact::Cylinder& k, const contact::Block& box, dGeomID a, dGeomID b, int flags,
+                         dContactGeom* contacts, int skip);
 
 // Puts it (own) or ODE's own test in ODE's table for cylinder-box pairs; as for the cylinder
 // pairs, after every dInitODE2, and for the whole process.

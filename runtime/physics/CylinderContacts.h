@@ -20,6 +20,8 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/ContactMath.h"
+
 namespace sufia {
 
 // ODE's collider signature: up to (flags & 0xffff) contacts, skip bytes apart; the normal points
@@ -30,11 +32,18 @@ int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, i
 // in a fraction of the time ODE's takes.
 int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
 // Screened, and the contacts of two coins whose axes are parallel by ODE's own measure made
-// here (the lens in place of ODE's clip of polygons); other pairs go to ODE's test, which
-// gives them one point. The carpet is the one ODE's test makes, at less cost.
+// here (the lens in place of ODE's clip of polygons), and so is the one point ODE's test finds for
+// a tilted coin whose low rim point dips into the other's face, well inside it and shallow (its
+// search then ends on that face); other pairs go to ODE's test. The carpet is the one ODE's test
+// makes, at less cost.
 int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip);
 
 enum class CylinderPairs { Ode, Screened, Parallel, Own };
+
+// The chosen test (not Ode) on cylinders already read (the contact pass reads each coin once a
+// pass instead of once a pair).
+int collide_cylinder_pair(CylinderPairs test, const contact::Cylinder& a, const contact::Cylinder& b, dGeomID ga,
+                          dGeomID gb, int flags, dContactGeom* contacts, int skip);
 
 // Puts the chosen test in ODE's table for cylinder pairs; call after every dInitODE2 (ODE fills
 // its table again when it is initialised after a close). The table is the process's: worlds

@@ -1,5 +1,7 @@
 #include "runtime/physics/OdeRules.h"
 
+#include "runtime/physics/CylinderBoxContacts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -124,7 +126,9 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
     deepest_ = 0;
     deep_ = 0;
     deferred_.clear();
-    bounds_.clear();
+    order_.clear();
+    rows_.clear();
+    boxes_.clear();
     for (std::uint32_t row = 0; row < table.size(); ++row) {
         OdeBody& b = table[row];
         b.touched = false;
@@ -132,47 +136,70 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
         if (!b.geom || b.off) continue;
         dReal box[6];
         dGeomGetAABB(b.geom, box);
-        bounds_.push_back({{box[0], box[2], box[4]}, {box[1], box[3], box[5]}, row, b.kind == OdeBody::Kind::Dynamic});
+        const int cls = dGeomGetClass(b.geom);
+        if (class_.size() < table.size()) {
+            class_.resize(table.size());
+            cylinders_.resize(table.size());
+            blocks_.resize(table.size());
+        }
+        class_[row] = cls;
+        if (cls == dCylinderClass) cylinders_[row] = contact::read_cylinder(b.geom);
+        else if (cls == dBoxClass) blocks_[row] = contact::read_block(b.geom);
+        order_.push_back({box[4], static_cast<std::uint32_t>(rows_.size())});
+        rows_.push_back(row);
+        boxes_.push_back({box[0], box[1], box[2], box[3], box[5]});
     }
-    std::sort(bounds_.begin(), bounds_.end(), [](const Bounds& x, const Bounds& y) {
-        return x.lo[2] != y.lo[2] ? x.lo[2] < y.lo[2] : x.row < y.row;
+    // In the order of the boxes' near ends, then rows (the pass index follows the row).
+    std::sort(order_.begin(), order_.end(), [](const Near& x, const Near& y) {
+        return x.z != y.z ? x.z < y.z : x.at < y.at;
     });
+    const std::size_t n = order_.size();
+    sorted_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Box& b = boxes_[order_[i].at];
+        const std::uint32_t row = rows_[order_[i].at];
+        sorted_[i] = {order_[i].z, b.hi_z, b.lo_x, b.hi_x, b.lo_y, b.hi_y, row,
+                      table[row].kind == OdeBody::Kind::Dynamic};
+    }
     // Every pair with a dynamic side whose boxes overlap (what ODE's categories let through).
-    for (std::size_t i = 0; i < bounds_.size(); ++i) {
-        const Bounds& p = bounds_[i];
-        for (std::size_t j = i + 1; j < bounds_.size() && bounds_[j].lo[2] <= p.hi[2]; ++j) {
-            const Bounds& q = bounds_[j];
-            if (!p.dynamic && !q.dynamic) continue;
-            if (q.lo[0] > p.hi[0] || p.lo[0] > q.hi[0] || q.lo[1] > p.hi[1] || p.lo[1] > q.hi[1]) continue;
-            pair(table[p.row].geom, table[q.row].geom, false);
+    // The boxes lie in one array in sweep order, so the scan along z stays in the cache.
+    for (std::size_t i = 0; i < n; ++i) {
+        const Swept& p = sorted_[i];
+        for (std::size_t j = i + 1; j < n && sorted_[j].lo_z <= p.hi_z; ++j) {
+            const Swept& q = sorted_[j];
+            // One branch, taken for about one candidate in ten: the tests combine without jumps.
+            const bool meet = (p.dynamic | q.dynamic) & (q.lo_x <= p.hi_x) & (p.lo_x <= q.hi_x) &
+                              (q.lo_y <= p.hi_y) & (p.lo_y <= q.hi_y);
+            if (meet) pair(p.row, q.row, false);
         }
     }
     // Pairs met while both sides rested: one may have been woken since.
     for (std::size_t i = 0; i + 1 < deferred_.size(); i += 2) pair(deferred_[i], deferred_[i + 1], true);
 }
 
-void OdeContacts::pair(dGeomID a, dGeomID b, bool deferred) {
-    OdeBody& ba = (*table_)[index_of(a)];
-    OdeBody& bb = (*table_)[index_of(b)];
+void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) {
+    OdeBody& ba = (*table_)[row_a];
+    OdeBody& bb = (*table_)[row_b];
+    const dGeomID a = ba.geom, b = bb.geom;
     if (ba.kind == OdeBody::Kind::Volume || bb.kind == OdeBody::Kind::Volume) {
         const bool a_volume = ba.kind == OdeBody::Kind::Volume;
         const OdeBody& other = a_volume ? bb : ba;
         if (other.kind != OdeBody::Kind::Dynamic) return;
         dContactGeom probe;
         if (dCollide(a, b, 1, &probe, sizeof probe) <= 0) return;
-        hits_->push_back(a_volume ? OdeOverlap{index_of(a), index_of(b)} : OdeOverlap{index_of(b), index_of(a)});
+        hits_->push_back(a_volume ? OdeOverlap{row_a, row_b} : OdeOverlap{row_b, row_a});
         return;
     }
     if (!stirring(ba) && !stirring(bb)) {
         if (!deferred && (sleeper(ba) || sleeper(bb))) {
-            deferred_.push_back(a);
-            deferred_.push_back(b);
+            deferred_.push_back(row_a);
+            deferred_.push_back(row_b);
         }
         return;
     }
 
     dContact c[kMaxContacts];
-    const int found = dCollide(a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
+    const int found = narrow(row_a, row_b, c);
     if (found <= 0) return;
     const int n = spread(c, found, std::clamp(settings_->max_contacts, 1, kMaxContacts));
     // A sleeper touched by something stirring: woken by a moving kinematic body or a fast
@@ -201,6 +228,44 @@ void OdeContacts::pair(dGeomID a, dGeomID b, bool deferred) {
     deepest_ = std::max(deepest_, c[0].geom.depth);
     deep_ += c[0].geom.depth > 0.08;
 
+}
+
+namespace {
+
+// What ODE's dCollide does for a pair its table lists the other way round: the test on (b, a),
+// its normals turned back.
+void turn_back(dContact* c, int n) {
+    for (int i = 0; i < n; ++i) {
+        dContactGeom& g = c[i].geom;
+        for (int k = 0; k < 3; ++k) g.normal[k] = -g.normal[k];
+        std::swap(g.g1, g.g2);
+        std::swap(g.side1, g.side2);
+    }
+}
+
+}  // namespace
+
+int OdeContacts::narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* c) const {
+    const dGeomID a = (*table_)[row_a].geom, b = (*table_)[row_b].geom;
+    const CylinderPairs test = settings_->cylinder_pairs;
+    const int ca = class_[row_a], cb = class_[row_b];
+    if (test == CylinderPairs::Ode || (ca != dCylinderClass && ca != dBoxClass))
+        return dCollide(a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
+    // Coins with coins and boxes go straight to their tests, on the shapes read for this pass,
+    // in the order ODE's table gives them: an override for one class pair (a coin with a coin)
+    // is listed both ways and dCollide takes its reversed entry, so the test sees (b, a).
+    int n = -1;
+    if (ca == dCylinderClass && cb == dCylinderClass) {
+        n = collide_cylinder_pair(test, cylinders_[row_b], cylinders_[row_a], b, a, kMaxContacts, &c[0].geom,
+                                  sizeof(dContact));
+        turn_back(c, n);
+    } else if (ca == dCylinderClass && cb == dBoxClass) {
+        n = collide_cylinder_box(cylinders_[row_a], blocks_[row_b], a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
+    } else if (ca == dBoxClass && cb == dCylinderClass) {
+        n = collide_cylinder_box(cylinders_[row_b], blocks_[row_a], b, a, kMaxContacts, &c[0].geom, sizeof(dContact));
+        turn_back(c, n);
+    }
+    return n >= 0 ? n : dCollide(a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
 }
 
 // --- sleep ----------------------------------------------------------------------------------

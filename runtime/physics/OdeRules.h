@@ -59,11 +59,14 @@ struct OdeSettings {
     bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
                                       //   finds its pairs itself; the space only serves the wakes
                                       //   around a body that leaves
-    CylinderPairs cylinder_pairs = CylinderPairs::Screened;  // = Screened; coin pairs: ODE's own
-                                      //   test behind a gap test of ours, and flat coins on boxes
-                                      //   by our own (CylinderContacts.h, CylinderBoxContacts.h).
-                                      //   Parallel and Own make more coin pairs' contacts here:
-                                      //   cheaper, but the carpet's paths change (bench/README.md)
+    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
+                                      //   of ours, then the contacts ODE's own test would make,
+                                      //   made here where we can (parallel coins, a tilted coin's
+                                      //   rim on a face), the rest by ODE's test; flat coins on
+                                      //   boxes by our own (CylinderContacts.h,
+                                      //   CylinderBoxContacts.h). Screened: ODE's test behind the
+                                      //   gap test; Own: all coin pairs by our own contacts, a
+                                      //   carpet of its own (bench/README.md)
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -121,21 +124,36 @@ public:
     int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
 
 private:
-    void pair(dGeomID a, dGeomID b, bool deferred);
-    void join(dGeomID a, dGeomID b, OdeBody& ba, OdeBody& bb, bool a_fixed, bool b_fixed);
+    void pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred);
+    int narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* contacts) const;  // up to 8
 
     dWorldID world_ = nullptr;
     dJointGroupID group_ = nullptr;
     const OdeSettings* settings_ = nullptr;
     std::vector<OdeBody>* table_ = nullptr;
     std::vector<OdeOverlap>* hits_ = nullptr;
-    struct Bounds {
-        double lo[3], hi[3];
+    // This pass's boxes: as read (with their rows), their near ends to sort, and in sweep order.
+    struct Box {
+        double lo_x, hi_x, lo_y, hi_y, hi_z;
+    };
+    struct Near {
+        double z;
+        std::uint32_t at;  // index into boxes_ and rows_
+    };
+    struct Swept {
+        double lo_z, hi_z, lo_x, hi_x, lo_y, hi_y;
         std::uint32_t row;
         bool dynamic;
     };
-    std::vector<Bounds> bounds_;     // this pass's boxes, sorted by lo[2]
-    std::vector<dGeomID> deferred_;  // pairs with a sleeper and nothing that woke it yet
+    std::vector<Box> boxes_;
+    std::vector<std::uint32_t> rows_;
+    std::vector<Near> order_;
+    std::vector<Swept> sorted_;
+    // Each geom's class, and coins' and boxes' shapes, read once a pass (by row).
+    std::vector<int> class_;
+    std::vector<contact::Cylinder> cylinders_;
+    std::vector<contact::Block> blocks_;
+    std::vector<std::uint32_t> deferred_;  // row pairs with a sleeper and nothing that woke it yet
     int contacts_ = 0;
     double deepest_ = 0;
     int deep_ = 0;
