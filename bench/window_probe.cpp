@@ -5,10 +5,13 @@
 // machine draws, so every frame's cost shows.
 //
 //   sufia_window_probe [--stage medal|time] [--loads N] [--visit SECONDS] [--play SECONDS]
+//                      [--fill COINS]
 //
 // Prints, per load, the worst frame of the menu's load and of the stage's (from the request
 // to one second after) and VmRSS after the visit; then the frame times of the play (median,
-// p99, worst, frames over 33 ms and over 100 ms) and VmRSS at its end.
+// p99, worst, frames over 33 ms and over 100 ms) and VmRSS at its end. --fill drops that many
+// coins onto the field as the play begins (a fever's worth and more at once), so the memory of
+// a full field shows without waiting for the bot to earn one.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,7 @@
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "board/SufiaData.h"
+#include "field/CoinMain.h"
 #include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/services/DesktopServices.h"
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     std::string stage = "MedalGame";
     int loads = 20;
     double visit = 10, play = 300;
-    int split = 0;
+    int split = 0, fill = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--stage") stage = v == "time" ? "TimeGame" : "MedalGame";
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
         else if (k == "--visit") visit = std::atof(v.c_str());
         else if (k == "--play") play = std::atof(v.c_str());
         else if (k == "--split") split = std::atoi(v.c_str());
+        else if (k == "--fill") fill = std::atoi(v.c_str());
         else {
             std::fprintf(stderr, "sufia_window_probe: unknown option %s\n", k.c_str());
             return 2;
@@ -175,6 +180,18 @@ int main(int argc, char** argv) {
         engine.request_load("TopMenu");
         p.frames(0.5);
         engine.request_load(stage);
+        p.frames(1);
+        if (SufiaData* board = board_of(engine); board && fill > 0) {
+            // Layers of 10 x 8 over the floor ahead of the pusher (the stage's axes: the field
+            // turned half round), each a little higher, so that they fall into a heap.
+            const Object coin = board->coinMain()->Coins;
+            for (int i = 0; i < fill; ++i) {
+                const float x = -3.0f + 0.65f * static_cast<float>(i % 10);
+                const float z = 0.5f + 0.7f * static_cast<float>(i / 10 % 8);
+                engine.world().clone_tree(coin, {-x, 1.0f + 0.25f * static_cast<float>(i / 80), -z}, Quat{});
+            }
+            std::printf("  dropped %d coins onto the field\n", fill);
+        }
         // In steps of a minute, so that the resident size over the play shows.
         std::vector<double> ms;
         for (double done = 0; done < play; done += 60) {

@@ -20,7 +20,7 @@ struct Mesh {
 };
 
 Mesh box_mesh();
-Mesh cylinder_mesh(int segments);  // coins: 16 segments keep thousands of them cheap
+Mesh cylinder_mesh(int segments);  // coins: 20 segments, under half a pixel off a circle at the front coins' 80 px
 Mesh sphere_mesh(int rings, int segments);
 
 }  // namespace sufia

@@ -142,7 +142,7 @@ bool WorldPass::init(std::string& error) {
     u_light_ = glGetUniformLocation(program_.get(), "u_light");
     u_fog_ = glGetUniformLocation(program_.get(), "u_fog");
     u_fog_range_ = glGetUniformLocation(program_.get(), "u_fog_range");
-    const Mesh meshes[3] = {box_mesh(), cylinder_mesh(32), sphere_mesh(12, 20)};
+    const Mesh meshes[3] = {box_mesh(), cylinder_mesh(20), sphere_mesh(12, 20)};
     for (int i = 0; i < 3; ++i) {
         ShapeMesh& m = meshes_[i];
         m.vao = gl::make_vertex_array();
