@@ -389,12 +389,14 @@ int pair_test(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int 
     }
     const double best_overlap = axes[best].overlap;
 
-    // Screened, or past the parallel limit when only parallel pairs are made here: ODE's test.
-    if (make == Make::Parallel && 1 - std::fabs(dot(A.a, B.a)) >= kOdeParallel && rim_on_face(A, B, ga, gb, contacts)) {
+    // Past the parallel limit when only parallel pairs are made here: the rim on a face where it
+    // tells, else ODE's test; and ODE's test for every pair when screened.
+    const bool tilted = 1 - std::fabs(t) >= kOdeParallel;
+    if (make == Make::Parallel && tilted && rim_on_face(A, B, ga, gb, contacts)) {
         count(counters.touching);
         return 1;
     }
-    if (make == Make::Screen || (make == Make::Parallel && 1 - std::fabs(dot(A.a, B.a)) >= kOdeParallel)) {
+    if (make == Make::Screen || (make == Make::Parallel && tilted)) {
         count(counters.referred);
         return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
     }
@@ -475,22 +477,22 @@ int pair_test(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int 
 
 }  // namespace
 
-int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return pair_test(read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip, Make::All);
-}
-
-int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return pair_test(read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip, Make::Screen);
-}
-
-int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return pair_test(read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip, Make::Parallel);
-}
-
 int collide_cylinder_pair(CylinderPairs test, const Cylinder& a, const Cylinder& b, dGeomID ga, dGeomID gb, int flags,
                           dContactGeom* contacts, int skip) {
     const Make make = test == CylinderPairs::Own ? Make::All : test == CylinderPairs::Parallel ? Make::Parallel : Make::Screen;
     return pair_test(a, b, ga, gb, flags, contacts, skip, make);
+}
+
+int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return collide_cylinder_pair(CylinderPairs::Own, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
+}
+
+int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return collide_cylinder_pair(CylinderPairs::Screened, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
+}
+
+int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
+    return collide_cylinder_pair(CylinderPairs::Parallel, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
 }
 
 void install_cylinder_contacts(CylinderPairs test) {
