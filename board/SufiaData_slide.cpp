@@ -3,12 +3,14 @@
 // the centre one step clockwise. Each move checks the board half a second later; a half-second
 // lock follows every accepted drag and rotation.
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 void SufiaData::Idobot1Dowm(i32 /*ID*/) {
     if (!botLock) botX = pointer().position.x;
@@ -56,8 +58,7 @@ void SufiaData::Rido(i32 retu) {
 void SufiaData::kaitenSufia() {
     if (ScriptOnline || botLock) return;
     botLock = true;
-    static constexpr i32 kRing[9] = {0, 12, 17, 18, 19, 14, 9, 8, 7};
-    for (i32 k = 1; k <= 8; ++k) IdouPai[k] = kRing[k];
+    for (i32 k = 1; k <= 8; ++k) IdouPai[k] = kRing[static_cast<std::size_t>(k - 1)];
     const i32 wrapped = sufiaColor[IdouPai[1]];
     for (i32 k = 1; k <= 8; ++k) {
         const i32 p = IdouPai[k];
@@ -76,12 +77,12 @@ void SufiaData::kaitenSufia() {
 }
 
 Routine SufiaData::BotLocks() {
-    co_await wait(0.5);
+    co_await wait(kMoveLockSeconds);
     botLock = false;
 }
 
 Routine SufiaData::idoafter() {
-    co_await wait(0.5);
+    co_await wait(kMoveCheckSeconds);
     checkAfterMove();
 }
 

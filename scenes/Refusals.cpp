@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "field/SideSet.h"
@@ -11,12 +12,14 @@ namespace sufia {
 
 namespace {
 
+using namespace board_rules;
+
 constexpr const char* kBusy = "Wait for the chain to end!";
 constexpr const char* kTooQuick = "One move at a time!";
 
 // The board is busy: the time stage's countdown, or a chain.
 const char* busy(const SufiaData& b) {
-    return b.timeStage && b.timeSts >= 300 ? "Wait for GO!" : kBusy;
+    return b.timeStage && b.timeSts >= kTimeStageSeconds ? "Wait for GO!" : kBusy;
 }
 
 std::string swap(const SufiaData& b, int cell) {
@@ -25,7 +28,7 @@ std::string swap(const SufiaData& b, int cell) {
     if (b.choisNum2 != 0) return "One swap at a time!";
     const CoinMain* field = b.coinMain();
     if (!field) return "";
-    if (field->CoinScore < 3) return "Not enough coins: a swap costs 3";
+    if (field->CoinScore < kSwapCost) return "Not enough coins: a swap costs " + std::to_string(kSwapCost);
     if (b.choisNum1 == cell) return "Tap another sphere to swap with";
     return "";
 }
@@ -49,24 +52,24 @@ std::string fever_item(const SufiaData& b) {
     if (b.ZONMI_MODE) return "Not in zombie mode";
     if (b.ColorP) return "Not with zombies on the way";
     if (b.ScriptOnline) return kBusy;
-    if (b.colorCount != 3) return "Fever item: use it at 3 COLOURS";
+    if (b.colorCount != kThreeColours) return "Fever item: use it at " + std::to_string(kThreeColours) + " COLOURS";
     if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(3) < 1) return "No fever items left";
+    if (SaveLoad::itemsLoad(kFeverItem) < 1) return "No fever items left";
     return "";
 }
 
 std::string pocket_item(const SufiaData& b) {
     if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(2) < 1) return "No pocket items left";
+    if (SaveLoad::itemsLoad(kPocketItem) < 1) return "No pocket items left";
     const auto* pockets = b.SideObjct.get<SideSet>();
     if (!pockets) return "";
-    if (pockets->times >= 40) return "Pockets are open long enough";
+    if (pockets->times >= kPocketItemRefusedFrom) return "Pockets are open long enough";
     return "";
 }
 
 std::string zombie_item(const SufiaData& b) {
     if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(1) < 1) return "No zombie items left";
+    if (SaveLoad::itemsLoad(kZombieItem) < 1) return "No zombie items left";
     if (find_all_with_tag("Zonbi").empty()) return "No zombie pieces on the field";
     return "";  // a removal already playing: the sweep says enough
 }
