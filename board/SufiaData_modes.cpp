@@ -37,9 +37,7 @@ void SufiaData::PankFv() {
 }
 
 void SufiaData::forcedFever() {
-    if (timeStage || CoinMain::FEVERS || ZONMI_MODE || ColorP || ScriptOnline || colorCount != kThreeColours ||
-        EndFlag || SaveLoad::itemsLoad(kFeverItem) < 1)
-        return;
+    if (why_refused(BoardMove::FeverItem) != Refusal::None) return;
     SaveLoad::itemsUse(kFeverItem);
     ItemDsply();
     const i32 leaving = colorSoat[kThreeColours];
@@ -58,17 +56,14 @@ void SufiaData::forcedFever() {
 }
 
 void SufiaData::forcedSideSet() {
-    if (EndFlag || SaveLoad::itemsLoad(kPocketItem) < 1) return;
-    auto* pockets = SideObjct.get<SideSet>();
-    if (!pockets || pockets->times >= kPocketItemRefusedFrom) return;
+    if (why_refused(BoardMove::PocketItem) != Refusal::None) return;
     SaveLoad::itemsUse(kPocketItem);
     ItemDsply();
-    pockets->OpenStarts(kPocketItemSeconds);
+    if (auto* pockets = SideObjct.get<SideSet>()) pockets->OpenStarts(kPocketItemSeconds);
 }
 
 void SufiaData::ZonbiDelBot() {
-    if (EndFlag || SaveLoad::itemsLoad(kZombieItem) < 1) return;
-    if (find_all_with_tag("Zonbi").empty() || ZonbiDels.active_self()) return;
+    if (why_refused(BoardMove::ZombieItem) != Refusal::None) return;
     SaveLoad::itemsUse(kZombieItem);
     ItemDsply();
     ZonbiDels.set_active(true);

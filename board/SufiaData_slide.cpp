@@ -17,7 +17,9 @@ void SufiaData::Idobot1Dowm(i32 /*ID*/) {
 }
 
 void SufiaData::Idobot1Up(i32 ID) {
-    if (botX <= 0 || botLock) return;
+    // A release without its press or within the lock is not taken; any other takes the lock,
+    // even when the row then cannot move (Lido and Rido ask the rest of the guard).
+    if (releaseRefusal() != Refusal::None) return;
     botLock = true;
     start_routine(&SufiaData::BotLocks);
     // No minimum distance: anything not to the left, a plain tap included, slides right.
@@ -28,7 +30,7 @@ void SufiaData::Idobot1Up(i32 ID) {
 void SufiaData::Idobot1Exit(i32 /*ID*/) {}
 
 void SufiaData::Lido(i32 retu) {
-    if (ScriptOnline || retu < 1 || retu > 5) return;
+    if (rowRefusal(retu) != Refusal::None) return;
     const i32 first = 5 * retu - 4;
     const i32 last = 5 * retu;
     const i32 wrapped = sufiaColor[first];
@@ -42,7 +44,7 @@ void SufiaData::Lido(i32 retu) {
 }
 
 void SufiaData::Rido(i32 retu) {
-    if (ScriptOnline || retu < 1 || retu > 5) return;
+    if (rowRefusal(retu) != Refusal::None) return;
     const i32 first = 5 * retu - 4;
     const i32 last = 5 * retu;
     const i32 wrapped = sufiaColor[last];
@@ -56,7 +58,7 @@ void SufiaData::Rido(i32 retu) {
 }
 
 void SufiaData::kaitenSufia() {
-    if (ScriptOnline || botLock) return;
+    if (why_refused(BoardMove::Rotate) != Refusal::None) return;
     botLock = true;
     for (i32 k = 1; k <= 8; ++k) IdouPai[k] = kRing[static_cast<std::size_t>(k - 1)];
     const i32 wrapped = sufiaColor[IdouPai[1]];

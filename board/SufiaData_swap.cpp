@@ -14,12 +14,14 @@ using slots::at;
 using namespace board_rules;
 
 void SufiaData::SfiaChoisBot(i32 a) {
-    if (!slots::isCell(a)) return;
-    if (EndFlag || ScriptOnline) return;
+    const Refusal why = why_refused(BoardMove::Swap, a);
+    // A tap off the board, after time-up or on a busy board leaves no trace; any other tap
+    // clears warpLock, refused or not.
+    if (why == Refusal::NotOnBoard || why == Refusal::TimeUp || why == Refusal::Busy || why == Refusal::Countdown)
+        return;
     warpLock = false;
+    if (why != Refusal::None) return;
     CoinMain* field = coinMain();
-    if (choisNum2 != 0 || !field || field->CoinScore < kSwapCost) return;
-    if (choisNum1 != 0 && choisNum1 == a) return;
     const bool second = choisNum1 != 0;
     SetIn(a);
     if (second) {
