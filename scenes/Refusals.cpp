@@ -1,18 +1,17 @@
 #include "scenes/Refusals.h"
 
 #include <algorithm>
+#include <string>
 
 #include "board/BoardRules.h"
 #include "board/SufiaData.h"
 
 namespace sufia {
 
-namespace {
-
 using namespace board_rules;
 
+namespace {
 std::string n(int v) { return std::to_string(v); }
-
 }  // namespace
 
 std::string refusal_words(Refusal why, BoardMove move) {
