@@ -433,7 +433,8 @@ void build_panels(SufiaData& b, Object board, Object note) {
     label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
                                  .rect = {600, 562, 115, 60}});
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
-    label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
+    label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS",
+          {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
     label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
