@@ -9,6 +9,7 @@
 #endif
 
 #include "app/Prewarm.h"
+#include "app/session/Session.h"
 #include "field/CoinMain.h"
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
@@ -308,8 +309,8 @@ int WindowHost::run() {
     return screenshot_result_;
 }
 
-int run_window(Engine& engine, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
-    register_scenes(engine);
+int run_window(Session& session, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
+    Engine& engine = session.engine();
     std::string stage = opt.stage;
     if (stage.empty()) stage = engine.has_scene("Top") ? "Top" : "WindowDemo";
     if (!engine.has_scene(stage)) {

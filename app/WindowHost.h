@@ -32,6 +32,8 @@
 
 namespace sufia {
 
+class Session;
+
 struct WindowHostOptions {
     WindowConfig window;            // = fit the display
     // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
@@ -126,6 +128,6 @@ bool stop_requested();
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and
 // on_mute hears every switch of the M key. Returns the process's exit code.
-int run_window(Engine& engine, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
+int run_window(Session& session, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
 
 }  // namespace sufia

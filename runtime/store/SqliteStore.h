@@ -45,6 +45,9 @@ public:
     StoreStatus status() const override { return status_; }
 
     sqlite3* handle() const { return db_; }  // for other tables in the same file (leaderboard)
+    // Rows changed by every write since the store opened: a host that copies the file
+    // elsewhere (the page's browser storage) copies it when this has moved.
+    int total_changes() const;
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
     bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
