@@ -60,7 +60,10 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {
+    adverts_.set_adverts(options_.adverts);
+    ranking_.set_services(options_.leaderboard);
+}
 
 std::vector<UiEntry> WindowHost::overlay() {
     std::vector<UiEntry> all = adverts_.entries();
@@ -323,6 +326,8 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     wopt.muted = muted;
     wopt.on_mute = std::move(on_mute);
+    wopt.adverts = &session.adverts();
+    wopt.leaderboard = &session.game_services();
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

@@ -47,6 +47,8 @@ struct WindowHostOptions {
     std::string font_file;          // = the build's UI font
     bool muted = false;             // = false; the sound starts off (the settings' last M state)
     std::function<void(bool)> on_mute;  // = none; told the new state after each M key
+    HouseAdverts* adverts = nullptr;    // = none; the house adverts whose banner and card show
+    LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
 };
 
 class WindowHost {
@@ -82,6 +84,8 @@ public:
     // Warmed pictures not yet handed to the renderer (tests: 0 once all are uploaded).
     std::size_t pictures_to_preload() const { return preload_.size(); }
     const MuteOverlay& mute_overlay() const { return mute_; }
+    // The game services whose leaderboard screen shows from now on (none: no screen).
+    void show_leaderboard_of(LocalGameServices* services) { ranking_.set_services(services); }
 
     Window& window() { return *window_; }
     Input& input() { return input_; }
