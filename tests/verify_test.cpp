@@ -17,16 +17,9 @@
 namespace sufia::sim {
 namespace {
 
-struct Db {
-    sqlite3* db = nullptr;
-    Db() { sqlite3_open(":memory:", &db); }
-    ~Db() { sqlite3_close(db); }
-};
-
 TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
-    Db d;
     std::int64_t now = 1000;
-    LocalGameServices s(d.db, "ana", "board", [&now] { return now++; });
+    LocalGameServices s(Database::memory(), "ana", "board", [&now] { return now++; });
     s.initialise({});
     s.activate();
     s.sign_in({});

@@ -178,7 +178,7 @@ TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
 }
 
 TEST_F(WindowStage, TheRankingScreenListsTheBestScoresOverTheMenuAndClosesOnItsButton) {
-    LocalGameServices local{store.handle(), "Ada", default_service_settings().leaderboard_id};
+    LocalGameServices local{store.database(), "Ada", default_service_settings().leaderboard_id};
     engine.set_game_services(&local);
     host->show_leaderboard_of(&local);
     local.initialise({});

@@ -19,11 +19,11 @@ struct Session::Parts {
 };
 
 Session::Session(SqliteStore store, SessionSetup setup)
-    : setup_(std::move(setup)), store_(std::move(store)), field_(store_.handle()),
+    : setup_(std::move(setup)), store_(std::move(store)), field_(store_.database()),
       engine_(std::make_unique<Engine>(EngineConfig{setup_.seed, 60})), parts_(std::make_unique<Parts>()) {
     engine_->set_store(&store_);
     engine_->set_field_store(&field_);
-    parts_->services.emplace(*engine_, store_.handle(), setup_.config);
+    parts_->services.emplace(*engine_, store_.database(), setup_.config);
     // Signed in before any scene, so that a stage entered straight away reports its score
     // like one entered from the title.
     GameCenterManager::connect();

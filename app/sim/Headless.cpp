@@ -52,7 +52,7 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
     // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
-    run.field = FieldSnapshotStore(s.handle()).load_field();
+    run.field = FieldSnapshotStore(s.database()).load_field();
     return std::nullopt;
 }
 

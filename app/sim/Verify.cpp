@@ -113,7 +113,7 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
         std::fprintf(stderr, "sufia: cannot open %s\n", file.string().c_str());
         return 2;
     }
-    LocalGameServices services(store.handle(), "", "");
+    LocalGameServices services(store.database(), "", "");
     int good = 0, bad = 0;
     for (const StoredReplay& r : services.replays()) {
         const Judgement j = judge_replay(r, config_path);

@@ -251,8 +251,6 @@ sqlite3_stmt* SqliteStore::read_statement(sqlite3_stmt*& slot, const char* sql) 
     return slot;
 }
 
-int SqliteStore::total_changes() const { return db_ ? sqlite3_total_changes(db_) : 0; }
-
 bool SqliteStore::has(std::string_view key) {
     sqlite3_stmt* st = read_statement(has_st_, "SELECT 1 FROM stored_integers WHERE key = ?1");
     if (!st) return false;
