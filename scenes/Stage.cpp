@@ -27,6 +27,7 @@
 #include "frontend/ScoreNotice.h"
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
+#include "scenes/Coach.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Refusals.h"
@@ -385,8 +386,10 @@ void build_panels(SufiaData& b, Object board, Object note) {
     }
 
     // A reminder for new players where the mode panels show; any panel covers it.
-    caption("MoveHint", {}, {160, 558, 400, 78}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
-            {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    Object hint = caption("MoveHint", {}, {160, 558, 400, 78}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
+                          {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    // The coach speaks on that line; the pool view sits over the field's front edge.
+    coach_the_stage(board, hint, b.sufiaImg, {20, 648, 400, 52}, &cell_centre, kCell);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
@@ -399,12 +402,13 @@ void build_panels(SufiaData& b, Object board, Object note) {
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
     label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
-    b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
-                                                 .rect = {60, 656, 320, 50}});
+    b.ZonbiMG = image("ZombieMessage", {}, {20, 704, 400, 64}, "zombie_message", 24);
+    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 18, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+                                                 .rect = {64, 712, 312, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
-    label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},
-                                   .rect = {kColumnX + 46, kRowY + 6, kColumnW - 56, 36}});
+    // The word fits inside the mark beside its icon, with room to spare for the outline.
+    label(b.ZonbisMark, "ZOMBIE", {.size = 16, .color = {0.9f, 1, 0.8f, 1},
+                                   .rect = {kColumnX + 42, kRowY + 6, kColumnW - 54, 36}});
     b.Zonbis = image("Zombies", {}, {kStripX, kRowY, kStripW, kRowH}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
     b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
@@ -487,6 +491,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
     Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
+    // Under the window's answers: the coach on the hint line can be switched off here.
+    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 330, 220, 56}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
     b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
     board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };
