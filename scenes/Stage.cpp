@@ -258,7 +258,9 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
                             &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
         taped(tap, "tap", c);
         tap.get<UiImage>()->tint = {1, 1, 1, 0};
-        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
+        // The note over the cell, but under the top row's cells: over them it would cover the
+        // hint line, where the coach speaks.
+        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, c <= 5 ? at.y - 66 : at.y + 66});
     }
 
     // The first tapped cell wears a ring until the second tap.
@@ -533,6 +535,7 @@ void build_stage(bool time_stage) {
     // ChanceTimes, itemPoint, items).
     const StageField field = build_stage_field(board, time_stage);
     dress_field(field);
+    field.coinDsp.add<GoneAtTimeUp>().board = board;
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 
