@@ -8,7 +8,6 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +65,7 @@ struct PageGame {
     }
     // Every committed write since the last flush goes to the browser's storage.
     void flush_if_written() {
-        const int changes = sqlite3_total_changes(store.handle());
+        const int changes = store.total_changes();
         if (changes == flushed_changes) return;
         flushed_changes = changes;
         if (store.persistent()) EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });

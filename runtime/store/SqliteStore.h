@@ -46,6 +46,9 @@ public:
 
     sqlite3* handle() const { return db_; }  // for other tables in the same file (leaderboard)
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
+    // Rows written through this connection since it opened, in any table of the file: a host
+    // that copies the file elsewhere (the page's storage) copies it when this has moved.
+    int total_changes() const;
     bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
 private:
