@@ -131,13 +131,19 @@ async function dailyPlay(browser, url, watch) {
       await page.evaluate(() => new Promise((ok) => setTimeout(ok, 400)));
       await tap(page, cell(11 + i));
     }
+    // Waits as long as the game's clock moves on (a loaded machine plays it slower), and gives
+    // up when it stands still for a minute.
     const t0 = Date.now();
-    const progress = setInterval(async () => {
-      try { console.log(`     ${Math.round((Date.now() - t0) / 1000)} s: ${await page.evaluate(() => sufia.timeLeft)} s left`); } catch {}
-    }, 60000);
-    const ended = await waitFor(page, () => sufia.results > 0, null, 700000, "the daily play's result is kept with its replay");
-    clearInterval(progress);
-    if (!ended) return;
+    let clock = -1, movedAt = Date.now(), lastSaid = Date.now();
+    for (;;) {
+      const [results, now, left] = await page.evaluate(() => [sufia.results, sufia.seconds, sufia.timeLeft]);
+      if (results > 0) break;
+      if (now !== clock) { clock = now; movedAt = Date.now(); }
+      if (Date.now() - movedAt > 60000) { check(false, `the daily play's result is kept with its replay (the game stopped at ${now} s, ${left} s left)`); return; }
+      if (Date.now() - lastSaid > 60000) { lastSaid = Date.now(); console.log(`     ${Math.round((Date.now() - t0) / 1000)} s: ${left} s left`); }
+      await new Promise((ok) => setTimeout(ok, 500));
+    }
+    check(true, "the daily play's result is kept with its replay");
     console.log(`     the daily stage ended ${Math.round((Date.now() - t0) / 1000)} s after the last tap`);
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
     const bytes = await page.evaluate(() => Array.from(FS.readFile("/save/progress.db")));
@@ -147,7 +153,7 @@ async function dailyPlay(browser, url, watch) {
       const data = path.join(dir, "data");
       fs.mkdirSync(data, { mode: 0o700 });
       fs.writeFileSync(path.join(data, "progress.db"), Buffer.from(bytes), { mode: 0o600 });
-      const v = spawnSync(desktop, ["--verify", "--data-dir", data, "--config", path.join(dir, "none.toml")], { encoding: "utf8", timeout: 480000 });
+      const v = spawnSync(desktop, ["--verify", "--data-dir", data, "--config", path.join(dir, "none.toml")], { encoding: "utf8", timeout: 1200000 });
       const said = `${v.stdout}${v.stderr}`.trim().replace(/\n/g, " / ");
       check(v.status === 0 && /^verified .*daily board/m.test(v.stdout) && /1 verified, 0 not/.test(v.stdout),
         `the page's daily replay passes sufia --verify (exit ${v.status}: ${said})`);
