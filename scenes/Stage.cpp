@@ -28,6 +28,7 @@
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
 #include "scenes/Coach.h"
+#include "scenes/ResultStanding.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Refusals.h"
@@ -498,15 +499,19 @@ void build_time_and_exit(SufiaData& b, Object board) {
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
-    Object note = caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+    Object note = caption("TimeUpNote", b.TimeUpset, {60, 474, 600, 38}, "coins in your bank at time-up",
                           {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
-    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 452, 600, 44},
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38},
                              "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
     refused.set_active(false);
     ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
     notice.Note = note;
     notice.NotRecorded = refused;
-    Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    // Where the score stands: the player's best and its place here, then on the world board.
+    ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
+    standing.local = caption("ResultLocal", b.TimeUpset, {60, 438, 600, 34}, "", {.size = 22, .color = kGoldText}, 72);
+    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "", {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 316, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);

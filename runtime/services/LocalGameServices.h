@@ -65,6 +65,7 @@ public:
     void report_score(std::int64_t score, std::string_view leaderboard_id,
                       ServiceCallback done) override;
     void show_leaderboard() override;
+    Standing last_standing() const override;
 
     bool signed_in() const { return signed_in_; }
     const std::string& player() const { return player_; }
@@ -94,6 +95,15 @@ private:
     bool store_daily(std::int64_t score, const RunRecord& run);
     bool store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run);
     std::vector<LeaderboardEntry> rows(sqlite3_stmt* st) const;
+
+    // The last report, for its standing: the board ("time" or "daily"), which leaderboard or
+    // day, its row (0 when the day's better score stayed and nothing was written).
+    struct LastReport {
+        std::string board, key;
+        std::int64_t score = 0, entry_id = 0;
+    };
+    std::optional<LastReport> last_;
+    std::int64_t last_daily_id_ = 0;
 
     Database db_;
     bool ready_ = false;  // the table exists
