@@ -92,6 +92,7 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
         db_.exec(ok ? "RELEASE report" : "ROLLBACK TO report; RELEASE report");
         if (ok) last_ = LastReport{"time", std::string(leaderboard_id), score, entry};
     }
+    if (ok) ++reports_taken_;
     if (done) done(ok);
 }
 
@@ -191,6 +192,38 @@ std::vector<StoredReplay> LocalGameServices::replays() const {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+std::optional<StoredReplay> LocalGameServices::next_unchecked() {
+    if (!ready_) return std::nullopt;
+    for (;;) {
+        Statement q(db_,
+                    "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, length(r.replay), r.state_hash"
+                    " FROM score_replays r"
+                    " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                    " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                    " WHERE r.verdict = 'unchecked' AND (s.id IS NOT NULL OR d.id IS NOT NULL) ORDER BY r.id DESC LIMIT 1");
+        if (!q || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+        StoredReplay r;
+        r.id = sqlite3_column_int64(q.st, 0);
+        const unsigned char* board = sqlite3_column_text(q.st, 1);
+        r.board = board ? reinterpret_cast<const char*>(board) : "";
+        r.score = sqlite3_column_int64(q.st, 2);
+        r.rules_version = sqlite3_column_int(q.st, 3);
+        const std::int64_t bytes = sqlite3_column_int64(q.st, 4);
+        const unsigned char* hash = sqlite3_column_text(q.st, 5);
+        r.state_hash = hash ? reinterpret_cast<const char*>(hash) : "";
+        r.verdict = "unchecked";
+        if (bytes > kMaxReplayBytes) {
+            if (!set_verdict(r.id, "rejected")) return std::nullopt;
+            continue;
+        }
+        Statement t(db_, "SELECT replay FROM score_replays WHERE id = ?1");
+        if (!t || sqlite3_bind_int64(t.st, 1, r.id) != SQLITE_OK || sqlite3_step(t.st) != SQLITE_ROW) return std::nullopt;
+        const unsigned char* text = sqlite3_column_text(t.st, 0);
+        r.replay = text ? reinterpret_cast<const char*>(text) : "";
+        return r;
+    }
 }
 
 bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view verdict) {

@@ -78,6 +78,12 @@ public:
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
     const RunSource& run_source() const { return run_source_; }
     std::vector<StoredReplay> replays() const;
+    // The newest stored replay not yet checked, read alone; nothing when none is left. One
+    // larger than kMaxReplayBytes is marked rejected here and never read.
+    std::optional<StoredReplay> next_unchecked();
+    static constexpr std::int64_t kMaxReplayBytes = 32ll << 20;
+    // Reports taken since the services were made (a caller's cue to look for new rows).
+    std::int64_t reports_taken() const { return reports_taken_; }
     // verdict: "verified", "rejected" or "other-rules".
     bool set_verdict(std::int64_t replay_id, std::string_view verdict);
 
@@ -104,6 +110,7 @@ private:
     };
     std::optional<LastReport> last_;
     std::int64_t last_daily_id_ = 0;
+    std::int64_t reports_taken_ = 0;
 
     Database db_;
     bool ready_ = false;  // the table exists
