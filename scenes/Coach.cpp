@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "scenes/Widgets.h"
@@ -10,7 +11,7 @@
 namespace sufia {
 
 namespace {
-constexpr int kZombie = 6;
+using board_rules::kZombie;
 
 std::string plural(int n, const std::string& one, const std::string& more) {
     return std::to_string(n) + " " + (n == 1 ? one : more);
@@ -19,7 +20,7 @@ std::string plural(int n, const std::string& one, const std::string& more) {
 
 int spheres_of(const SufiaData& b, int colour) {
     int n = 0;
-    for (int c = 1; c <= 25; ++c) n += b.sufiaColor[static_cast<std::size_t>(c)] == colour;
+    for (int c = 1; c <= board_rules::kCells; ++c) n += b.sufiaColor[static_cast<std::size_t>(c)] == colour;
     return n;
 }
 
@@ -55,12 +56,12 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
     const int left = rare ? spheres_of(b, rare) : 0;
     const std::string name = colour_name(rare);
     if (reach) {
-        if (b.colorCount == 3 && rare)
+        if (b.colorCount == board_rules::kThreeColours && rare)
             return {K::ChanceColour, "CHANCE! Clear the last " + plural(left, name, name) +
                                          "\nand the FEVER starts"};
         return {K::Chance, "CHANCE! Take colours out of play:\nat two the FEVER starts"};
     }
-    if (b.colorCount == 3)
+    if (b.colorCount == board_rules::kThreeColours)
         return {K::ThreeColours, "Three colours! A REACH prize from\nthe field starts the chance"};
     if (rare && left <= 6)
         return {K::RareColour, "Only " + plural(left, name, name) + " left: clear them\nto take " + name +

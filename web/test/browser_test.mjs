@@ -149,16 +149,19 @@ async function dailyPlay(browser, url, watch) {
     const bytes = await page.evaluate(() => Array.from(FS.readFile("/save/progress.db")));
     if (!desktop || !fs.existsSync(desktop)) { check(false, `the desktop game to verify with (SUFIA_DESKTOP=${desktop})`); return; }
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sufia-daily-"));
+    let passed = false;
     try {
       const data = path.join(dir, "data");
       fs.mkdirSync(data, { mode: 0o700 });
       fs.writeFileSync(path.join(data, "progress.db"), Buffer.from(bytes), { mode: 0o600 });
       const v = spawnSync(desktop, ["--verify", "--data-dir", data, "--config", path.join(dir, "none.toml")], { encoding: "utf8", timeout: 1200000 });
       const said = `${v.stdout}${v.stderr}`.trim().replace(/\n/g, " / ");
-      check(v.status === 0 && /^verified .*daily board/m.test(v.stdout) && /1 verified, 0 not/.test(v.stdout),
-        `the page's daily replay passes sufia --verify (exit ${v.status}: ${said})`);
+      passed = v.status === 0 && /^verified .*daily board/m.test(v.stdout) && /1 verified, 0 not/.test(v.stdout);
+      check(passed, `the page's daily replay passes sufia --verify (exit ${v.status}: ${said})`);
     } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
+      // A save that did not pass stays for a look (sufia --verify --data-dir <it>/data).
+      if (passed) fs.rmSync(dir, { recursive: true, force: true });
+      else console.log(`     the page's save is kept in ${dir}`);
     }
   } finally {
     await context.close();
