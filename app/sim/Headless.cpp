@@ -149,6 +149,8 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
             row.fever = CoinMain::FEVERS;
             row.zombie = board->ZONMI_MODE;
             if (SideSet* side = board->SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+            row.side_gap_coins = stats.coins_side;
+            row.cleared_coins = stats.coins_cleared;
             trace->sample(engine.now_us(), row);
         }
         if (board->timeStage && board->EndFlag) {
@@ -203,6 +205,7 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     j["reported_hash"] = reported_hash ? nlohmann::ordered_json(*reported_hash) : nlohmann::ordered_json(nullptr);
     if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services())) local->set_run_source({});
     j["invariant_violations"] = stats.violations;
+    stats.write_summary(j);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
     j["state_hash"] = hash;
@@ -274,7 +277,7 @@ int run_headless(const HeadlessOptions& opt) {
     std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", j["reaches"].get<long>(), j["fevers"].get<long>(),
                 j["prizes"].dump().c_str());
     if (!j["time_score"].is_null()) std::printf("  time score %d\n", j["time_score"].get<int>());
-    std::printf("  invariant violations: %zu; state hash %s\n", j["invariant_violations"].size(),
+    std::printf("  invariant violations: %ld; state hash %s\n", j["invariant_violation_count"].get<long>(),
                 j["state_hash"].get<std::string>().c_str());
     for (const auto& v : j["invariant_violations"]) std::printf("    %s\n", v.get<std::string>().c_str());
     return 0;
