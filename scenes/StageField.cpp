@@ -288,13 +288,15 @@ void slides(StageField& f, CoinMain& m) {
     m.SUBERIDAI = f.SUBERIDAI;
 }
 
-// The fever's clearing sweeps the surplus heaped over the field ahead of the drawn-back
-// pusher, above the carpet's first layers, and leaves the carpet itself in place.
+// The fever's clearing takes only what would overflow the field: the coins heaped above the
+// payout drops, up to the cabinet's top, anywhere over the cabinet. The spurt's coins land
+// well below it, so the pusher carries them to the front and the carpet under them stays.
 void clearing_volume(StageField& f, CoinMain& m, const PusherFieldLayout& layout) {
-    const float y0 = 8 * layout.coin_height, y1 = layout.wall_height;
-    const float z0 = layout.face_back, z1 = layout.front;
-    f.clearCube = volume("CoinCrearCube", stage_point({0, 0.5f * (y0 + y1), 0.5f * (z0 + z1)}),
-                         {layout.width, y1 - y0, z1 - z0});
+    const FieldBounds cabinet = pusher_field_cabinet(layout);
+    const float y0 = layout.drop_height + layout.coin_height, y1 = cabinet.max.y;
+    const Vec3 mid{0.5f * (cabinet.min.x + cabinet.max.x), 0.5f * (y0 + y1), 0.5f * (cabinet.min.z + cabinet.max.z)};
+    f.clearCube = volume("CoinCrearCube", stage_point(mid),
+                         {cabinet.max.x - cabinet.min.x, y1 - y0, cabinet.max.z - cabinet.min.z});
     f.clearCube.add<CrearCoin>();
     f.clearCube.set_active(false);
     m.CoinCrearCube = f.clearCube;
