@@ -15,7 +15,7 @@ execute_process(COMMAND ${SCRIPT} --out ${OUT}/report --build "${version}" --com
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the report failed (${rc}): ${err}")
 endif()
-foreach(f report.md bank.png field.png payback.png events.png coins.png)
+foreach(f report.md bank.png field.png payback.png events.png prizes.png coins.png)
   if(NOT EXISTS ${OUT}/report/${f})
     message(FATAL_ERROR "the report has no ${f}")
   endif()
