@@ -24,9 +24,6 @@ namespace {
 constexpr std::int64_t kMaxCatchUpUs = 100'000;
 constexpr int kMaxStepsPerFrame = 15;
 
-volatile std::sig_atomic_t g_stop = 0;
-extern "C" void on_stop_signal(int) { g_stop = 1; }
-
 // The menu's pictures first (the player reaches the menu first), then the stage's.
 std::vector<std::string> warm_picture_names() {
     std::vector<std::string> names = art::menu_names();
@@ -41,16 +38,6 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
     return static_cast<float>(std::clamp(store->get(key), 0, 100)) / 100.f;
 }
 }  // namespace
-
-void install_stop_signals() {
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-
-bool stop_requested() { return g_stop != 0; }
 
 void WindowHost::save_progress() {
     for (Object o : engine_.world().objects())

@@ -29,6 +29,7 @@
 #include "runtime/input/Input.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Window.h"
+#include "runtime/store/StopSignal.h"
 
 namespace sufia {
 
@@ -119,9 +120,8 @@ private:
     int frames_in_scene_ = 0;
 };
 
-// SIGTERM and SIGINT from now on only ask every WindowHost to stop after saving.
-void install_stop_signals();
-bool stop_requested();
+// SIGTERM and SIGINT (install_stop_signals, runtime/store/StopSignal.h) ask every
+// WindowHost to stop after saving.
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and
