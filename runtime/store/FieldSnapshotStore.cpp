@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,22 @@ namespace sufia {
 
 namespace {
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// The record's body as SQLite holds it, opened for reading in pieces: its size is known
+// without reading it. (slot is the table's rowid.)
+struct Body {
+    sqlite3_blob* blob = nullptr;
+    Body(sqlite3* db, const char* table, sqlite3_int64 row, int write) {
+        if (sqlite3_blob_open(db, "main", table, "body", row, write, &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            blob = nullptr;
+        }
+    }
+    ~Body() { sqlite3_blob_close(blob); }
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+    sqlite3_int64 size() const { return blob ? sqlite3_blob_bytes(blob) : -1; }
+};
 }  // namespace
 
 bool FieldSnapshotStore::make_tables() {
@@ -23,18 +40,50 @@ bool FieldSnapshotStore::make_tables() {
                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                 " version INTEGER,"
                 " body BLOB,"
-                " set_aside_at INTEGER NOT NULL)");
+                " set_aside_at INTEGER NOT NULL);"
+                // A row here: the stored record is being laid (see FieldStore::mark_laying).
+                "CREATE TABLE IF NOT EXISTS saved_field_laying (slot INTEGER PRIMARY KEY CHECK (slot = 1))");
+}
+
+std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
+    std::fprintf(stderr, "sufia: the saved field %s; it is set aside and a fresh pile laid\n", why.c_str());
+    // A read-only save (a headless run's) keeps it where it is; the run lays the pile all the same.
+    if (sqlite3_db_readonly(db_, "main") == 0) {
+        set_field_aside();
+        mark_laying(false);
+    }
+    return std::nullopt;
 }
 
 std::optional<StoredField> FieldSnapshotStore::load_field() {
     if (!db_ || in_memory_) return memory_;
     // A save from before fields were kept has no table: nothing is stored.
-    Statement q(db_, "SELECT version, body FROM saved_field WHERE slot = 1");
+    Statement q(db_, "SELECT version FROM saved_field WHERE slot = 1");
     if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
     StoredField f;
     f.version = sqlite3_column_type(q.st, 0) == SQLITE_INTEGER ? sqlite3_column_int(q.st, 0) : -1;
-    if (const unsigned char* text = sqlite3_column_text(q.st, 1))
-        f.body.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(q.st, 1)));
+    sqlite3_reset(q.st);
+    {
+        Statement laying(db_, "SELECT 1 FROM saved_field_laying");
+        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW)
+            return refuse("stopped the game when it was last laid");
+    }
+    // The size first, from the record's header: a huge record is never read into memory.
+    const Body body(db_, "saved_field", 1, 0);
+    if (body.size() > static_cast<sqlite3_int64>(kMaxFieldBytes))
+        return refuse("is too large (" + std::to_string(body.size()) + " bytes, at most " +
+                      std::to_string(kMaxFieldBytes) + ")");
+    if (body.size() >= 0) {
+        f.body.resize(static_cast<std::size_t>(body.size()));
+        if (sqlite3_blob_read(body.blob, f.body.data(), static_cast<int>(f.body.size()), 0) != SQLITE_OK)
+            return refuse("cannot be read");
+        return f;
+    }
+    // Not a text (a number, a null: a hand-edited save): its text, short by nature, is the body.
+    Statement text(db_, "SELECT CAST(body AS TEXT) FROM saved_field WHERE slot = 1");
+    if (text.st && sqlite3_step(text.st) == SQLITE_ROW)
+        if (const unsigned char* t = sqlite3_column_text(text.st, 0))
+            f.body.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(text.st, 0)));
     return f;
 }
 
@@ -55,6 +104,32 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
     memory_ = f;
 }
 
+// The record's row goes to the set-aside table as it is. Its body is copied in pieces (into
+// a blob of its size made in place), so a record of any size costs a block of memory.
+bool FieldSnapshotStore::move_aside() {
+    const sqlite3_int64 size = Body(db_, "saved_field", 1, 0).size();
+    if (size < 0)  // not a text or blob: nothing large to copy
+        return exec(db_,
+                    "INSERT INTO saved_field_aside (version, body, set_aside_at)"
+                    " SELECT version, body, strftime('%s', 'now') FROM saved_field");
+    Statement ins(db_,
+                  "INSERT INTO saved_field_aside (version, body, set_aside_at)"
+                  " SELECT version, zeroblob(?1), strftime('%s', 'now') FROM saved_field WHERE slot = 1");
+    if (!ins.st || sqlite3_bind_int64(ins.st, 1, size) != SQLITE_OK || sqlite3_step(ins.st) != SQLITE_DONE)
+        return false;
+    const Body from(db_, "saved_field", 1, 0), to(db_, "saved_field_aside", sqlite3_last_insert_rowid(db_), 1);
+    if (!from.blob || !to.blob) return false;
+    std::string block(1 << 16, '\0');
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(size - at, static_cast<sqlite3_int64>(block.size())));
+        if (sqlite3_blob_read(from.blob, block.data(), n, static_cast<int>(at)) != SQLITE_OK ||
+            sqlite3_blob_write(to.blob, block.data(), n, static_cast<int>(at)) != SQLITE_OK)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 void FieldSnapshotStore::set_field_aside() {
     if (!db_ || in_memory_) {
         memory_.reset();
@@ -62,18 +137,20 @@ void FieldSnapshotStore::set_field_aside() {
     }
     // Both steps or neither: the record is never lost between the two tables.
     if (make_tables() && exec(db_, "BEGIN IMMEDIATE")) {
-        if (exec(db_,
-                 "INSERT INTO saved_field_aside (version, body, set_aside_at)"
-                 " SELECT version, body, strftime('%s', 'now') FROM saved_field;"
-                 "DELETE FROM saved_field") &&
-            exec(db_, "COMMIT"))
-            return;
+        if (move_aside() && exec(db_, "DELETE FROM saved_field") && exec(db_, "COMMIT")) return;
         exec(db_, "ROLLBACK");
     }
     // Could not move it: from now on this run keeps its own field in memory, the file's stays.
     std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", sqlite3_errmsg(db_));
     in_memory_ = true;
     memory_.reset();
+}
+
+void FieldSnapshotStore::mark_laying(bool laying) {
+    if (!db_ || in_memory_) return;  // a run in memory ends with the process that would be lost
+    // A mark that cannot be written costs nothing more than the guard it gives.
+    if (make_tables())
+        exec(db_, laying ? "INSERT OR REPLACE INTO saved_field_laying (slot) VALUES (1)" : "DELETE FROM saved_field_laying");
 }
 
 }  // namespace sufia

@@ -42,9 +42,9 @@ bool drop_foreign_objects(sqlite3* db);
 
 // The tables the game makes in a save (the store's, the field's, the leaderboard's); their
 // indexes are the one named in kGameIndexes and SQLite's own. A new table is named here.
-inline constexpr const char* kGameTables[] = {"stored_integers",    "saved_field",   "saved_field_aside",
-                                              "leaderboard_scores", "daily_scores",  "score_replays",
-                                              "sqlite_sequence"};
+inline constexpr const char* kGameTables[] = {"stored_integers",    "saved_field",  "saved_field_aside",
+                                              "saved_field_laying", "leaderboard_scores", "daily_scores",
+                                              "score_replays",      "sqlite_sequence"};
 inline constexpr const char* kGameIndexes[] = {"leaderboard_scores_rank"};
 
 inline constexpr const char* kStoredIntegersTable =
