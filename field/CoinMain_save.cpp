@@ -61,6 +61,11 @@ void CoinMain::saveStage() {
 void CoinMain::leaveStage() {
     saveStage();
     left_ = true;
+    // Left by the player's own hand: the field laid at entry has not stopped the game.
+    if (trialEndsAt_ >= 0) {
+        trialEndsAt_ = -1;
+        if (FieldStore* store = stored_field()) store->mark_laying(false);
+    }
 }
 
 }  // namespace sufia

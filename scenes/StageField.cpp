@@ -237,15 +237,7 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.TimeModes = time_stage;
     m.SE1 = sound("coin_tick");
     m.Coins = f.coin;
-    {
-        // The cabinet turned with the field, and a margin for a piece caught on a wall's top.
-        const FieldBounds b = pusher_field_cabinet(layout);
-        constexpr float kMargin = 0.5f;
-        m.fieldLimits.min = {-b.max.x - kMargin, b.min.y - kMargin, -b.max.z - kMargin};
-        m.fieldLimits.max = {-b.min.x + kMargin, b.max.y + kMargin, -b.min.z + kMargin};
-        m.fieldLimits.coin_diameter = layout.coin_diameter;
-        m.fieldLimits.coin_height = layout.coin_height;
-    }
+    m.fieldLimits = stage_field_limits(layout);
     // The payout and spurt markers are the pusher field's own.
     m.BronPoint = f.bronPoint = field.BronPoint;
     m.BronPoint1 = f.bronPoint1 = field.BronPoint1;

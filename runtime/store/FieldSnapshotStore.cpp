@@ -17,8 +17,8 @@ bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 // without reading it. (slot is the table's rowid.)
 struct Body {
     sqlite3_blob* blob = nullptr;
-    Body(sqlite3* db, const char* table, sqlite3_int64 row, int write) {
-        if (sqlite3_blob_open(db, "main", table, "body", row, write, &blob) != SQLITE_OK) {
+    Body(sqlite3* db, const char* table, sqlite3_int64 row, int write, const char* column = "body") {
+        if (sqlite3_blob_open(db, "main", table, column, row, write, &blob) != SQLITE_OK) {
             sqlite3_blob_close(blob);
             blob = nullptr;
         }
@@ -40,18 +40,31 @@ bool FieldSnapshotStore::make_tables() {
                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                 " version INTEGER,"
                 " body BLOB,"
-                " set_aside_at INTEGER NOT NULL);"
+                " set_aside_at INTEGER NOT NULL,"
+                " oversize_body BLOB);"
                 // A row here: the stored record is being laid (see FieldStore::mark_laying).
-                "CREATE TABLE IF NOT EXISTS saved_field_laying (slot INTEGER PRIMARY KEY CHECK (slot = 1))");
+                "CREATE TABLE IF NOT EXISTS saved_field_laying (slot INTEGER PRIMARY KEY CHECK (slot = 1))") &&
+           has_oversize_column();
+}
+
+// A record over the size cap is set aside in the table's last column: SQLite makes a row whose
+// last value is a blob of zeros without filling it in memory, so it can be written in blocks.
+// (A save from before that column has it added.)
+bool FieldSnapshotStore::has_oversize_column() {
+    Statement q(db_, "SELECT count(*) FROM pragma_table_info('saved_field_aside') WHERE name = 'oversize_body'");
+    if (q.st && sqlite3_step(q.st) == SQLITE_ROW && sqlite3_column_int(q.st, 0) == 1) return true;
+    return exec(db_, "ALTER TABLE saved_field_aside ADD COLUMN oversize_body BLOB");
 }
 
 std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
-    std::fprintf(stderr, "sufia: the saved field %s; it is set aside and a fresh pile laid\n", why.c_str());
     // A read-only save (a headless run's) keeps it where it is; the run lays the pile all the same.
-    if (sqlite3_db_readonly(db_, "main") == 0) {
-        set_field_aside();
-        mark_laying(false);
+    if (sqlite3_db_readonly(db_, "main") != 0) {
+        std::fprintf(stderr, "sufia: the saved field %s; the run lays a fresh pile\n", why.c_str());
+        return std::nullopt;
     }
+    std::fprintf(stderr, "sufia: the saved field %s; it is set aside and a fresh pile laid\n", why.c_str());
+    set_field_aside();
+    mark_laying(false);
     return std::nullopt;
 }
 
@@ -104,20 +117,25 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
     memory_ = f;
 }
 
-// The record's row goes to the set-aside table as it is. Its body is copied in pieces (into
-// a blob of its size made in place), so a record of any size costs a block of memory.
+// The record's row goes to the set-aside table as it is. A body over the size cap is copied
+// in blocks into the oversize column, so a record of any size costs a block of memory.
 bool FieldSnapshotStore::move_aside() {
     const sqlite3_int64 size = Body(db_, "saved_field", 1, 0).size();
-    if (size < 0)  // not a text or blob: nothing large to copy
+    if (size <= static_cast<sqlite3_int64>(kMaxFieldBytes))
         return exec(db_,
                     "INSERT INTO saved_field_aside (version, body, set_aside_at)"
                     " SELECT version, body, strftime('%s', 'now') FROM saved_field");
+    // (With VALUES: a row made from a SELECT has its zeros filled in.)
+    Statement version(db_, "SELECT version FROM saved_field WHERE slot = 1");
+    if (!version.st || sqlite3_step(version.st) != SQLITE_ROW) return false;
     Statement ins(db_,
-                  "INSERT INTO saved_field_aside (version, body, set_aside_at)"
-                  " SELECT version, zeroblob(?1), strftime('%s', 'now') FROM saved_field WHERE slot = 1");
-    if (!ins.st || sqlite3_bind_int64(ins.st, 1, size) != SQLITE_OK || sqlite3_step(ins.st) != SQLITE_DONE)
+                  "INSERT INTO saved_field_aside (version, set_aside_at, oversize_body)"
+                  " VALUES (?1, strftime('%s', 'now'), zeroblob(?2))");
+    if (!ins.st || sqlite3_bind_value(ins.st, 1, sqlite3_column_value(version.st, 0)) != SQLITE_OK ||
+        sqlite3_bind_int64(ins.st, 2, size) != SQLITE_OK || sqlite3_step(ins.st) != SQLITE_DONE)
         return false;
-    const Body from(db_, "saved_field", 1, 0), to(db_, "saved_field_aside", sqlite3_last_insert_rowid(db_), 1);
+    const Body from(db_, "saved_field", 1, 0),
+        to(db_, "saved_field_aside", sqlite3_last_insert_rowid(db_), 1, "oversize_body");
     if (!from.blob || !to.blob) return false;
     std::string block(1 << 16, '\0');
     for (sqlite3_int64 at = 0; at < size;) {

@@ -33,6 +33,7 @@ public:
 
 private:
     bool make_tables();
+    bool has_oversize_column();
     bool move_aside();
     std::optional<StoredField> refuse(const std::string& why);
     sqlite3* db_;
