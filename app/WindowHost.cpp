@@ -222,11 +222,11 @@ bool WindowHost::take_screenshot() {
     if (stop_requested()) return false;
     input_.refresh();
     const FramePixels f = capture();
-    if (write_png(options_.screenshot, f)) {
+    if (const std::string why = write_png(options_.screenshot, f); why.empty()) {
         std::printf("sufia: screenshot of %.2f s in %s (%d x %d)\n", static_cast<double>(engine_.now_us()) / 1e6,
                     options_.screenshot.c_str(), f.width, f.height);
     } else {
-        std::fprintf(stderr, "sufia: could not write the screenshot %s\n", options_.screenshot.c_str());
+        std::fprintf(stderr, "sufia: could not write the screenshot %s (%s)\n", options_.screenshot.c_str(), why.c_str());
         screenshot_result_ = 1;
     }
     return false;

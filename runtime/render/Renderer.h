@@ -42,6 +42,6 @@ private:
 };
 
 // Writes a PNG; false when the file cannot be written.
-bool write_png(const std::string& file, const FramePixels& frame);
+std::string write_png(const std::string& file, const FramePixels& frame);
 
 }  // namespace sufia
