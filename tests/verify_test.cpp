@@ -91,7 +91,7 @@ TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
     std::ostringstream text;
     write_replay(text, run);
     StoredReplay real{1, "time", summary["time_score"].get<std::int64_t>(), kRulesVersion, text.str(),
-                      summary["reported_hash"].get<std::string>(), "unchecked"};
+                      summary["reported_hash"].get<std::string>(), "unchecked", ""};
     std::string why;
     EXPECT_EQ(judge_replay(real, "/nonexistent-settings-file-for-tests", why), "verified") << why;
 

@@ -158,6 +158,54 @@ std::vector<StoredReplay> LocalGameServices::replays() const {
     return out;
 }
 
+std::vector<std::int64_t> LocalGameServices::replay_ids() const {
+    std::vector<std::int64_t> out;
+    if (!ready_) return out;
+    Statement q(db_,
+                "SELECT r.id FROM score_replays r"
+                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                " WHERE s.id IS NOT NULL OR d.id IS NOT NULL ORDER BY r.id");
+    while (q && sqlite3_step(q.st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q.st, 0));
+    return out;
+}
+
+std::optional<StoredReplay> LocalGameServices::replay(std::int64_t id, std::size_t max_bytes, bool& too_large) const {
+    too_large = false;
+    if (!ready_) return std::nullopt;
+    // The replay's size from its row's header first (id is the row): a huge one is never read.
+    sqlite3_blob* blob = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_blob_open(db_, "main", "score_replays", "replay", id, 0, &blob) == SQLITE_OK)
+        size = sqlite3_blob_bytes(blob);
+    sqlite3_blob_close(blob);
+    if (size > static_cast<sqlite3_int64>(max_bytes)) {
+        too_large = true;
+        return std::nullopt;
+    }
+    Statement q(db_,
+                "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict,"
+                " d.day FROM score_replays r"
+                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                " WHERE r.id = ?1 AND (s.id IS NOT NULL OR d.id IS NOT NULL)");
+    if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+    auto text = [&q](int col) {
+        const unsigned char* p = sqlite3_column_text(q.st, col);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    StoredReplay r;
+    r.id = sqlite3_column_int64(q.st, 0);
+    r.board = text(1);
+    r.score = sqlite3_column_int64(q.st, 2);
+    r.rules_version = sqlite3_column_int(q.st, 3);
+    r.replay = text(4);
+    r.state_hash = text(5);
+    r.verdict = text(6);
+    r.day = text(7);
+    return r;
+}
+
 bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view verdict) {
     if (!ready_) return false;
     Statement up(db_, "UPDATE score_replays SET verdict = ?1 WHERE id = ?2");

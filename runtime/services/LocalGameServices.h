@@ -43,6 +43,7 @@ struct StoredReplay {
     std::int64_t score = 0;
     int rules_version = 0;
     std::string replay, state_hash, verdict;
+    std::string day;  // a daily result's UTC day (YYYY-MM-DD); "" for the time board
 };
 
 class LocalGameServices final : public GameServices {
@@ -76,6 +77,10 @@ public:
     using RunSource = std::function<std::optional<RunRecord>()>;
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
     std::vector<StoredReplay> replays() const;
+    // The same one at a time: the ids, then each replay read alone, unless it is longer than
+    // max_bytes (then nullopt with too_large set, and it is never read into memory).
+    std::vector<std::int64_t> replay_ids() const;
+    std::optional<StoredReplay> replay(std::int64_t id, std::size_t max_bytes, bool& too_large) const;
     // verdict: "verified", "rejected" or "other-rules".
     bool set_verdict(std::int64_t replay_id, std::string_view verdict);
 
