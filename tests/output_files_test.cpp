@@ -100,16 +100,28 @@ TEST_F(OutputFiles, WhatIsNotARegularFileIsRefusedAtOnceAndLeftAsItWas) {
         {"a FIFO with no reader", fifo}, {"a FIFO with a reader", read_fifo}, {"a device", "/dev/full"},
         {"a link", link},                {"a folder", dir / "folder"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto before = fs::symlink_status(c.file).type();
-        const Ended r = run_game(dir, {"--stage", "WindowDemo", "--screenshot", c.file.string(), "--after", "0.1"});
-        EXPECT_NE(r.code, 0) << r.err;
-        EXPECT_LT(r.code, 128) << "ended by a signal";
-        EXPECT_EQ(lines(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find("could not write the screenshot"), std::string::npos) << r.err;
-        EXPECT_EQ(fs::symlink_status(c.file).type(), before);
-    }
+    struct Option {
+        const char* name;
+        std::vector<std::string> args;  // the file goes last
+        const char* says;
+    } const options[] = {
+        {"--screenshot", {"--stage", "WindowDemo", "--after", "0.1", "--screenshot"}, "could not write the screenshot"},
+        {"--record", {"--headless", "--seconds", "1", "--record"}, "cannot write the replay file"},
+        {"--trace", {"--headless", "--seconds", "1", "--trace"}, "cannot write the trace file"},
+    };
+    for (const Option& o : options)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(o.name) + " to " + c.what);
+            const auto before = fs::symlink_status(c.file).type();
+            std::vector<std::string> args = o.args;
+            args.push_back(c.file.string());
+            const Ended r = run_game(dir, args);
+            EXPECT_NE(r.code, 0) << r.err;
+            EXPECT_LT(r.code, 128) << "ended by a signal";
+            EXPECT_EQ(lines(r.err), 1) << r.err;
+            EXPECT_NE(r.err.find(o.says), std::string::npos) << r.err;
+            EXPECT_EQ(fs::symlink_status(c.file).type(), before);
+        }
     char byte;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
     ::close(reader);
@@ -128,6 +140,21 @@ TEST_F(OutputFiles, AScreenshotOnAFullDiskIsAnErrorAndLeavesNoCutPicture) {
     const Ended ok = run_game(dir, {"--stage", "WindowDemo", "--screenshot", shot.string(), "--after", "0.1"});
     EXPECT_EQ(ok.code, 0) << ok.err;
     EXPECT_GT(fs::file_size(shot), 4096u);
+}
+
+TEST_F(OutputFiles, AReplayOrTraceOnAFullDiskIsAnErrorAndLeavesNoCutFile) {
+    for (const char* option : {"--record", "--trace"}) {
+        SCOPED_TRACE(option);
+        const fs::path file = dir / "out";
+        const Ended r = run_game(dir, {"--headless", "--seconds", "20", option, file.string()}, 256);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("could not write"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(file));
+        const Ended ok = run_game(dir, {"--headless", "--seconds", "20", option, file.string()});
+        EXPECT_EQ(ok.code, 0) << ok.err;
+        EXPECT_GT(fs::file_size(file), 256u);
+        fs::remove(file);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/sim/Bot.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Trace.h"
+#include "runtime/config/OutputFile.h"
 
 extern char** environ;
 
@@ -139,10 +140,13 @@ int run_batch(const HeadlessOptions& opt) {
         return bad_input("--seconds must be more than 0 and at most 86400");
     if (!make_bot(opt.bot, 1)) return bad_input("no bot named \"" + opt.bot + "\" (--bot list names them)");
     if (opt.jobs < 0 || opt.jobs > 256) return bad_input("--jobs must be from 1 to 256");
-    std::ofstream trace;
+    // Only a regular file or a new one, opened without waiting (see OutputFile.h).
+    OutputFile trace_out;
+    OutputFileBuf trace_buf(trace_out);
+    std::ostream trace(&trace_buf);
     if (!opt.trace.empty()) {
-        trace.open(opt.trace, std::ios::binary | std::ios::trunc);
-        if (!trace) return bad_input("cannot write the trace file " + opt.trace);
+        if (std::string why = trace_out.open(opt.trace); !why.empty())
+            return bad_input("cannot write the trace file " + opt.trace + " (" + why + ")");
         Trace::header(trace);
     }
     std::error_code ec;
@@ -183,7 +187,7 @@ int run_batch(const HeadlessOptions& opt) {
         for (; printed < count && done[printed]; ++printed) {
             if (!results[printed]) continue;
             if (!opt.json) std::printf("%s\n", results[printed]->dump().c_str());
-            if (trace.is_open() && !children[printed].trace.empty()) {
+            if (trace_out.is_open() && !children[printed].trace.empty()) {
                 std::ifstream part(children[printed].trace, std::ios::binary);
                 std::string line;
                 std::getline(part, line);  // each run's own header
@@ -202,7 +206,7 @@ int run_batch(const HeadlessOptions& opt) {
             const std::string stem = "seed-" + std::to_string(c.seed);
             c.out = scratch.path / (stem + ".json");
             c.err = scratch.path / (stem + ".err");
-            if (trace.is_open()) c.trace = scratch.path / (stem + ".csv");
+            if (trace_out.is_open()) c.trace = scratch.path / (stem + ".csv");
             if (spawn(exe, opt, c)) running[c.pid] = next;
             else finish(next, false);
             ++next;
@@ -217,9 +221,10 @@ int run_batch(const HeadlessOptions& opt) {
         running.erase(it);
         finish(i, WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    if (trace.is_open()) {
-        trace.close();
-        if (!trace) return bad_input("could not write the trace file " + opt.trace);
+    if (trace_out.is_open()) {
+        trace.flush();
+        if (std::string why = trace_out.finish(); !why.empty())
+            return bad_input("could not write the trace file " + opt.trace + " (" + why + ")");
     }
     if (opt.json) {
         nlohmann::ordered_json j;

@@ -1,9 +1,11 @@
 #include "app/sim/Verify.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
+#include "app/sim/Daily.h"
 #include "app/sim/Player.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
@@ -84,6 +86,12 @@ std::string judge_replay(const StoredReplay& stored, const std::string& config_p
         why = "the replay is unreadable (" + err + ")";
         return "rejected";
     }
+    // A daily result claims its day's seed, on a day that has come.
+    if (stored.board == "daily")
+        if (std::string fault = daily_claim_fault(stored.day, run.seed, utc_day(std::time(nullptr))); !fault.empty()) {
+            why = "a daily result, but " + fault;
+            return "rejected";
+        }
     std::string err;
     const auto end = rerun_to_report(run, config_path, err);
     if (!end) {
@@ -116,13 +124,18 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
     }
     LocalGameServices services(store.handle(), "", "");
     int good = 0, bad = 0;
-    for (const StoredReplay& r : services.replays()) {
-        std::string why;
-        const std::string verdict = judge_replay(r, config_path, why);
-        services.set_verdict(r.id, verdict);
+    // One replay in memory at a time, none over the size a replay file may have.
+    for (const std::int64_t id : services.replay_ids()) {
+        bool too_large = false;
+        const std::optional<StoredReplay> r = services.replay(id, kMaxReplayBytes, too_large);
+        if (!r && !too_large) continue;  // gone since the list was read
+        std::string why = "the replay is larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
+        const std::string verdict = r ? judge_replay(*r, config_path, why) : "rejected";
+        services.set_verdict(id, verdict);
         (verdict == "verified" ? good : bad) += 1;
-        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict.c_str(), static_cast<long long>(r.score),
-                    r.board.c_str(), static_cast<long long>(r.id), why.c_str());
+        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict.c_str(),
+                    static_cast<long long>(r ? r->score : 0), r ? r->board.c_str() : "a", static_cast<long long>(id),
+                    why.c_str());
     }
     std::printf("%d verified, %d not\n", good, bad);
     return bad ? 1 : 0;
