@@ -1,7 +1,8 @@
 // A stored medal field, laid and played: any bytes as the record's text either are refused
 // with one printable line, or are a field inside the stage's limits that the physics lays on
 // the very pusher field of the stage (turned as the stage turns it) and steps for half a
-// second without a fault, every body staying a finite number.
+// second without a fault, within the step's bound of contacts, every body staying a finite
+// number.
 
 #include <cmath>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "field/FieldSnapshot.h"
 #include "fuzz/Expect.h"
 #include "runtime/physics/OdePhysics.h"
+#include "runtime/physics/StepBounds.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "scenes/PusherField.h"
 
@@ -52,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (FieldPiece& p : coins) p.prize = 0;
         lay_field(coins, coin, {});
     });
-    for (int f = 0; f < kFrames; ++f) engine.step_frame();
+    for (int f = 0; f < kFrames; ++f) {
+        engine.step_frame();
+        fuzz::expect(physics.stats().contacts <= kMaxStepContacts, "a step within its bound of contacts");
+    }
     for (Object o : engine.world().find_tagged("COIN")) fuzz::expect(finite(o.position()), "every coin stays finite");
     return 0;
 }
