@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SqliteStore store = SqliteStore::open(file, StoreOpenOptions{.read_only = true});
         store.get("Coins", 100);
         store.has("item1");
-        const auto field = FieldSnapshotStore(store.handle()).load_field();
+        const auto field = FieldSnapshotStore(store.database()).load_field();
         fuzz::expect(!field || field->body.size() <= FieldSnapshotStore::kMaxFieldBytes, "a field record within its cap");
     }
     fuzz::expect(folder_holds_only(dir, file, data, size), "a read-only open changes nothing on disk");
     {
         SqliteStore store = SqliteStore::open(file);
-        FieldSnapshotStore(store.handle()).load_field();  // may set a record aside, never loses it
+        FieldSnapshotStore(store.database()).load_field();  // may set a record aside, never loses it
         store.get("Coins", 100);
         store.set("Coins", 4321);
         // What is set is kept, or the store says it could not be (the player sees a notice).

@@ -38,7 +38,7 @@ void save_with(const fs::path& dir, const StoredField& record) {
     SqliteStore store = SqliteStore::open(dir / "progress.db");
     ASSERT_TRUE(store.persistent());
     store.set("Coins", 321);
-    FieldSnapshotStore(store.handle()).save_field(record);
+    FieldSnapshotStore(store.database()).save_field(record);
 }
 
 // A save whose record is `bytes` long: lines of a coin, then zeros, written in place (the
@@ -143,7 +143,7 @@ TEST(FieldRecord, AHugeRecordIsSetAsideWholeWithoutBeingHeldInMemory) {
         bool refused = false;
         {
             SqliteStore store = SqliteStore::open(dir / "progress.db");
-            FieldSnapshotStore fields(store.handle());
+            FieldSnapshotStore fields(store.database());
             std::fclose(stderr);  // its one line is the other tests' matter
             refused = !fields.load_field().has_value() && !fields.load_field().has_value();
         }

@@ -58,7 +58,7 @@ TEST(RankingPanel, EveryNameAndScoreFitsItsPlaceOnOneLine) {
     };
     std::vector<std::unique_ptr<LocalGameServices>> players;
     for (const Row& r : rows) {
-        players.push_back(std::make_unique<LocalGameServices>(store.handle(), r.player, "sufia.time"));
+        players.push_back(std::make_unique<LocalGameServices>(store.database(), r.player, "sufia.time"));
         LocalGameServices& p = *players.back();
         p.initialise({});
         p.activate();
@@ -69,6 +69,7 @@ TEST(RankingPanel, EveryNameAndScoreFitsItsPlaceOnOneLine) {
     engine.set_game_services(players.front().get());
     players.front()->show_leaderboard();
     LeaderboardOverlay overlay(engine);
+    overlay.set_services(players.front().get());
     overlay.entries();
     ASSERT_EQ(players.front()->screen_rows().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -22,16 +22,9 @@
 namespace sufia::sim {
 namespace {
 
-struct Db {
-    sqlite3* db = nullptr;
-    Db() { sqlite3_open(":memory:", &db); }
-    ~Db() { sqlite3_close(db); }
-};
-
 TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
-    Db d;
     std::int64_t now = 1000;
-    LocalGameServices s(d.db, "ana", "board", [&now] { return now++; });
+    LocalGameServices s(Database::memory(), "ana", "board", [&now] { return now++; });
     s.initialise({});
     s.activate();
     s.sign_in({});
@@ -118,7 +111,7 @@ TEST(ScoreReplays, ADailyResultMustPlayTheSeedOfItsOwnDayAndThatDayMustHaveCome)
     write_replay(text, plain);
     {
         SqliteStore store = SqliteStore::open(dir / "progress.db");
-        LocalGameServices s(store.handle(), "ana", "sufia.time_stage");
+        LocalGameServices s(store.database(), "ana", "sufia.time_stage");
         s.initialise({});
         s.activate();
         s.sign_in({});
@@ -139,7 +132,7 @@ TEST(ScoreReplays, ADailyResultMustPlayTheSeedOfItsOwnDayAndThatDayMustHaveCome)
     EXPECT_NE(out.find("larger than 32 MiB"), std::string::npos) << out;
     EXPECT_NE(out.find("0 verified, 3 not"), std::string::npos) << out;
     SqliteStore store = SqliteStore::open(dir / "progress.db");
-    LocalGameServices s(store.handle(), "", "");
+    LocalGameServices s(store.database(), "", "");
     for (const std::int64_t id : s.replay_ids()) {
         bool too_large = false;
         const auto r = s.replay(id, std::size_t{1} << 40, too_large);
@@ -161,17 +154,19 @@ TEST(ScoreReplays, TheDailySeedComesFromTheUtcDate) {
 TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
     Replay run = new_run("time", 17, 600);
     nlohmann::ordered_json summary;
-    ASSERT_EQ(play_by_bot(run, "sensible", summary), "");
+    ASSERT_EQ(play_by_bot(run, "sensible", summary), std::nullopt);
     ASSERT_TRUE(summary["reported_hash"].is_string());  // the state when the score was reported
 
     std::ostringstream text;
     write_replay(text, run);
     StoredReplay real{1, "time", summary["time_score"].get<std::int64_t>(), kRulesVersion, text.str(),
                       summary["reported_hash"].get<std::string>(), "unchecked", ""};
-    std::string why;
-    EXPECT_EQ(judge_replay(real, "/nonexistent-settings-file-for-tests", why), "verified") << why;
+    const Judgement verified = judge_replay(real, "/nonexistent-settings-file-for-tests");
+    EXPECT_EQ(verified.verdict, Verdict::Verified) << verified.why;
+    EXPECT_EQ(verified.score, real.score);
+    EXPECT_EQ(verified.state_hash, real.state_hash);
 
-    struct Case { const char* name; StoredReplay r; const char* want; };
+    struct Case { const char* name; StoredReplay r; Verdict want; };
     StoredReplay edited = real, corrupt = real, other = real;
     Replay changed = run;
     changed.inputs.erase(changed.inputs.begin(), changed.inputs.begin() + changed.inputs.size() / 2);
@@ -181,11 +176,15 @@ TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
     corrupt.replay = real.replay.substr(0, real.replay.size() / 2);
     other.rules_version = kRulesVersion + 1;
     const Case cases[] = {
-        {"half its moves gone", edited, "rejected"},
-        {"a truncated replay", corrupt, "rejected"},
-        {"another rules version", other, "other-rules"},
+        {"half its moves gone", edited, Verdict::Rejected},
+        {"a truncated replay", corrupt, Verdict::Rejected},
+        {"another rules version", other, Verdict::OtherRules},
     };
-    for (const Case& c : cases) EXPECT_EQ(judge_replay(c.r, "/nonexistent-settings-file-for-tests", why), c.want) << c.name;
+    for (const Case& c : cases) {
+        const Judgement j = judge_replay(c.r, "/nonexistent-settings-file-for-tests");
+        EXPECT_EQ(j.verdict, c.want) << c.name << ": " << j.why;
+        EXPECT_STREQ(verdict_text(j.verdict), c.want == Verdict::Rejected ? "rejected" : "other-rules") << c.name;
+    }
 }
 
 }  // namespace

@@ -6,27 +6,20 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/store/Blob.h"
 #include "runtime/store/Statement.h"
 
 namespace sufia {
 
 namespace {
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(const Database& db, const char* sql) { return db.exec(sql); }
 
-// The record's body as SQLite holds it, opened for reading in pieces: its size is known
-// without reading it. (slot is the table's rowid.)
-struct Body {
-    sqlite3_blob* blob = nullptr;
-    Body(sqlite3* db, const char* table, sqlite3_int64 row, int write, const char* column = "body") {
-        if (sqlite3_blob_open(db, "main", table, column, row, write, &blob) != SQLITE_OK) {
-            sqlite3_blob_close(blob);
-            blob = nullptr;
-        }
-    }
-    ~Body() { sqlite3_blob_close(blob); }
-    Body(const Body&) = delete;
-    Body& operator=(const Body&) = delete;
-    sqlite3_int64 size() const { return blob ? sqlite3_blob_bytes(blob) : -1; }
+// The record's body as SQLite holds it, opened for reading or writing in pieces: its size is
+// known without reading it. (slot is the table's rowid.)
+struct Body : Blob {
+    Body(const Database& db, const char* table, std::int64_t row, bool write, const char* column = "body")
+        : Blob(db, table, column, row, write) {}
+    std::int64_t size() const { return blob ? bytes() : -1; }
 };
 }  // namespace
 
@@ -58,7 +51,7 @@ bool FieldSnapshotStore::has_oversize_column() {
 
 std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
     // A read-only save (a headless run's) keeps it where it is; the run lays the pile all the same.
-    if (sqlite3_db_readonly(db_, "main") != 0) {
+    if (db_.read_only()) {
         std::fprintf(stderr, "sufia: the saved field %s; the run lays a fresh pile\n", why.c_str());
         return std::nullopt;
     }
@@ -82,13 +75,13 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
             return refuse("stopped the game when it was last laid");
     }
     // The size first, from the record's header: a huge record is never read into memory.
-    const Body body(db_, "saved_field", 1, 0);
-    if (body.size() > static_cast<sqlite3_int64>(kMaxFieldBytes))
+    const Body body(db_, "saved_field", 1, false);
+    if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes))
         return refuse("is too large (" + std::to_string(body.size()) + " bytes, at most " +
                       std::to_string(kMaxFieldBytes) + ")");
     if (body.size() >= 0) {
         f.body.resize(static_cast<std::size_t>(body.size()));
-        if (sqlite3_blob_read(body.blob, f.body.data(), static_cast<int>(f.body.size()), 0) != SQLITE_OK)
+        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0))
             return refuse("cannot be read");
         return f;
     }
@@ -111,7 +104,7 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
                 return;
         }
         std::fprintf(stderr, "sufia: the field cannot be saved (%s); it is kept for this run only\n",
-                     sqlite3_errmsg(db_));
+                     db_.error());
         in_memory_ = true;
     }
     memory_ = f;
@@ -120,8 +113,8 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
 // The record's row goes to the set-aside table as it is. A body over the size cap is copied
 // in blocks into the oversize column, so a record of any size costs a block of memory.
 bool FieldSnapshotStore::move_aside() {
-    const sqlite3_int64 size = Body(db_, "saved_field", 1, 0).size();
-    if (size <= static_cast<sqlite3_int64>(kMaxFieldBytes))
+    const std::int64_t size = Body(db_, "saved_field", 1, false).size();
+    if (size <= static_cast<std::int64_t>(kMaxFieldBytes))
         return exec(db_,
                     "INSERT INTO saved_field_aside (version, body, set_aside_at)"
                     " SELECT version, body, strftime('%s', 'now') FROM saved_field");
@@ -134,14 +127,13 @@ bool FieldSnapshotStore::move_aside() {
     if (!ins.st || sqlite3_bind_value(ins.st, 1, sqlite3_column_value(version.st, 0)) != SQLITE_OK ||
         sqlite3_bind_int64(ins.st, 2, size) != SQLITE_OK || sqlite3_step(ins.st) != SQLITE_DONE)
         return false;
-    const Body from(db_, "saved_field", 1, 0),
-        to(db_, "saved_field_aside", sqlite3_last_insert_rowid(db_), 1, "oversize_body");
+    const Body from(db_, "saved_field", 1, false),
+        to(db_, "saved_field_aside", db_.last_insert_id(), true, "oversize_body");
     if (!from.blob || !to.blob) return false;
     std::string block(1 << 16, '\0');
-    for (sqlite3_int64 at = 0; at < size;) {
-        const int n = static_cast<int>(std::min<sqlite3_int64>(size - at, static_cast<sqlite3_int64>(block.size())));
-        if (sqlite3_blob_read(from.blob, block.data(), n, static_cast<int>(at)) != SQLITE_OK ||
-            sqlite3_blob_write(to.blob, block.data(), n, static_cast<int>(at)) != SQLITE_OK)
+    for (std::int64_t at = 0; at < size;) {
+        const int n = static_cast<int>(std::min<std::int64_t>(size - at, static_cast<std::int64_t>(block.size())));
+        if (!from.read(block.data(), n, static_cast<int>(at)) || !to.write(block.data(), n, static_cast<int>(at)))
             return false;
         at += n;
     }
@@ -159,7 +151,7 @@ void FieldSnapshotStore::set_field_aside() {
         exec(db_, "ROLLBACK");
     }
     // Could not move it: from now on this run keeps its own field in memory, the file's stays.
-    std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", sqlite3_errmsg(db_));
+    std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", db_.error());
     in_memory_ = true;
     memory_.reset();
 }

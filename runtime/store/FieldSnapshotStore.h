@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/FieldStore.h"
-
-struct sqlite3;
+#include "runtime/store/Database.h"
 
 namespace sufia {
 
@@ -24,7 +24,8 @@ public:
     // A field of the most pieces the game lays takes about 150 kB.
     static constexpr std::size_t kMaxFieldBytes = 1 << 20;
 
-    explicit FieldSnapshotStore(sqlite3* db) : db_(db) {}
+    // db: the saved-progress database (SqliteStore::database()); empty keeps the field in memory.
+    explicit FieldSnapshotStore(Database db) : db_(std::move(db)) {}
 
     std::optional<StoredField> load_field() override;
     void save_field(const StoredField& f) override;
@@ -36,7 +37,7 @@ private:
     bool has_oversize_column();
     bool move_aside();
     std::optional<StoredField> refuse(const std::string& why);
-    sqlite3* db_;
+    Database db_;
     bool in_memory_ = false;  // a write failed: memory_ is the record from now on
     std::optional<StoredField> memory_;
 };
