@@ -223,10 +223,15 @@ bool WindowHost::take_screenshot() {
         }
     }
     save_progress();
-    if (stop_requested()) return false;
+    if (stop_requested()) {
+        if (options_.screenshot_file) options_.screenshot_file->discard();  // no picture was taken
+        return false;
+    }
     input_.refresh();
     const FramePixels f = capture();
-    if (const std::string why = write_png(options_.screenshot, f); why.empty()) {
+    const std::string why = options_.screenshot_file ? write_png(*options_.screenshot_file, f)
+                                                     : write_png(options_.screenshot, f);
+    if (why.empty()) {
         std::printf("sufia: screenshot of %.2f s in %s (%d x %d)\n", static_cast<double>(engine_.now_us()) / 1e6,
                     options_.screenshot.c_str(), f.width, f.height);
     } else {
@@ -309,6 +314,14 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     }
     WindowHostOptions wopt;
     wopt.screenshot = opt.screenshot;
+    if (!opt.screenshot.empty()) {
+        // The file first: one that cannot be written is said before a second is simulated.
+        wopt.screenshot_file = std::make_shared<OutputFile>();
+        if (const std::string why = wopt.screenshot_file->open(opt.screenshot); !why.empty()) {
+            std::fprintf(stderr, "sufia: could not write the screenshot %s (%s)\n", opt.screenshot.c_str(), why.c_str());
+            return 1;
+        }
+    }
     wopt.after = opt.after;
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     wopt.muted = muted;
@@ -316,10 +329,12 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.adverts = &session.adverts();
     wopt.leaderboard = &session.game_services();
     std::string error;
+    const std::shared_ptr<OutputFile> shot = wopt.screenshot_file;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {
         std::fprintf(stderr, "sufia: cannot open a window (%s); run with --headless to play without one\n",
                      error.c_str());
+        if (shot) shot->discard();
         return 1;
     }
     engine.load_now(stage);

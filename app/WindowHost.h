@@ -26,6 +26,7 @@
 #include "app/StoreNotice.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
+#include "runtime/config/OutputFile.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Window.h"
@@ -40,6 +41,9 @@ struct WindowHostOptions {
     // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
     // simulation then runs as fast as it can, not in real time.
     std::string screenshot;
+    // = none: the screenshot's file is opened when it is written. Else the file, opened (and
+    // so checked) before the run: what cannot take it is refused before any simulation.
+    std::shared_ptr<OutputFile> screenshot_file;
     double after = 0;               // = 0; seconds
     bool fixed_steps = false;       // = false; true: one engine frame per displayed frame (tests)
     std::function<void()> on_back;  // = none: the scene's BackKey, else the window closes

@@ -105,7 +105,8 @@ TEST_F(OutputFiles, WhatIsNotARegularFileIsRefusedAtOnceAndLeftAsItWas) {
         std::vector<std::string> args;  // the file goes last
         const char* says;
     } const options[] = {
-        {"--screenshot", {"--stage", "WindowDemo", "--after", "0.1", "--screenshot"}, "could not write the screenshot"},
+        // A day's simulation first, were the file not checked before it.
+        {"--screenshot", {"--stage", "WindowDemo", "--after", "86400", "--screenshot"}, "could not write the screenshot"},
         {"--record", {"--headless", "--seconds", "1", "--record"}, "cannot write the replay file"},
         {"--trace", {"--headless", "--seconds", "1", "--trace"}, "cannot write the trace file"},
     };
@@ -120,6 +121,7 @@ TEST_F(OutputFiles, WhatIsNotARegularFileIsRefusedAtOnceAndLeftAsItWas) {
             EXPECT_LT(r.code, 128) << "ended by a signal";
             EXPECT_EQ(lines(r.err), 1) << r.err;
             EXPECT_NE(r.err.find(o.says), std::string::npos) << r.err;
+            EXPECT_LT(r.seconds, 20.0) << "refused at once";
             EXPECT_EQ(fs::symlink_status(c.file).type(), before);
         }
     char byte;

@@ -73,6 +73,11 @@ std::string OutputFile::finish() {
     return failure_;
 }
 
+void OutputFile::discard() {
+    if (failure_.empty()) failure_ = "given up";
+    finish();
+}
+
 OutputFileBuf::int_type OutputFileBuf::overflow(int_type c) {
     if (sync() != 0) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {

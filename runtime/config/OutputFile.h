@@ -27,6 +27,8 @@ public:
     bool write(const void* data, std::size_t n);
     // Closes: "" when every byte is on its way to the disk, else the first failure.
     std::string finish();
+    // Closes without finishing: a file this made is removed again (the work was given up).
+    void discard();
 
 private:
     int fd_ = -1;

@@ -57,9 +57,16 @@ FramePixels Renderer::read_back(Size drawable) const {
 }
 
 std::string write_png(const std::string& file, const FramePixels& frame) {
-    if (frame.width <= 0 || frame.height <= 0) return "no picture";
     OutputFile out;
     if (std::string why = out.open(file); !why.empty()) return why;
+    return write_png(out, frame);
+}
+
+std::string write_png(OutputFile& out, const FramePixels& frame) {
+    if (frame.width <= 0 || frame.height <= 0) {
+        out.discard();
+        return "no picture";
+    }
     // stb hands the encoded picture over in pieces; each is checked.
     const int encoded = stbi_write_png_to_func(
         [](void* to, void* data, int size) { static_cast<OutputFile*>(to)->write(data, static_cast<std::size_t>(size)); },
