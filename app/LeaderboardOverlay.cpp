@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/TextFit.h"
+
 namespace sufia {
 
 namespace {
@@ -39,10 +41,16 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
         stripes_[static_cast<std::size_t>(i)].rect = {70, y, 580, 56};
         stripes_[static_cast<std::size_t>(i)].tint = i % 2 ? Color{1, 1, 1, 0.04f} : Color{1, 1, 1, 0.1f};
         const Color c = i == 0 ? kGold : Color{0.92f, 0.93f, 1, 1};
-        words(ranks_[static_cast<std::size_t>(i)], {80, y, 70, 56}, 30, c, TextAlign::Right);
-        words(names_[static_cast<std::size_t>(i)], {175, y, 300, 56}, 28, c, TextAlign::Left);
-        words(scores_[static_cast<std::size_t>(i)], {470, y, 165, 56}, 30, c, TextAlign::Right);
+        words(ranks_[static_cast<std::size_t>(i)], {80, y, 70, 56}, kRankSize, c, TextAlign::Right);
+        words(names_[static_cast<std::size_t>(i)], {165, y, 290, 56}, kNameSize, c, TextAlign::Left);
+        words(scores_[static_cast<std::size_t>(i)], {465, y, 175, 56}, kScoreSize, c, TextAlign::Right);
     }
+}
+
+void LeaderboardOverlay::set_fitted(UiText& t, const std::string& text, float size, float least) {
+    const FittedLine line = fit_line(text, t.rect.w, size, size * least);
+    t.text = line.text;
+    t.size = line.size;
 }
 
 bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
@@ -67,10 +75,16 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
     const auto& rows = s->screen_rows();
     if (rows.empty()) text(empty_);
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kRows); ++i) {
-        ranks_[i].text = std::to_string(rows[i].rank) + ".";
+        // Each on one line in its own place: a long name or a huge score is set smaller, and a
+        // name that still does not fit is cut (its tick kept).
+        set_fitted(ranks_[i], std::to_string(rows[i].rank) + ".", kRankSize, kLeast);
+        set_fitted(scores_[i], std::to_string(rows[i].score), kScoreSize, kLeastScore);
         // A tick: the score's replay re-ran to it (sufia --verify).
-        names_[i].text = rows[i].verified ? rows[i].player + " \u2713" : rows[i].player;
-        scores_[i].text = std::to_string(rows[i].score);
+        const std::string tick = rows[i].verified ? " \u2713" : "";
+        const float name_room = names_[i].rect.w - line_width(tick, kNameSize);
+        const FittedLine name = fit_line(rows[i].player, name_room, kNameSize, kNameSize * kLeast);
+        names_[i].text = name.text + tick;
+        names_[i].size = name.size;
         image(stripes_[i]);
         text(ranks_[i]);
         text(names_[i]);

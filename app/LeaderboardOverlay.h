@@ -27,7 +27,15 @@ public:
     static constexpr int kRows = 10;
     static constexpr Rect kClose{230, 150, 260, 96};
 
+    static constexpr float kRankSize = 30, kNameSize = 28, kScoreSize = 30;
+    // Text is set no smaller than this share of its size; a score, smaller still, so that any
+    // 64-bit score shows whole.
+    static constexpr float kLeast = 0.6f, kLeastScore = 0.4f;
+    const std::vector<UiText>& names() const { return names_; }
+    const std::vector<UiText>& scores() const { return scores_; }
+
 private:
+    static void set_fitted(UiText& t, const std::string& text, float size, float least);
     LocalGameServices* services_ = nullptr;
     UiImage shade_, board_, trophy_, close_;
     UiText title_, empty_, close_words_;

@@ -25,9 +25,6 @@ namespace {
 constexpr std::int64_t kMaxCatchUpUs = 100'000;
 constexpr int kMaxStepsPerFrame = 15;
 
-volatile std::sig_atomic_t g_stop = 0;
-extern "C" void on_stop_signal(int) { g_stop = 1; }
-
 // The menu's pictures first (the player reaches the menu first), then the stage's.
 std::vector<std::string> warm_picture_names() {
     std::vector<std::string> names = art::menu_names();
@@ -42,16 +39,6 @@ float stored_volume(IntStore* store, const char* key, float fallback) {
     return static_cast<float>(std::clamp(store->get(key), 0, 100)) / 100.f;
 }
 }  // namespace
-
-void install_stop_signals() {
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-
-bool stop_requested() { return g_stop != 0; }
 
 void WindowHost::save_progress() {
     for (Object o : engine_.world().objects())
@@ -236,14 +223,19 @@ bool WindowHost::take_screenshot() {
         }
     }
     save_progress();
-    if (stop_requested()) return false;
+    if (stop_requested()) {
+        if (options_.screenshot_file) options_.screenshot_file->discard();  // no picture was taken
+        return false;
+    }
     input_.refresh();
     const FramePixels f = capture();
-    if (write_png(options_.screenshot, f)) {
+    const std::string why = options_.screenshot_file ? write_png(*options_.screenshot_file, f)
+                                                     : write_png(options_.screenshot, f);
+    if (why.empty()) {
         std::printf("sufia: screenshot of %.2f s in %s (%d x %d)\n", static_cast<double>(engine_.now_us()) / 1e6,
                     options_.screenshot.c_str(), f.width, f.height);
     } else {
-        std::fprintf(stderr, "sufia: could not write the screenshot %s\n", options_.screenshot.c_str());
+        std::fprintf(stderr, "sufia: could not write the screenshot %s (%s)\n", options_.screenshot.c_str(), why.c_str());
         screenshot_result_ = 1;
     }
     return false;
@@ -323,6 +315,14 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     }
     WindowHostOptions wopt;
     wopt.screenshot = opt.screenshot;
+    if (!opt.screenshot.empty()) {
+        // The file first: one that cannot be written is said before a second is simulated.
+        wopt.screenshot_file = std::make_shared<OutputFile>();
+        if (const std::string why = wopt.screenshot_file->open(opt.screenshot); !why.empty()) {
+            std::fprintf(stderr, "sufia: could not write the screenshot %s (%s)\n", opt.screenshot.c_str(), why.c_str());
+            return 1;
+        }
+    }
     wopt.after = opt.after;
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     wopt.muted = muted;
@@ -331,10 +331,12 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.leaderboard = &session.game_services();
     wopt.between_frames = [&session] { session.between_frames(); };
     std::string error;
+    const std::shared_ptr<OutputFile> shot = wopt.screenshot_file;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {
         std::fprintf(stderr, "sufia: cannot open a window (%s); run with --headless to play without one\n",
                      error.c_str());
+        if (shot) shot->discard();
         return 1;
     }
     engine.load_now(stage);

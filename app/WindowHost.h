@@ -26,9 +26,11 @@
 #include "app/StoreNotice.h"
 #include "engine/Engine.h"
 #include "runtime/audio/MixerAudio.h"
+#include "runtime/config/OutputFile.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Window.h"
+#include "runtime/store/StopSignal.h"
 
 namespace sufia {
 
@@ -39,6 +41,9 @@ struct WindowHostOptions {
     // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
     // simulation then runs as fast as it can, not in real time.
     std::string screenshot;
+    // = none: the screenshot's file is opened when it is written. Else the file, opened (and
+    // so checked) before the run: what cannot take it is refused before any simulation.
+    std::shared_ptr<OutputFile> screenshot_file;
     double after = 0;               // = 0; seconds
     bool fixed_steps = false;       // = false; true: one engine frame per displayed frame (tests)
     std::function<void()> on_back;  // = none: the scene's BackKey, else the window closes
@@ -126,9 +131,8 @@ private:
     int frames_in_scene_ = 0;
 };
 
-// SIGTERM and SIGINT from now on only ask every WindowHost to stop after saving.
-void install_stop_signals();
-bool stop_requested();
+// SIGTERM and SIGINT (install_stop_signals, runtime/store/StopSignal.h) ask every
+// WindowHost to stop after saving.
 
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and

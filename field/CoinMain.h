@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "field/FieldSnapshot.h"
 #include "platform/Game.h"
 
 namespace sufia {
@@ -55,6 +56,7 @@ public:
     std::vector<Object> BGM;  // = none; set by the scene: music objects, elements 1..4
     Object SUBERIDAI;         // = none; set by the scene: slide shown during the coin spurt
     bool TimeModes = false;   // = false; set by the scene: time stage, the bank starts at 100
+    FieldLimits fieldLimits;  // set by the scene: the cabinet a stored field must fit in
 
     void on_activate() override;
     void start() override;
@@ -83,6 +85,10 @@ public:
     // transaction and waits for the disk (tens of ms on some), so not more often than this.
     static constexpr std::int64_t kBankSaveGapUs = 500'000;
     void keepBank();
+    // A stored field laid at entry is on trial for its first seconds of play (FieldStore's
+    // mark_laying): long enough for a pile the physics cannot take to show.
+    static constexpr std::int64_t kLayTrialUs = 2'000'000;
+    void endLayTrial();
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();
     // The stage is being left for good: saveStage, then nothing more is written, so that a
@@ -97,6 +103,7 @@ private:
     std::int64_t savedAt_ = 0;
     bool left_ = false;
     bool fieldLaid_ = false;
+    std::int64_t trialEndsAt_ = -1;  // when the laid field's trial ends; -1: none on trial
 };
 
 }  // namespace sufia

@@ -21,16 +21,24 @@ void CoinMain::layStoredField() {
     const std::optional<StoredField> record = store->load_field();
     if (!record) return;
     std::string why;
-    const auto pieces = decode_field(*record, why);
+    const auto pieces = decode_field(*record, why, fieldLimits);
     if (!pieces) {
         std::fprintf(stderr, "sufia: the saved field cannot be read (%s); it is set aside and a fresh pile laid\n",
                      why.c_str());
         store->set_field_aside();
         return;
     }
+    store->mark_laying(true);
+    trialEndsAt_ = now_micros() + kLayTrialUs;
     for (Object c : find_all_with_tag("COIN")) destroy(c);
     const SufiaData* b = board();
     lay_field(*pieces, Coins, b ? b->items : std::vector<Object>{});
+}
+
+void CoinMain::endLayTrial() {
+    if (trialEndsAt_ < 0 || now_micros() < trialEndsAt_) return;
+    trialEndsAt_ = -1;
+    if (FieldStore* store = stored_field()) store->mark_laying(false);
 }
 
 void CoinMain::keepBank() {
@@ -53,6 +61,11 @@ void CoinMain::saveStage() {
 void CoinMain::leaveStage() {
     saveStage();
     left_ = true;
+    // Left by the player's own hand: the field laid at entry has not stopped the game.
+    if (trialEndsAt_ >= 0) {
+        trialEndsAt_ = -1;
+        if (FieldStore* store = stored_field()) store->mark_laying(false);
+    }
 }
 
 }  // namespace sufia

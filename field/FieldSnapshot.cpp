@@ -1,5 +1,6 @@
 #include "field/FieldSnapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 namespace sufia {
 
 namespace {
-
-constexpr float kReach = 1000.f;  // no piece of a real field is this far from the centre
 
 void put(std::string& out, float v) {
     char buf[32];
@@ -56,10 +55,46 @@ bool pose(const std::vector<std::string_view>& w, std::size_t at, FieldPiece& pi
         if (!number(w[at + static_cast<std::size_t>(k)], v[k]) || !std::isfinite(v[k])) return false;
     piece.position = {v[0], v[1], v[2]};
     piece.rotation = {v[3], v[4], v[5], v[6]};
-    for (float c : {v[0], v[1], v[2]})
-        if (std::abs(c) > kReach) return false;
     const float norm = v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6];
     return std::abs(norm - 1.f) < 1e-3f;
+}
+
+bool inside(const Vec3& p, const FieldLimits& l) {
+    return p.x >= l.min.x && p.x <= l.max.x && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z && p.z <= l.max.z;
+}
+
+float distance_sq(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// "" when no two pieces lie inside each other (see FieldLimits), else which do. Pieces are
+// swept in order along x, so each is compared with its neighbours within a coin's width only.
+std::string crowded(const std::vector<FieldPiece>& pieces, const FieldLimits& l) {
+    const float near = l.coin_diameter, near_sq = near * near;
+    const float close = 0.25f * l.coin_height, close_sq = close * close;
+    constexpr float kPi = 3.14159265f;
+    const float room = 4.f / 3.f * kPi * std::pow(1.5f * l.coin_diameter, 3.f);
+    const float coin = kPi * 0.25f * l.coin_diameter * l.coin_diameter * l.coin_height;
+    const auto most = static_cast<std::size_t>(room / coin);
+    std::vector<std::size_t> order(pieces.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return pieces[a].position.x < pieces[b].position.x; });
+    std::vector<std::size_t> neighbours(pieces.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Vec3& a = pieces[order[i]].position;
+        for (std::size_t j = i + 1; j < order.size() && pieces[order[j]].position.x - a.x < near; ++j) {
+            const float d = distance_sq(a, pieces[order[j]].position);
+            if (d < close_sq)
+                return "pieces " + std::to_string(std::min(order[i], order[j]) + 1) + " and " +
+                       std::to_string(std::max(order[i], order[j]) + 1) + " lie inside each other";
+            if (d < near_sq && (++neighbours[order[i]] > most || ++neighbours[order[j]] > most))
+                return "more pieces are heaped round piece " +
+                       std::to_string((neighbours[order[i]] > most ? order[i] : order[j]) + 1) + " than fit there";
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -82,7 +117,8 @@ StoredField encode_field(const std::vector<FieldPiece>& pieces) {
     return f;
 }
 
-std::optional<std::vector<FieldPiece>> decode_field(const StoredField& record, std::string& why) {
+std::optional<std::vector<FieldPiece>> decode_field(const StoredField& record, std::string& why,
+                                                    const FieldLimits& limits) {
     if (record.version != kFieldFormat) {
         why = "its format " + std::to_string(record.version) + " is not " + std::to_string(kFieldFormat);
         return std::nullopt;
@@ -111,11 +147,19 @@ std::optional<std::vector<FieldPiece>> decode_field(const StoredField& record, s
             why = "line " + std::to_string(line_no) + " is not a coin or prize piece";
             return std::nullopt;
         }
+        if (!inside(piece.position, limits)) {
+            why = "line " + std::to_string(line_no) + " is a piece outside the cabinet";
+            return std::nullopt;
+        }
         if (out.size() == kMaxFieldPieces) {
             why = "it holds more than " + std::to_string(kMaxFieldPieces) + " pieces";
             return std::nullopt;
         }
         out.push_back(piece);
+    }
+    if (std::string heap = crowded(out, limits); !heap.empty()) {
+        why = heap;
+        return std::nullopt;
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // Opening a save file: any bytes in progress.db give a store that keeps what is set in it
 // (on disk, or in memory for this run), a file that was there is never lost, and a
-// read-only open leaves the folder exactly as it was.
+// read-only open leaves the folder exactly as it was; the medal field read from it is never
+// over its cap.
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fuzz/Expect.h"
+#include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
 
 using namespace sufia;
@@ -52,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SqliteStore store = SqliteStore::open(file, StoreOpenOptions{.read_only = true});
         store.get("Coins", 100);
         store.has("item1");
+        const auto field = FieldSnapshotStore(store.database()).load_field();
+        fuzz::expect(!field || field->body.size() <= FieldSnapshotStore::kMaxFieldBytes, "a field record within its cap");
     }
     fuzz::expect(folder_holds_only(dir, file, data, size), "a read-only open changes nothing on disk");
     {
         SqliteStore store = SqliteStore::open(file);
+        FieldSnapshotStore(store.database()).load_field();  // may set a record aside, never loses it
         store.get("Coins", 100);
         store.set("Coins", 4321);
         // What is set is kept, or the store says it could not be (the player sees a notice).

@@ -21,6 +21,10 @@ public:
     virtual void save_field(const StoredField& f) = 0;
     // Moves the stored record out of the way (kept, never deleted): the next load finds none.
     virtual void set_field_aside() = 0;
+    // Set while the stored record is being laid and its first seconds played. A record whose
+    // laying never ended (the game died of it) is set aside by the next load, with one line, and
+    // never laid again.
+    virtual void mark_laying(bool laying) = 0;
 };
 
 }  // namespace sufia

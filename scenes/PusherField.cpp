@@ -89,6 +89,17 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     return out;
 }
 
+FieldLimits stage_field_limits(const PusherFieldLayout& l) {
+    const FieldBounds b = pusher_field_cabinet(l);
+    const float margin = 0.5f * l.coin_diameter;
+    FieldLimits out;
+    out.min = {-b.max.x - margin, b.min.y - margin, -b.max.z - margin};
+    out.max = {-b.min.x + margin, b.max.y + margin, -b.min.z + margin};
+    out.coin_diameter = l.coin_diameter;
+    out.coin_height = l.coin_height;
+    return out;
+}
+
 FieldBounds pusher_field_cabinet(const PusherFieldLayout& l) {
     const float outer = 0.5f * l.width + l.side_gap;
     return {{-outer, kTrayY, cabinet_back(l)}, {outer, cabinet_top(l), cabinet_front(l)}};

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "field/FieldSnapshot.h"
 #include "platform/Game.h"
 
 namespace sufia {
@@ -76,6 +77,9 @@ struct FieldBounds {
     Vec3 min, max;
 };
 FieldBounds pusher_field_cabinet(const PusherFieldLayout& layout);
+// What a stored field laid on the stage may be: the cabinet as the stage turns it (half round),
+// with half a coin's margin for a piece caught on a wall's top, and the layout's coins.
+FieldLimits stage_field_limits(const PusherFieldLayout& layout);
 
 // The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.
 float pusher_offset(const PusherFieldLayout& layout, double t);

@@ -236,6 +236,7 @@ CoinMain& field_controller(StageField& f, Object board, bool time_stage, const P
     m.TimeModes = time_stage;
     m.SE1 = sound("coin_tick");
     m.Coins = f.coin;
+    // The payout and spurt markers are the pusher field's own.
     m.BronPoint = f.bronPoint = field.BronPoint;
     m.BronPoint1 = f.bronPoint1 = field.BronPoint1;
     m.BronPoint2 = f.bronPoint2 = field.BronPoint2;
@@ -368,6 +369,8 @@ StageField build_stage_field(Object board, bool time_stage) {
     const PusherFieldLayout layout;
     const PusherField field = lay_pusher_field(f, layout);
     CoinMain& m = field_controller(f, board, time_stage, field);
+    // What a stored field must keep to, from the cabinet (a record outside is set aside).
+    m.fieldLimits = stage_field_limits(layout);
     displays_music_cameras(f, m);
     prizes_and_fever_event(f, m, layout);
     slides(f, m);

@@ -13,6 +13,7 @@
 #include "field/ItemID.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "scenes/PusherField.h"
+#include "tests/support/FieldPiles.h"
 #include "tests/support/StageFixture.h"
 
 namespace sufia::boardtest {
@@ -110,6 +111,76 @@ TEST_F(KeptField, AStoredFieldThatCannotBeReadIsSetAsideWithOneLineAndThePileLai
         EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
         EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
     }
+}
+
+// Piles no cabinet holds (hundreds to thousands of coins at one point, a heap of coins inside
+// each other, a coin outside the cabinet) once crashed the game or took gigabytes at every
+// start: each is set aside with one line and the pile laid. The fullest fields the limits
+// let through are laid as they are.
+TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
+    const std::pair<const char*, StoredField> refused[] = {
+        {"500 coins at one point", piles::at_one_point(500)},
+        {"1,000 coins at one point", piles::at_one_point(1000)},
+        {"2,000 coins at one point", piles::at_one_point(2000)},
+        {"5,000 coins at one point", piles::at_one_point(5000)},
+        {"20,000 coins at one point", piles::at_one_point(20000)},
+        {"a heap of coins inside each other", piles::grid(1000, 0.05f, true)},
+        {"two coins at one point", {kFieldFormat, piles::coin(0, 1, 0) + piles::coin(0.01f, 1, 0)}},
+        {"a coin beyond the front", {kFieldFormat, piles::coin(0, 0.08f, -12.f)}},
+        {"a coin under the tray", {kFieldFormat, piles::coin(0, -5.f, 0)}},
+    };
+    for (const auto& [what, record] : refused) {
+        SCOPED_TRACE(what);
+        fields.save_field(record);
+        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("set aside and a fresh pile laid"), std::string::npos) << err;
+        EXPECT_FALSE(fields.load_field().has_value());
+        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
+    }
+    const std::pair<const char*, StoredField> laid[] = {
+        {"1,500 coins in layers", piles::layers(1500)},
+        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true)},
+    };
+    for (const auto& [what, record] : laid) {
+        SCOPED_TRACE(what);
+        fields.save_field(record);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(coins(), kMaxFieldPieces);
+        engine.advance(0.5);
+        leave();  // within its trial, by the player's hand: the next entry lays its field
+    }
+}
+
+// A field is on trial while it is laid and for its first seconds: a game that dies of it
+// leaves the mark, and the next start sets the field aside instead of dying again.
+TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
+    const StoredField kept = encode_field({{0, {0, 0.08f, 0}, {}}, {0, {1, 0.08f, 0}, {}}});
+    fields.save_field(kept);
+    loadMedal();
+    EXPECT_EQ(coins(), 2u);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
+    engine.advance(static_cast<double>(CoinMain::kLayTrialUs) / 1e6 + 0.1);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
+
+    // The game died within the trial (the mark stays, as a crash would leave it).
+    fields.save_field(kept);
+    fields.mark_laying(true);
+    testing::internal::CaptureStderr();
+    loadMedal();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("stopped the game when it was last laid"), std::string::npos) << err;
+    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0);
+    EXPECT_FALSE(fields.load_field().has_value());
 }
 
 TEST(FieldText, EveryPoseReadsBackToTheSameFloats) {

@@ -115,19 +115,25 @@ TEST_F(SettingsFile, WhatCannotTakeTheSettingIsReportedAndLeftAsItWas) {
     const fs::path fifo = dir / "fifo.toml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directories(dir / "folder.toml");
+    const fs::path kept = dir / "read-only.toml";  // the player's choice: never replaced
+    { std::ofstream(kept) << "[sound]\nmute = false\n"; }
+    ::chmod(kept.c_str(), 0400);
     struct Case {
         const char* what;
         fs::path file;
     };
     for (const Case& c : {Case{"not valid settings", broken}, Case{"a folder in the way", blocker / "sufia.toml"},
                           Case{"a FIFO (never opened, so no hang)", fifo}, Case{"a folder", dir / "folder.toml"},
-                          Case{"no path at all", fs::path{}}}) {
+                          Case{"no path at all", fs::path{}}, Case{"a read-only file", kept}}) {
         SCOPED_TRACE(c.what);
         const std::size_t before = entries();
         EXPECT_NE(save_mute_setting(c.file, true), "");
         EXPECT_EQ(entries(), before) << "something was left in the folder";
     }
     EXPECT_EQ(slurp(broken), "[links\n");
+    EXPECT_EQ(slurp(kept), "[sound]\nmute = false\n");
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms(0400));
+    EXPECT_NE(save_mute_setting(kept, true).find("read-only"), std::string::npos);
 }
 
 }  // namespace

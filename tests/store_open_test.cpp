@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "app/sim/Headless.h"
 #include "engine/Engine.h"
 #include "runtime/store/SqliteStore.h"
+#include "runtime/store/StopSignal.h"
 #include "runtime/store/StoreCheck.h"
 
 namespace sufia {
@@ -275,6 +277,12 @@ TEST_F(StoreOpenTest, AnUnusableSaveIsLeftAsItWasAndTheRunGoesOnInMemory) {
              fs::create_symlink("elsewhere.db", t.file);
          },
          {}, false, "is a link"},
+        {"link in place of the journal",
+         [](auto& t) {
+             good_save(t.file);
+             fs::create_symlink("elsewhere", t.dir / "progress.db-journal");
+         },
+         {}, false, "journal is a link"},
         {"folder writable by others",
          [](auto& t) {
              good_save(t.file);
@@ -371,6 +379,111 @@ TEST_F(StoreOpenTest, AFolderOfAnotherUserIsRefused) {
     EXPECT_FALSE(o.has_coins);
     EXPECT_EQ(lines(err), 1) << err;
     EXPECT_EQ(snapshot(dir), before);
+}
+
+// A home or data folder reached through links (a linked home, a folder on another disk) is
+// the player's like any other: the save opens there and takes writes. Run as "nobody", the
+// way a player meets it.
+TEST_F(StoreOpenTest, ASaveInALinkedFolderIsSavedThere) {
+    const fs::path disk = root / "disk";
+    fs::create_directories(disk / "data");
+    good_save(disk / "data" / "progress.db");
+    fs::create_symlink(disk, root / "home");               // a linked home
+    fs::create_symlink(disk / "data", root / "linked-data");  // a linked data folder
+    for (const fs::path& place : {root / "home" / "data", root / "linked-data"}) {
+        SCOPED_TRACE(place.string());
+        std::string err;
+        const Opened o = open_in_child(place / "progress.db", err, [this] { as_player(root); });
+        EXPECT_EQ(o.kind, static_cast<int>(Kind::saving)) << o.why;
+        EXPECT_EQ(o.coins, 500);
+        EXPECT_TRUE(o.usable);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(pragma(disk / "data" / "progress.db", "SELECT value FROM stored_integers WHERE key = 'probe'"), "41");
+        EXPECT_TRUE(fs::is_symlink(root / "home") && fs::is_symlink(root / "linked-data"));
+    }
+}
+
+// Objects a hostile save can carry that the game never makes: the save is refused at once
+// (none of them runs, so nothing can hang the check), left as it was, and the run plays on
+// in memory from its values. A trigger that recurses without end on every insert once held
+// the game at start-up for good; each opening here dies after 20 s should it hang again.
+TEST_F(StoreOpenTest, ASaveWithObjectsTheGameDoesNotMakeIsRefusedAtOnce) {
+    const char* const endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c";
+    struct Case {
+        const char* name;
+        std::string sql;
+        const char* why;
+    } const cases[] = {
+        {"a trigger on insert", std::string("CREATE TRIGGER t AFTER INSERT ON stored_integers BEGIN ") + endless + "; END",
+         "a trigger"},
+        {"a trigger on update",
+         std::string("CREATE TRIGGER u BEFORE UPDATE ON stored_integers BEGIN ") + endless + "; END", "a trigger"},
+        {"a view", std::string("CREATE VIEW v AS ") + endless, "a view"},
+        {"a table of another program", "CREATE TABLE notes(text)", "a table the game does not make"},
+        {"an index of another program", "CREATE INDEX by_value ON stored_integers(value)",
+         "an index the game does not make"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all);
+        good_save(file);
+        sql(file, c.sql.c_str());
+        const auto before = snapshot(dir);
+        for (const bool read_only : {false, true}) {
+            SCOPED_TRACE(read_only ? "read only" : "the window's opening");
+            std::string err;
+            const auto start = std::chrono::steady_clock::now();
+            const Opened o = open_in_child(file, err, [] { ::alarm(20); },
+                                           {.read_only = read_only, .busy_timeout_ms = 200});
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_EQ(o.kind, static_cast<int>(read_only ? Kind::memory : Kind::fallback));
+            if (!read_only) {
+                EXPECT_NE(std::string(o.why).find(c.why), std::string::npos) << o.why;
+            }
+            EXPECT_EQ(lines(err), 1) << err;
+            EXPECT_NE(err.find(read_only ? "starts from the values it holds" : "will not be saved"), std::string::npos)
+                << err;
+            EXPECT_EQ(o.coins, 500);
+            EXPECT_TRUE(o.usable);
+            EXPECT_EQ(snapshot(dir), before);
+        }
+    }
+}
+
+// The checks are bounded in time, and a stop asked for (SIGTERM, SIGINT) ends them: the file
+// is not read on, left as it was, and the run is told why.
+TEST_F(StoreOpenTest, TheSaveCheckEndsOnItsTimeBudgetAndOnAStopSignal) {
+    good_save(file);
+    sql(file, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+              "INSERT INTO stored_integers SELECT 'k' || x, x FROM c");
+    const auto before = snapshot(dir);
+    struct Case {
+        const char* name;
+        std::function<void()> in_child;
+        int budget_ms;
+        const char* why;
+    } const cases[] = {
+        {"no time to check", {}, 0, "takes too long"},
+        {"asked to stop",
+         [] {
+             install_stop_signals();
+             std::raise(SIGTERM);
+         },
+         kCheckBudgetMs, "asked to stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        const Opened o = open_in_child(file, err, c.in_child, {.busy_timeout_ms = 200, .check_budget_ms = c.budget_ms});
+        EXPECT_EQ(o.kind, static_cast<int>(Kind::fallback));
+        EXPECT_NE(std::string(o.why).find(c.why), std::string::npos) << o.why;
+        EXPECT_FALSE(o.has_coins);
+        EXPECT_TRUE(o.usable);
+        EXPECT_EQ(lines(err), 1) << err;
+        EXPECT_EQ(snapshot(dir), before);
+    }
 }
 
 TEST_F(StoreOpenTest, AZeroLengthFileIsAFreshSave) {

@@ -86,7 +86,7 @@ struct WindowStage : boardtest::StageFixture {
     }
     FramePixels shot(const std::string& file) {
         FramePixels f = host->capture();
-        EXPECT_TRUE(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, f));
+        EXPECT_EQ(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, f), "");
         return f;
     }
     static Rgb at(const FramePixels& f, Vec2 canvas) {

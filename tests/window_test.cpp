@@ -106,7 +106,7 @@ struct Png {
 TEST_F(WindowTest, DemoScreenshotShowsTheBoardWhereItsLayoutPutsItAndAFieldIn3D) {
     frames(5);
     const std::string file = std::string(SUFIA_TEST_OUTPUT_DIR) + "/window_demo.png";
-    ASSERT_TRUE(write_png(file, host->capture()));
+    ASSERT_EQ(write_png(file, host->capture()), "");
     Png png;
     int n = 0;
     png.px = stbi_load(file.c_str(), &png.w, &png.h, &n, 4);

@@ -20,7 +20,7 @@ void BackgroundChecks::next_job() {
     if (idle_ && reports == looked_at_changes_) return;
     looked_at_changes_ = reports;
     idle_ = true;
-    while (auto stored = services_.next_unchecked()) {
+    while (auto stored = services_.next_unchecked(sim::kMaxReplayBytes)) {
         sim::Replay run;
         if (auto early = sim::judge_before_rerun(*stored, run)) {
             services_.set_verdict(stored->id, sim::verdict_text(early->verdict));

@@ -1,10 +1,12 @@
 #include "app/session/Rerun.h"
 
 #include <algorithm>
+#include <ctime>
 #include <sstream>
 
 #include "app/session/GameGlobals.h"
 #include "app/session/Session.h"
+#include "app/sim/Daily.h"
 #include "app/sim/Player.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
@@ -116,6 +118,12 @@ std::optional<Judgement> judge_before_rerun(const StoredReplay& stored, Replay& 
         j.why = "the replay is unreadable (" + err + ")";
         return j;
     }
+    // A daily result claims its day's seed, on a day that has come.
+    if (stored.board == "daily")
+        if (std::string fault = daily_claim_fault(stored.day, run.seed, utc_day(std::time(nullptr))); !fault.empty()) {
+            j.why = "a daily result, but " + fault;
+            return j;
+        }
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "app/sim/Bot.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Trace.h"
+#include "runtime/config/OutputFile.h"
 
 extern char** environ;
 
@@ -148,7 +149,7 @@ std::optional<std::string> batch_options_error(const HeadlessOptions& opt) {
 class BatchRuns {
 public:
     BatchRuns(const HeadlessOptions& opt, std::pair<std::uint64_t, std::uint64_t> range, std::string exe,
-              const fs::path& scratch, std::ofstream& trace)
+              const fs::path& scratch, std::ostream* trace)
         : opt_(opt), first_(range.first), count_(range.second - range.first + 1), exe_(std::move(exe)),
           scratch_(scratch), trace_(trace), children_(count_), results_(count_), done_(count_, false) {}
 
@@ -177,7 +178,7 @@ private:
         const std::string stem = "seed-" + std::to_string(c.seed);
         c.out = scratch_ / (stem + ".json");
         c.err = scratch_ / (stem + ".err");
-        if (trace_.is_open()) c.trace = scratch_ / (stem + ".csv");
+        if (trace_) c.trace = scratch_ / (stem + ".csv");
         if (spawn(exe_, opt_, c)) running_[c.pid] = next_;
         else finish(next_, false);
         ++next_;
@@ -208,11 +209,11 @@ private:
     void gather(std::size_t i) {
         if (!results_[i]) return;
         if (!opt_.json) std::printf("%s\n", results_[i]->dump().c_str());
-        if (trace_.is_open() && !children_[i].trace.empty()) {
+        if (trace_ && !children_[i].trace.empty()) {
             std::ifstream part(children_[i].trace, std::ios::binary);
             std::string line;
             std::getline(part, line);  // each run's own header
-            while (std::getline(part, line)) trace_ << line << '\n';
+            while (std::getline(part, line)) *trace_ << line << '\n';
         }
         runs_.push_back(std::move(*results_[i]));
         results_[i].reset();
@@ -222,7 +223,7 @@ private:
     std::uint64_t first_, count_;
     std::string exe_;
     fs::path scratch_;
-    std::ofstream& trace_;
+    std::ostream* trace_;  // none without --trace
     std::vector<Child> children_;
     std::vector<std::optional<nlohmann::ordered_json>> results_;
     std::vector<bool> done_;
@@ -252,10 +253,13 @@ void print_batch_json(const HeadlessOptions& opt, std::pair<std::uint64_t, std::
 int run_batch(const HeadlessOptions& opt) {
     if (auto err = batch_options_error(opt)) return bad_input(*err);
     const auto range = *parse_seed_range(opt.seeds);
-    std::ofstream trace;
+    // Only a regular file or a new one, opened without waiting (see OutputFile.h).
+    OutputFile trace_out;
+    OutputFileBuf trace_buf(trace_out);
+    std::ostream trace(&trace_buf);
     if (!opt.trace.empty()) {
-        trace.open(opt.trace, std::ios::binary | std::ios::trunc);
-        if (!trace) return bad_input("cannot write the trace file " + opt.trace);
+        if (std::string why = trace_out.open(opt.trace); !why.empty())
+            return bad_input("cannot write the trace file " + opt.trace + " (" + why + ")");
         Trace::header(trace);
     }
     std::error_code ec;
@@ -265,11 +269,12 @@ int run_batch(const HeadlessOptions& opt) {
     if (scratch.path.empty()) return bad_input("cannot make a temporary folder for the runs");
 
     const int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    BatchRuns batch(opt, range, exe, scratch.path, trace);
+    BatchRuns batch(opt, range, exe, scratch.path, trace_out.is_open() ? &trace : nullptr);
     batch.run(jobs);
-    if (trace.is_open()) {
-        trace.close();
-        if (!trace) return bad_input("could not write the trace file " + opt.trace);
+    if (trace_out.is_open()) {
+        trace.flush();
+        if (std::string why = trace_out.finish(); !why.empty())
+            return bad_input("could not write the trace file " + opt.trace + " (" + why + ")");
     }
     if (opt.json) print_batch_json(opt, range, batch);
     return batch.failures() ? 1 : 0;

@@ -14,5 +14,10 @@ namespace sufia::sim {
 std::uint64_t daily_seed(std::string_view day);
 // The UTC date of a moment, as YYYY-MM-DD.
 std::string utc_day(std::time_t t);
+// Whether the text is a date written YYYY-MM-DD.
+bool is_day(std::string_view day);
+// What a daily result claims, checked: its day is a date that has come (today: the UTC date
+// now) and its replay plays that day's seed. "" when it holds, else why not.
+std::string daily_claim_fault(std::string_view day, std::uint64_t replay_seed, std::string_view today);
 
 }  // namespace sufia::sim

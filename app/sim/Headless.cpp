@@ -23,6 +23,7 @@
 #include "field/CoinMain.h"
 #include "field/SideSet.h"
 #include "runtime/config/Config.h"
+#include "runtime/config/OutputFile.h"
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
@@ -203,30 +204,35 @@ int run_headless(const HeadlessOptions& opt) {
         if (!opt.data_dir.empty())
             if (auto err = read_start(opt.data_dir, run)) return bad_input(*err);
     }
-    std::ofstream record, trace_file;
+    // Only a regular file or a new one, opened without waiting (see OutputFile.h).
+    OutputFile record_file, trace_out;
+    OutputFileBuf record_buf(record_file), trace_buf(trace_out);
+    std::ostream record(&record_buf), trace_file(&trace_buf);
     std::optional<Trace> trace;
     if (!opt.trace.empty()) {
-        trace_file.open(opt.trace, std::ios::binary | std::ios::trunc);
-        if (!trace_file) return bad_input("cannot write the trace file " + opt.trace);
+        if (std::string why = trace_out.open(opt.trace); !why.empty())
+            return bad_input("cannot write the trace file " + opt.trace + " (" + why + ")");
         Trace::header(trace_file);
         trace.emplace(trace_file, run.stage, bot ? opt.bot : "replay", run.seed);
     }
-    if (!opt.record.empty()) {
-        record.open(opt.record, std::ios::binary | std::ios::trunc);
-        if (!record) return bad_input("cannot write the replay file " + opt.record);
-    }
+    if (!opt.record.empty())
+        if (std::string why = record_file.open(opt.record); !why.empty())
+            return bad_input("cannot write the replay file " + opt.record + " (" + why + ")");
 
     nlohmann::ordered_json j;
     if (auto err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr)) return bad_input(*err);
     j["bot"] = bot ? opt.bot : "replay";
-    if (trace_file.is_open()) {
-        trace_file.close();
-        if (!trace_file) return bad_input("could not write the trace file " + opt.trace);
+    // Every byte written, or an error: a full disk is never a cut file reported as written.
+    if (trace_out.is_open()) {
+        trace_file.flush();
+        if (std::string why = trace_out.finish(); !why.empty())
+            return bad_input("could not write the trace file " + opt.trace + " (" + why + ")");
     }
-    if (record.is_open()) {
+    if (record_file.is_open()) {
         write_replay(record, run);
-        record.close();
-        if (!record) return bad_input("could not write the replay file " + opt.record);
+        record.flush();
+        if (std::string why = record_file.finish(); !why.empty())
+            return bad_input("could not write the replay file " + opt.record + " (" + why + ")");
     }
 
     if (opt.json) std::printf("%s\n", j.dump().c_str());

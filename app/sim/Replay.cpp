@@ -14,7 +14,7 @@ constexpr std::size_t kMaxLine = 256;
 constexpr std::size_t kMaxInputs = 10'000'000;
 // A day of play with an input on every fourth frame fits inside this (a bot's day takes a few
 // megabytes); reading stops here, so a huge file never costs more than the inputs it could hold.
-constexpr std::uint64_t kMaxBytes = 32ull << 20;
+constexpr std::uint64_t kMaxBytes = kMaxReplayBytes;
 constexpr std::size_t kMaxPieces = 20'000;  // as many as a saved field may hold
 const char* const kStartKeys[] = {"Coins", "item1", "item2", "item3"};
 

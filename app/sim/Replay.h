@@ -17,6 +17,7 @@
 // Lines are at most 256 characters and a replay at most 32 MiB; reading stops at either, so a
 // huge file is refused in bounded memory. Only a regular file is opened (never a FIFO).
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -27,6 +28,9 @@
 #include "platform/FieldStore.h"
 
 namespace sufia::sim {
+
+inline constexpr std::size_t kMaxReplayBytes = 32u << 20;  // the most a replay may take
+
 
 enum class InputKind { Tap, SlideLeft, SlideRight, Rotate, Item };
 

@@ -1,10 +1,12 @@
 #include "app/sim/Verify.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
 #include "app/session/Session.h"
+#include "app/sim/Daily.h"
 #include "app/sim/Player.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
@@ -38,12 +40,19 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
     }
     LocalGameServices services(store.database(), "", "");
     int good = 0, bad = 0;
-    for (const StoredReplay& r : services.replays()) {
-        const Judgement j = judge_replay(r, config_path);
-        services.set_verdict(r.id, verdict_text(j.verdict));
+    // One replay in memory at a time, none over the size a replay file may have.
+    for (const std::int64_t id : services.replay_ids()) {
+        bool too_large = false;
+        const std::optional<StoredReplay> r = services.replay(id, kMaxReplayBytes, too_large);
+        if (!r && !too_large) continue;  // gone since the list was read
+        Judgement j;
+        j.why = "the replay is larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
+        if (r) j = judge_replay(*r, config_path);
+        services.set_verdict(id, verdict_text(j.verdict));
         (j.verdict == Verdict::Verified ? good : bad) += 1;
         std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict_text(j.verdict),
-                    static_cast<long long>(r.score), r.board.c_str(), static_cast<long long>(r.id), j.why.c_str());
+                    static_cast<long long>(r ? r->score : 0), r ? r->board.c_str() : "a", static_cast<long long>(id),
+                    j.why.c_str());
     }
     std::printf("%d verified, %d not\n", good, bad);
     return bad ? 1 : 0;

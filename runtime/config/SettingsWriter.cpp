@@ -104,6 +104,8 @@ std::string save_mute_setting(const std::filesystem::path& file, bool muted) {
         text = buf.str();
         struct stat info {};
         if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 0777;
+        // The player made it read-only: it is theirs to keep so (a rename would replace it).
+        if (!(mode & S_IWUSR)) return "the file is read-only, so it is left as it is";
     } else {
         std::filesystem::create_directories(target.parent_path(), ec);
         if (ec) return "cannot create the folder " + target.parent_path().string();

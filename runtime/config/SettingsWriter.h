@@ -4,8 +4,9 @@
 //
 // The write is atomic: the new text goes to a temporary file beside the old one, is flushed
 // to disk, and is renamed over it, so a crash or a full disk leaves the old file or the new
-// one, never a part of either. A file that is not valid settings is left alone, and so is
-// anything that is not a regular file (a FIFO, a device, a folder).
+// one, never a part of either. A file that is not valid settings is left alone, and so are a
+// file the player made read-only and anything that is not a regular file (a FIFO, a device,
+// a folder).
 
 #include <filesystem>
 #include <optional>

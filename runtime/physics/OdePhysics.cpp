@@ -102,6 +102,7 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
     stats_.contacts = contact_pass_.contacts();
+    stats_.passed_over = contact_pass_.passed_over();
     stats_.deepest = contact_pass_.deepest();
     stats_.deep = contact_pass_.deep();
     const auto t2 = now();

@@ -52,6 +52,7 @@ public:
         int overlaps = 0;  // body-in-volume pairs of the last step
         double deepest = 0;  // the deepest contact of the last step
         int deep = 0;        // pairs more than 0.08 into each other (half a coin's height)
+        int passed_over = 0;  // touching pairs left for a later step by the step's bounds
         // Time of the last step: ODE and the shared rules (collision, solver, sleep) ...
         std::int64_t physics_ns = 0;
         // ... and the mirroring of the scene around it (new and gone components, poses in

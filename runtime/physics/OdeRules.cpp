@@ -1,6 +1,7 @@
 #include "runtime/physics/OdeRules.h"
 
 #include "runtime/physics/CylinderBoxContacts.h"
+#include "runtime/physics/StepBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,8 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
     table_ = &table;
     hits_ = &hits;
     contacts_ = 0;
+    tests_ = 0;
+    passed_over_ = 0;
     deepest_ = 0;
     deep_ = 0;
     deferred_.clear();
@@ -198,10 +201,17 @@ void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) 
         return;
     }
 
+    // The step's bounds (StepBounds.h): past them a pair waits for the next step.
+    if (tests_ >= kMaxStepTests || contacts_ >= kMaxStepContacts) {
+        ++passed_over_;
+        return;
+    }
+    ++tests_;
     dContact c[kMaxContacts];
     const int found = narrow(row_a, row_b, c);
     if (found <= 0) return;
-    const int n = spread(c, found, std::clamp(settings_->max_contacts, 1, kMaxContacts));
+    const int n = std::min(spread(c, found, std::clamp(settings_->max_contacts, 1, kMaxContacts)),
+                           kMaxStepContacts - contacts_);
     // A sleeper touched by something stirring: woken by a moving kinematic body or a fast
     // enough touch (not from the second look: no chains of wakes within one step).
     for (auto [s, o] : {std::pair<OdeBody*, OdeBody*>{&ba, &bb}, {&bb, &ba}}) {

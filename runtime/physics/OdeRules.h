@@ -122,6 +122,7 @@ public:
     int contacts() const { return contacts_; }
     double deepest() const { return deepest_; }  // the deepest contact of the last pass
     int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
+    int passed_over() const { return passed_over_; }  // pairs left for the next step (StepBounds.h)
 
 private:
     void pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred);
@@ -155,6 +156,8 @@ private:
     std::vector<contact::Block> blocks_;
     std::vector<std::uint32_t> deferred_;  // row pairs with a sleeper and nothing that woke it yet
     int contacts_ = 0;
+    int tests_ = 0;
+    int passed_over_ = 0;
     double deepest_ = 0;
     int deep_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "runtime/config/OutputFile.h"
+
 namespace sufia {
 
 Renderer::Renderer(Engine& engine, ImageSource images, std::string font_file)
@@ -54,9 +56,24 @@ FramePixels Renderer::read_back(Size drawable) const {
     return f;
 }
 
-bool write_png(const std::string& file, const FramePixels& frame) {
-    if (frame.width <= 0 || frame.height <= 0) return false;
-    return stbi_write_png(file.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4) != 0;
+std::string write_png(const std::string& file, const FramePixels& frame) {
+    OutputFile out;
+    if (std::string why = out.open(file); !why.empty()) return why;
+    return write_png(out, frame);
+}
+
+std::string write_png(OutputFile& out, const FramePixels& frame) {
+    if (frame.width <= 0 || frame.height <= 0) {
+        out.discard();
+        return "no picture";
+    }
+    // stb hands the encoded picture over in pieces; each is checked.
+    const int encoded = stbi_write_png_to_func(
+        [](void* to, void* data, int size) { static_cast<OutputFile*>(to)->write(data, static_cast<std::size_t>(size)); },
+        &out, frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    std::string why = out.finish();
+    if (why.empty() && !encoded) why = "the picture could not be encoded";
+    return why;
 }
 
 }  // namespace sufia

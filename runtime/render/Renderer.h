@@ -13,6 +13,8 @@
 
 namespace sufia {
 
+class OutputFile;
+
 // A frame read back: RGBA, rows from the top.
 struct FramePixels {
     int width = 0, height = 0;
@@ -42,6 +44,8 @@ private:
 };
 
 // Writes a PNG; false when the file cannot be written.
-bool write_png(const std::string& file, const FramePixels& frame);
+std::string write_png(const std::string& file, const FramePixels& frame);
+// The same into a file opened before (see OutputFile.h), which it finishes.
+std::string write_png(OutputFile& out, const FramePixels& frame);
 
 }  // namespace sufia

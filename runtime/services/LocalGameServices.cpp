@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/store/Blob.h"
 #include "runtime/store/Statement.h"
 
 namespace sufia {
@@ -194,35 +195,64 @@ std::vector<StoredReplay> LocalGameServices::replays() const {
     return out;
 }
 
-std::optional<StoredReplay> LocalGameServices::next_unchecked() {
+std::vector<std::int64_t> LocalGameServices::replay_ids() const {
+    std::vector<std::int64_t> out;
+    if (!ready_) return out;
+    Statement q(db_,
+                "SELECT r.id FROM score_replays r"
+                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                " WHERE s.id IS NOT NULL OR d.id IS NOT NULL ORDER BY r.id");
+    while (q && sqlite3_step(q.st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q.st, 0));
+    return out;
+}
+
+std::optional<StoredReplay> LocalGameServices::replay(std::int64_t id, std::size_t max_bytes, bool& too_large) const {
+    too_large = false;
+    if (!ready_) return std::nullopt;
+    // The replay's size from its row's header first (id is the row): a huge one is never read.
+    const std::int64_t size = Blob(db_, "score_replays", "replay", id, false).bytes();
+    if (size > static_cast<std::int64_t>(max_bytes)) {
+        too_large = true;
+        return std::nullopt;
+    }
+    Statement q(db_,
+                "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict,"
+                " d.day FROM score_replays r"
+                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                " WHERE r.id = ?1 AND (s.id IS NOT NULL OR d.id IS NOT NULL)");
+    if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+    auto text = [&q](int col) {
+        const unsigned char* p = sqlite3_column_text(q.st, col);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    StoredReplay r;
+    r.id = sqlite3_column_int64(q.st, 0);
+    r.board = text(1);
+    r.score = sqlite3_column_int64(q.st, 2);
+    r.rules_version = sqlite3_column_int(q.st, 3);
+    r.replay = text(4);
+    r.state_hash = text(5);
+    r.verdict = text(6);
+    r.day = text(7);
+    return r;
+}
+
+std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_bytes) {
     if (!ready_) return std::nullopt;
     for (;;) {
         Statement q(db_,
-                    "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, length(r.replay), r.state_hash"
-                    " FROM score_replays r"
+                    "SELECT r.id FROM score_replays r"
                     " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
                     " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
                     " WHERE r.verdict = 'unchecked' AND (s.id IS NOT NULL OR d.id IS NOT NULL) ORDER BY r.id DESC LIMIT 1");
         if (!q || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
-        StoredReplay r;
-        r.id = sqlite3_column_int64(q.st, 0);
-        const unsigned char* board = sqlite3_column_text(q.st, 1);
-        r.board = board ? reinterpret_cast<const char*>(board) : "";
-        r.score = sqlite3_column_int64(q.st, 2);
-        r.rules_version = sqlite3_column_int(q.st, 3);
-        const std::int64_t bytes = sqlite3_column_int64(q.st, 4);
-        const unsigned char* hash = sqlite3_column_text(q.st, 5);
-        r.state_hash = hash ? reinterpret_cast<const char*>(hash) : "";
-        r.verdict = "unchecked";
-        if (bytes > kMaxReplayBytes) {
-            if (!set_verdict(r.id, "rejected")) return std::nullopt;
-            continue;
-        }
-        Statement t(db_, "SELECT replay FROM score_replays WHERE id = ?1");
-        if (!t || sqlite3_bind_int64(t.st, 1, r.id) != SQLITE_OK || sqlite3_step(t.st) != SQLITE_ROW) return std::nullopt;
-        const unsigned char* text = sqlite3_column_text(t.st, 0);
-        r.replay = text ? reinterpret_cast<const char*>(text) : "";
-        return r;
+        const std::int64_t id = sqlite3_column_int64(q.st, 0);
+        bool too_large = false;
+        if (auto r = replay(id, max_bytes, too_large)) return r;
+        // Too large to read: it can never be checked, so it is rejected unread.
+        if (!too_large || !set_verdict(id, "rejected")) return std::nullopt;
     }
 }
 

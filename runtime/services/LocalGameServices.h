@@ -43,6 +43,7 @@ struct StoredReplay {
     std::int64_t score = 0;
     int rules_version = 0;
     std::string replay, state_hash, verdict;
+    std::string day;  // a daily result's UTC day (YYYY-MM-DD); "" for the time board
 };
 
 class LocalGameServices final : public GameServices {
@@ -78,10 +79,13 @@ public:
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
     const RunSource& run_source() const { return run_source_; }
     std::vector<StoredReplay> replays() const;
+    // The same one at a time: the ids, then each replay read alone, unless it is longer than
+    // max_bytes (then nullopt with too_large set, and it is never read into memory).
+    std::vector<std::int64_t> replay_ids() const;
+    std::optional<StoredReplay> replay(std::int64_t id, std::size_t max_bytes, bool& too_large) const;
     // The newest stored replay not yet checked, read alone; nothing when none is left. One
-    // larger than kMaxReplayBytes is marked rejected here and never read.
-    std::optional<StoredReplay> next_unchecked();
-    static constexpr std::int64_t kMaxReplayBytes = 32ll << 20;
+    // larger than max_bytes is marked rejected here and never read.
+    std::optional<StoredReplay> next_unchecked(std::size_t max_bytes);
     // Reports taken since the services were made (a caller's cue to look for new rows).
     std::int64_t reports_taken() const { return reports_taken_; }
     // verdict: "verified", "rejected" or "other-rules".

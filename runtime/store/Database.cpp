@@ -47,6 +47,7 @@ bool Database::exec(const char* sql) const {
 std::int64_t Database::last_insert_id() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 int Database::total_changes() const { return db_ ? sqlite3_total_changes(db_) : 0; }
+bool Database::read_only() const { return !db_ || sqlite3_db_readonly(db_, "main") == 1; }
 const char* Database::error() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
 
 }  // namespace sufia

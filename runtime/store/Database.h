@@ -29,10 +29,12 @@ public:
     int changes() const;        // rows changed by the last statement
     int total_changes() const;  // rows changed since the connection opened
     const char* error() const;  // the last failure's message
+    bool read_only() const;     // the connection takes no write (a read-only opening)
 
 private:
     friend class SqliteStore;
     friend struct Statement;
+    friend struct Blob;
     Database(sqlite3* db, bool owned) : db_(db), owned_(owned) {}
     sqlite3* db_ = nullptr;
     bool owned_ = false;

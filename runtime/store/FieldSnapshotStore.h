@@ -4,8 +4,14 @@
 // `saved_field_aside` with the time it was set aside, never deleted. Reading creates nothing
 // (a read-only save stays untouched); the tables are made at the first write. Without a
 // database, or when a write fails, the record is kept in memory for this run.
+//
+// A save is outside input: a record larger than kMaxFieldBytes is set aside unread (its size
+// comes from the row's header, and setting it aside copies it in blocks), and so is one whose
+// laying never ended (`saved_field_laying` holds the mark), each with one line.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/FieldStore.h"
@@ -15,15 +21,22 @@ namespace sufia {
 
 class FieldSnapshotStore final : public FieldStore {
 public:
+    // A field of the most pieces the game lays takes about 150 kB.
+    static constexpr std::size_t kMaxFieldBytes = 1 << 20;
+
     // db: the saved-progress database (SqliteStore::database()); empty keeps the field in memory.
     explicit FieldSnapshotStore(Database db) : db_(std::move(db)) {}
 
     std::optional<StoredField> load_field() override;
     void save_field(const StoredField& f) override;
     void set_field_aside() override;
+    void mark_laying(bool laying) override;
 
 private:
     bool make_tables();
+    bool has_oversize_column();
+    bool move_aside();
+    std::optional<StoredField> refuse(const std::string& why);
     Database db_;
     bool in_memory_ = false;  // a write failed: memory_ is the record from now on
     std::optional<StoredField> memory_;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,12 @@ std::string check_folder(const std::filesystem::path& dir_in, bool create) {
     return "";
 }
 
+std::filesystem::path real_folder(const std::filesystem::path& dir) {
+    char buf[PATH_MAX];
+    if (!::realpath(dir.empty() ? "." : dir.c_str(), buf)) return {};
+    return buf;
+}
+
 FileCheck check_file(const std::filesystem::path& file) {
     FileCheck c;
     struct stat st {};
@@ -53,6 +61,21 @@ FileCheck check_file(const std::filesystem::path& file) {
     else if (!S_ISREG(st.st_mode))
         c.refused = "the save file is not a file";
     return c;
+}
+
+std::string check_journal(const std::filesystem::path& file) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::filesystem::path journal = file;
+        journal += suffix;
+        struct stat st {};
+        if (::lstat(journal.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return "the save's journal: " + reason(errno);
+        }
+        if (S_ISLNK(st.st_mode)) return "the save's journal is a link";
+        if (!S_ISREG(st.st_mode)) return "the save's journal is not a file";
+    }
+    return "";
 }
 
 std::string create_private_file(const std::filesystem::path& file) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "runtime/store/SavePlace.h"
+#include "runtime/store/Statement.h"
 #include "runtime/store/StoreCheck.h"
 
 namespace sufia {
@@ -25,6 +26,7 @@ sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     }
     sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
     sqlite3_busy_timeout(db, busy_timeout_ms);
+    guard_connection(db);
     return db;
 }
 
@@ -67,16 +69,26 @@ sqlite3* fresh_memory() {
 
 // A copy of the file's database in memory, so a run that cannot save still starts from the
 // player's values; its indexes are rebuilt from the tables (the file's may be the damage).
-// Null when the file cannot be read or the copy cannot serve as the store.
-sqlite3* copy_into_memory(sqlite3* file) {
+// Null when the file cannot be read, is too large to hold in memory, or the copy cannot serve
+// as the store.
+sqlite3* copy_into_memory(sqlite3* file, int budget_ms) {
+    constexpr sqlite3_int64 kMaxCopyBytes = 64ll << 20;  // far more than a player's values and scores
+    sqlite3_int64 pages = 0, page_size = 0;
+    {
+        Statement count(file, "PRAGMA page_count"), size(file, "PRAGMA page_size");
+        if (count && sqlite3_step(count.st) == SQLITE_ROW) pages = sqlite3_column_int64(count.st, 0);
+        if (size && sqlite3_step(size.st) == SQLITE_ROW) page_size = sqlite3_column_int64(size.st, 0);
+    }
+    if (pages <= 0 || page_size <= 0 || pages > kMaxCopyBytes / page_size) return nullptr;
     sqlite3* mem = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     if (!mem) return nullptr;
     sqlite3_busy_timeout(file, 0);  // the busy wait has been had already
     sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
     const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
     sqlite3_backup_finish(b);
-    if (!copied || sqlite3_exec(mem, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        check_store(mem, true).verdict != Verdict::good) {
+    // What the game does not make stays behind: the copy holds the game's own tables alone.
+    if (!copied || !drop_foreign_objects(mem) || sqlite3_exec(mem, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        check_store(mem, true, budget_ms).verdict != Verdict::good) {
         sqlite3_close(mem);
         return nullptr;
     }
@@ -101,7 +113,8 @@ struct Attempt {
 
 Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& options) {
     Attempt a;
-    const save_place::FileCheck fc = save_place::check_file(file);
+    save_place::FileCheck fc = save_place::check_file(file);
+    if (fc.refused.empty()) fc.refused = save_place::check_journal(file);
     if (!fc.refused.empty()) {
         a.check = {Verdict::unusable, fc.refused};
         return a;
@@ -126,7 +139,7 @@ Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& optio
         a.check = {Verdict::unusable, "the save file cannot be opened"};
         return a;
     }
-    a.check = check_store(a.db, !options.read_only);
+    a.check = check_store(a.db, !options.read_only, options.check_budget_ms);
     return a;
 }
 
@@ -144,21 +157,22 @@ std::string with_place(const std::string& why, const std::filesystem::path& file
 
 }  // namespace
 
-SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpenOptions& options) {
+SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpenOptions& options) {
     SqliteStore s;
     s.status_ = {options.read_only ? StoreStatus::Kind::memory : StoreStatus::Kind::saving, {}};
-    if (file.string() == ":memory:") {
+    if (named.string() == ":memory:") {
         s.db_ = fresh_memory();
         s.status_.kind = StoreStatus::Kind::memory;
         return s;
     }
     // Every way of not using the file: one line, and this run in memory (from the file's
     // values when they could be copied).
-    auto without_file = [&s, &file, &options](sqlite3* copy, const std::string& why) {
+    auto without_file = [&s, &named, &options](sqlite3* copy, const std::string& why) {
         s.db_ = copy ? copy : fresh_memory();
-        const std::string line = with_place(why, file);
+        const std::string line = with_place(why, named);
         if (options.read_only) {
-            std::fprintf(stderr, "sufia: %s; the run starts from a new player's values\n", line.c_str());
+            std::fprintf(stderr, "sufia: %s; the run starts from %s\n", line.c_str(),
+                         copy ? "the values it holds" : "a new player's values");
         } else {
             std::fprintf(stderr, "sufia: %s; progress of this run will not be saved\n", line.c_str());
             s.status_ = {StoreStatus::Kind::fallback, why};
@@ -166,9 +180,14 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
         return std::move(s);
     };
 
-    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    const std::filesystem::path dir = named.has_parent_path() ? named.parent_path() : ".";
     if (std::string why = save_place::check_folder(dir, !options.read_only); !why.empty())
         return without_file(nullptr, why);
+    // SQLite is handed the folder's real place: it refuses a link anywhere in the name, and
+    // only the file itself (and its journal) must not be one.
+    const std::filesystem::path real_dir = save_place::real_folder(dir);
+    if (real_dir.empty()) return without_file(nullptr, "the data folder cannot be resolved");
+    const std::filesystem::path file = real_dir / named.filename();
 
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
@@ -177,10 +196,10 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
             s.db_ = a.db;
             return s;
         }
-        sqlite3* copy = copy_into_memory(a.db);
-        sqlite3_close(a.db);
-        if (!copy) return without_file(nullptr, "the save file cannot be read");
-        s.db_ = copy;
+        // A read serves from the file itself, which takes no write: a copy in memory would cost
+        // as much memory as the file is large.
+        sqlite3_exec(a.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+        s.db_ = a.db;
         return s;
     }
     // Not a database at all: nothing in it can be played on, so it is kept aside for the
@@ -204,7 +223,9 @@ SqliteStore SqliteStore::open(const std::filesystem::path& file, const StoreOpen
         return without_file(nullptr, "the old save was unreadable and a new one cannot be made: " + fresh.check.why);
     }
     // The file opened but cannot be used: it stays as it is, untouched.
-    sqlite3* copy = a.db && a.check.verdict != Verdict::unreadable ? copy_into_memory(a.db) : nullptr;
+    // (A file that could not be checked in time is not read either.)
+    const bool readable = a.check.verdict != Verdict::unreadable && a.check.verdict != Verdict::stopped;
+    sqlite3* copy = a.db && readable ? copy_into_memory(a.db, options.check_budget_ms) : nullptr;
     forget(a, file);
     return without_file(copy, a.check.why);
 }

@@ -24,10 +24,13 @@ struct sqlite3_stmt;
 namespace sufia {
 
 struct StoreOpenOptions {
-    // Reads the file into memory and never creates, moves or writes anything on disk.
+    // Reads the file and never creates, moves or writes anything on disk: the store takes no
+    // write (a save that cannot be used is read into memory, as above).
     bool read_only = false;
     // How long to wait for another program's lock before giving up on the file.
     int busy_timeout_ms = 2000;
+    // How long the checks of the file may take (not counting the wait for a lock).
+    int check_budget_ms = 10'000;
 };
 
 class SqliteStore final : public IntStore {

@@ -3,13 +3,42 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string_view>
+#include <vector>
+
+#include "runtime/store/StopSignal.h"
 
 namespace sufia {
 
 namespace {
 
 using Verdict = StoreCheck::Verdict;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProgressOps = 1000;  // virtual machine steps between looks at the clock and the flag
+
+extern "C" int stop_only(void*) { return stop_requested() ? 1 : 0; }
+extern "C" int stop_or_late(void* deadline) {
+    return stop_requested() || Clock::now() > *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
+}
+
+// The check's own progress handler while it lives, the connection's usual one after.
+struct Budget {
+    sqlite3* db;
+    Clock::time_point deadline;
+    Budget(sqlite3* d, int ms) : db(d), deadline(Clock::now() + std::chrono::milliseconds(ms)) {
+        sqlite3_progress_handler(db, kProgressOps, stop_or_late, &deadline);
+    }
+    ~Budget() { sqlite3_progress_handler(db, kProgressOps, stop_only, nullptr); }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+};
+
+StoreCheck interrupted() {
+    if (stop_requested()) return {Verdict::stopped, "the game was asked to stop before the save was checked"};
+    return {Verdict::stopped, "checking the save takes too long"};
+}
 
 // SQLite opens a file it may not write read-only; a writable file in a folder that takes no
 // new files (its journal) cannot take a write either.
@@ -21,6 +50,7 @@ StoreCheck read_only(sqlite3* db) {
 
 StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
     const int primary = rc & 0xff;
+    if (primary == SQLITE_INTERRUPT) return interrupted();
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return {Verdict::busy, "another program is using the save file"};
     if (primary == SQLITE_NOTADB) return {Verdict::unreadable, "the save file is not a database"};
@@ -67,15 +97,89 @@ bool right_shape(sqlite3* db) {
     return key && value;
 }
 
+bool one_of(std::string_view name, const auto& names) {
+    for (std::string_view n : names)
+        if (name == n) return true;
+    return false;
+}
+
+// What an object of the schema is when the game does not make it, else "".
+std::string foreign(std::string_view type, std::string_view name, std::string_view table, std::string_view sql) {
+    if (type == "table") {
+        // A virtual table by a game table's name is still none of the game's.
+        if (!one_of(name, kGameTables) || sql.substr(0, 13) != "CREATE TABLE ") return "a table the game does not make";
+        return "";
+    }
+    if (type == "index") {
+        const bool own = one_of(name, kGameIndexes) || (sql.empty() && name.substr(0, 17) == "sqlite_autoindex_");
+        return own && one_of(table, kGameTables) ? "" : "an index the game does not make";
+    }
+    if (type == "trigger") return "a trigger";
+    if (type == "view") return "a view";
+    return "an object the game does not make";
+}
+
+// Calls each(type, name, what) for every object of the schema the game does not make, until
+// it returns false. Reads the schema only: nothing of the objects is run.
+template <class Each>
+int each_foreign(sqlite3* db, Each each) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto text = [st](int col) {
+            const unsigned char* t = sqlite3_column_text(st, col);
+            return std::string_view(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string what = foreign(text(0), text(1), text(2), text(3));
+        if (!what.empty() && !each(std::string(text(0)), std::string(text(1)), what)) break;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
 }  // namespace
 
-StoreCheck check_store(sqlite3* db, bool writable) {
+void guard_connection(sqlite3* db) {
+    for (const auto& [option, on] : {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                     std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                     std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}})
+        sqlite3_db_config(db, option, on, nullptr);
+    sqlite3_progress_handler(db, kProgressOps, stop_only, nullptr);
+}
+
+bool drop_foreign_objects(sqlite3* db) {
+    std::vector<std::string> drops;
+    if (each_foreign(db, [&drops](const std::string& type, const std::string& name, const std::string&) {
+            // The name quoted as SQL wants it: inside double quotes, each one doubled.
+            std::string quoted = "\"";
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            drops.push_back("DROP " + type + " IF EXISTS " + quoted + "\"");
+            return true;
+        }) != SQLITE_OK)
+        return false;
+    // Triggers and indexes go with their table, so a later drop may find nothing to drop.
+    for (const std::string& d : drops)
+        if (run(db, d.c_str()) != SQLITE_OK) return false;
+    return true;
+}
+
+StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
+    const Budget budget(db, budget_ms);
     // Reading the schema is the first read of the file: here a file that is no database shows.
     if (int rc = run(db, "SELECT count(*) FROM sqlite_schema"); rc != SQLITE_OK) {
         StoreCheck c = failed(db, rc, "read");
         if ((rc & 0xff) == SQLITE_CORRUPT) c = {Verdict::unreadable, "the save file is damaged"};
         return c;
     }
+    std::string other;
+    if (int rc = each_foreign(db, [&other](const std::string&, const std::string&, const std::string& what) {
+            other = what;
+            return false;
+        });
+        rc != SQLITE_OK)
+        return failed(db, rc, "read");
+    if (!other.empty()) return {Verdict::unusable, "the save file holds " + other};
     // integrity_check (unlike quick_check) also finds an index that disagrees with its table.
     std::string verdict;
     if (int rc = run(db, "PRAGMA integrity_check(1)", &verdict); rc != SQLITE_OK) {

@@ -1,0 +1,63 @@
+// A stored medal field, laid and played: any bytes as the record's text either are refused
+// with one printable line, or are a field inside the stage's limits that the physics lays on
+// the very pusher field of the stage (turned as the stage turns it) and steps for half a
+// second without a fault, within the step's bound of contacts, every body staying a finite
+// number.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/Engine.h"
+#include "field/FieldSnapshot.h"
+#include "fuzz/Expect.h"
+#include "runtime/physics/OdePhysics.h"
+#include "runtime/physics/StepBounds.h"
+#include "runtime/store/FieldSnapshotStore.h"
+#include "scenes/PusherField.h"
+
+using namespace sufia;
+
+namespace {
+constexpr int kFrames = 30;
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > FieldSnapshotStore::kMaxFieldBytes) return 0;  // the store sets it aside unread
+    const PusherFieldLayout layout;
+    const FieldLimits limits = stage_field_limits(layout);
+    const StoredField record{kFieldFormat, std::string(reinterpret_cast<const char*>(data), size)};
+    std::string why;
+    const auto pieces = decode_field(record, why, limits);
+    if (!pieces) {
+        fuzz::expect(!why.empty() && fuzz::one_printable_line(why), "a refused field says why in one line");
+        return 0;
+    }
+    fuzz::expect(pieces->size() <= kMaxFieldPieces, "no more pieces than the limit");
+    for (const FieldPiece& p : *pieces)
+        fuzz::expect(p.position.x >= limits.min.x && p.position.x <= limits.max.x && p.position.y >= limits.min.y &&
+                         p.position.y <= limits.max.y && p.position.z >= limits.min.z && p.position.z <= limits.max.z,
+                     "every piece inside the cabinet");
+
+    Engine engine(EngineConfig{1, 60});
+    OdePhysics physics;
+    engine.set_physics(&physics);
+    engine.build([&] {
+        const Object coin = make_coin_template(layout);
+        const PusherField field = build_pusher_field(coin, layout);
+        field.root.set_rotation(from_euler_degrees(0, 180.f, 0));
+        for (Object c : field.pile) destroy(c);
+        // Prize pieces are laid as coins: their own templates are the stage's.
+        std::vector<FieldPiece> coins = *pieces;
+        for (FieldPiece& p : coins) p.prize = 0;
+        lay_field(coins, coin, {});
+    });
+    for (int f = 0; f < kFrames; ++f) {
+        engine.step_frame();
+        fuzz::expect(physics.stats().contacts <= kMaxStepContacts, "a step within its bound of contacts");
+    }
+    for (Object o : engine.world().find_tagged("COIN")) fuzz::expect(finite(o.position()), "every coin stays finite");
+    return 0;
+}

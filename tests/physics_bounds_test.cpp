@@ -1,0 +1,67 @@
+// One physics step's work is bounded whatever the field holds: the most crowded pile a stored
+// field may bring makes no more contacts in a step than the bound, the pairs passed over are
+// counted, and the pile comes apart over the next steps (fewer and fewer passed over), every
+// coin a finite number. Ordinary play never meets the bound.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "field/FieldSnapshot.h"
+#include "runtime/physics/OdePhysics.h"
+#include "runtime/physics/StepBounds.h"
+#include "scenes/PusherField.h"
+#include "tests/support/FieldPiles.h"
+
+namespace sufia {
+namespace {
+
+struct Field {
+    Engine engine{EngineConfig{1, 60}};
+    OdePhysics physics;
+    explicit Field(const StoredField& record) {
+        engine.set_physics(&physics);
+        std::string why;
+        const PusherFieldLayout layout;
+        const auto pieces = decode_field(record, why, stage_field_limits(layout));
+        EXPECT_TRUE(pieces.has_value()) << why;
+        engine.build([&] {
+            const Object coin = make_coin_template(layout);
+            const PusherField field = build_pusher_field(coin, layout);
+            field.root.set_rotation(from_euler_degrees(0, 180.f, 0));
+            for (Object c : field.pile) destroy(c);
+            if (pieces) lay_field(*pieces, coin, {});
+        });
+    }
+};
+
+TEST(PhysicsBounds, TheMostCrowdedPileTheLimitsLetThroughStaysWithinTheStepsBound) {
+    Field f(piles::grid(1500, 0.34f, false));
+    int most = 0, first_passed_over = -1, last_passed_over = 0;
+    for (int step = 0; step < 120; ++step) {
+        f.engine.step_frame();
+        const OdePhysics::Stats& s = f.physics.stats();
+        most = std::max(most, s.contacts);
+        if (first_passed_over < 0) first_passed_over = s.passed_over;
+        last_passed_over = s.passed_over;
+    }
+    EXPECT_LE(most, kMaxStepContacts);
+    EXPECT_GT(first_passed_over, 0) << "the pile is one the bound has to hold";
+    EXPECT_LT(last_passed_over, first_passed_over) << "the pile comes apart";
+    for (Object o : f.engine.world().find_tagged("COIN")) {
+        const Vec3 p = o.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
+TEST(PhysicsBounds, TheFullestOrdinaryFieldIsNeverHeldBack) {
+    Field f(piles::layers(1500));
+    for (int step = 0; step < 60; ++step) {
+        f.engine.step_frame();
+        ASSERT_EQ(f.physics.stats().passed_over, 0) << "step " << step;
+    }
+}
+
+}  // namespace
+}  // namespace sufia
