@@ -71,7 +71,7 @@ struct WindowCoach : boardtest::StageFixture {
     }
     const Coach& coach() { return *find_object("MoveHint").get<Coach>(); }
     void shot(const std::string& file) {
-        EXPECT_TRUE(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, host->capture()));
+        EXPECT_EQ(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, host->capture()), "");
     }
     int on_board(int colour) {
         int n = 0;
