@@ -62,7 +62,7 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
         return {K::Chance, "CHANCE! Take colours out of play:\nat two the FEVER starts"};
     }
     if (b.colorCount == board_rules::kThreeColours)
-        return {K::ThreeColours, "Three colours! A REACH prize from\nthe field starts the chance"};
+        return {K::ThreeColours, "Three colours left! A REACH prize\nstarts the chance"};
     if (rare && left <= 6)
         return {K::RareColour, "Only " + plural(left, name, name) + " left: clear them\nto take " + name +
                                    " out of play"};
@@ -198,7 +198,7 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
     PoolView& view = pool.add<PoolView>();
     view.board = board;
     view.spheres = spheres;
-    const float slot = pool_rect.w / 5, ball = std::min(pool_rect.h - 12, 34.f);
+    const float slot = pool_rect.w / 5, ball = std::min({pool_rect.h - 16, slot * 0.5f, 34.f});
     // A dark strip under the pool, so its numbers read over the coins.
     Object back = image("PoolBack", pool, pool_rect, "items_usable", 21);
     back.get<UiImage>()->blocks_pointer = false;
@@ -211,15 +211,15 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
         const float cy = pool_rect.y + pool_rect.h / 2;
         Object b = image("PoolBall" + std::to_string(i + 1), pool, {-ball / 2, -ball / 2, ball, ball}, "sphere_0", 23);
         b.get<UiImage>()->blocks_pointer = false;
-        b.set_position({x + ball / 2 + 8, cy, 0});
+        b.set_position({x + ball / 2 + 3, cy, 0});
         view.balls.push_back(b);
         Object count = create_object("PoolCount" + std::to_string(i + 1), pool);
         UiText& t = count.add<UiText>();
-        t.size = 22;
+        t.size = 19;
         t.outline = 2;
         t.outline_color = {0.05f, 0.04f, 0.18f, 1};
         t.align = TextAlign::Left;
-        t.rect = {x + ball + 10, pool_rect.y, slot - ball - 10, pool_rect.h};
+        t.rect = {x + ball + 5, pool_rect.y, slot - ball - 3, pool_rect.h};
         t.layer = 23;
         view.counts.push_back(count);
     }

@@ -428,7 +428,8 @@ void build_panels(SufiaData& b, Object board, Object note) {
                               std::to_string(board_rules::kSwapCost) + " coins",
                           {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
     // The coach speaks on that line; the pool view sits over the field's front edge.
-    coach_the_stage(board, hint, b.sufiaImg, {20, 648, 400, 52}, &cell_centre, kCell);
+    // The flowers' column stands at the left edge of the field, so the pool view starts past it.
+    coach_the_stage(board, hint, b.sufiaImg, {152, 648, 246, 52}, &cell_centre, kCell);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
@@ -522,21 +523,22 @@ void build_time_and_exit(SufiaData& b, Object board) {
 
     Object exit = button("ExitButton", {}, {kLeft, kRowY, 120, kRowH}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});
-    b.ExitBotwindow1 = image("ExitWindow", {}, {110, 400, 500, 300}, "exit_window", 80);
+    // Tall enough for its answers, the coach's switch and the run's seed inside its border.
+    b.ExitBotwindow1 = image("ExitWindow", {}, {110, 330, 500, 370}, "exit_window", 80);
     shade("ExitShade", b.ExitBotwindow1, 79);
     label(b.ExitBotwindow1, "Back to the menu?", {.size = 34, .color = kGoldText, .rect = {110, 600, 500, 80}});
     caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
             b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
     // The run's seed, to share: the same seed (--seed) deals the same boards and draws.
-    caption("ExitSeed", b.ExitBotwindow1, {130, 404, 460, 26},
+    caption("ExitSeed", b.ExitBotwindow1, {130, 348, 460, 26},
             "Seed " + std::to_string(Engine::current()->seed()), {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
-    Object yes = button("ExitYes", b.ExitBotwindow1, {150, 430, 180, 90}, "yes_button", 81, board, &SufiaData::MenuJump);
+    Object yes = button("ExitYes", b.ExitBotwindow1, {150, 440, 180, 86}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
-    Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
+    Object no = button("ExitNo", b.ExitBotwindow1, {390, 440, 180, 86}, "no_button", 81, board, &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
     // Under the window's answers: the coach on the hint line can be switched off here.
-    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 330, 220, 56}, 81);
+    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 380, 220, 52}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
     b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
     board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };

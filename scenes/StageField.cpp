@@ -338,10 +338,12 @@ void collection_volumes(StageField& f, Object board, const PusherField& field) {
 
 // Reach shows the chance panel; its activation starts the countdown on the panel's digits.
 void chance_panel(StageField& f, Object board) {
-    f.chancePanel = image("ChancePanel", {}, {160, 560, 400, 80}, "chance_panel", 25);
+    // Over the field's front, not the hint line: under reach the coach there names the colour
+    // whose last spheres start the fever.
+    f.chancePanel = image("ChancePanel", {}, {160, 770, 400, 80}, "chance_panel", 25);
     f.chancePanel.add<AudioSource>();
-    words(f.chancePanel, "CHANCE", {196, 560, 260, 80}, 38);
-    digits(f.chancePanel, {466, 572, 78, 56}, 2, 25);
+    words(f.chancePanel, "CHANCE", {196, 770, 260, 80}, 38);
+    digits(f.chancePanel, {466, 782, 78, 56}, 2, 25);
     ChanceTime& chance = f.chancePanel.add<ChanceTime>();
     chance.sufiaMain = board;
     chance.SE1 = sound("chance_tick");

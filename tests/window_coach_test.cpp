@@ -155,7 +155,7 @@ TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
     // The exit window's switch: off for this play and the next.
     b->ExitWindowOn();
     frames(1);
-    const Vec2 at{360, 358};
+    const Vec2 at{360, 406};  // the switch, inside the exit window under its answers
     push(SDL_MOUSEMOTION, at);
     push(SDL_MOUSEBUTTONDOWN, at);
     push(SDL_MOUSEBUTTONUP, at);

@@ -75,10 +75,13 @@ MixerAudio::MixerAudio(Engine& engine, SoundSource sounds) : engine_(engine), so
 
 MixerAudio::~MixerAudio() {
     if (!open_) return;
-    Mix_SetPostMix(nullptr, nullptr);
+    // Silent first, then the device closed, and only then the limiter let go: a buffer mixed
+    // between taking the limiter away and halting the channels would reach the device
+    // unlimited (the last sounds of the run, clipped).
     Mix_HaltChannel(-1);
-    for (auto& [id, c] : chunks_) Mix_FreeChunk(c);
     Mix_CloseAudio();
+    Mix_SetPostMix(nullptr, nullptr);
+    for (auto& [id, c] : chunks_) Mix_FreeChunk(c);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
