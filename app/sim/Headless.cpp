@@ -161,6 +161,7 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     stats.detach();
 
     j = nlohmann::ordered_json();
+    j["rules_version"] = kRulesVersion;  // so a recorded run can be posted to the leaderboard as it is
     j["stage"] = run.stage;
     j["seed"] = run.seed;
     j["sim_seconds"] = static_cast<double>(engine.now_us()) / 1e6;
