@@ -281,6 +281,7 @@ void Api::routes() {
             }
             case Submitted::Accepted: break;
         }
+        queue_cache_.fetch_add(1);  // counted at once, so a burst cannot overrun the cap between refreshes
         log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});
         reply(res, 202, {{"result_id", std::to_string(out.result_id)}, {"status", "pending"}});
     });

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,12 @@ pid_t spawn_worker(const std::string& self, const std::vector<std::string>& args
     argv.push_back(const_cast<char*>("worker"));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A worker whose server is gone (even by kill -9) releases its job and leaves.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(0);
         ::execv(self.c_str(), argv.data());
         ::_exit(127);
     }

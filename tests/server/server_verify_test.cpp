@@ -38,17 +38,14 @@ std::string post_body(const std::string& board, const std::string& play, const R
                        r.summary["reported_hash"].get<std::string>(), r.replay, r.summary["rules_version"].get<int>());
 }
 
-// The replay with one input's argument changed.
+// The replay with its first tap moved to the next sphere of the board.
 std::string edit_one_input(std::string replay) {
-    const auto at = replay.find("\ninput ");
-    const auto end = replay.find('\n', at + 1);
-    std::string line = replay.substr(at + 1, end - at - 1);
-    const auto sp = line.rfind(' ');
-    const int arg = std::stoi(line.substr(sp + 1));
-    // A tap elsewhere on the board (1..25), a slide of another row (1..5).
-    const int other = line.find(" tap ") != std::string::npos ? (arg % 25) + 1 : (arg % 5) + 1;
-    line = line.substr(0, sp + 1) + std::to_string(other);
-    return replay.replace(at + 1, end - at - 1, line);
+    const std::regex tap("\ninput ([0-9]+) tap ([0-9]+)\n");
+    std::smatch m;
+    if (!std::regex_search(replay, m, tap)) throw std::runtime_error("the replay has no tap");
+    const int other = std::stoi(m[2]) % 25 + 1;
+    return replay.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)),
+                          "\ninput " + m[1].str() + " tap " + std::to_string(other) + "\n");
 }
 
 class ServerVerify : public ::testing::TestWithParam<std::string> {};
