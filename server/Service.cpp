@@ -70,6 +70,8 @@ const char* const kPostgresSchema[] = {
 void Service::migrate() {
     auto db = pool_.get();
     if (db->dialect() == Dialect::Postgres) {
+        // A read replica takes its tables from the primary; a process on it only reads boards.
+        if (db->query("SELECT pg_is_in_recovery()", {}).at(0).at(0) == "t") return;
         // Processes starting together take turns; CREATE ... IF NOT EXISTS alone can race.
         Tx tx(*db);
         db->query("SELECT pg_advisory_xact_lock(7340861)");

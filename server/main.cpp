@@ -91,12 +91,15 @@ int main(int argc, char** argv) {
     Common common;
     std::string listen = "127.0.0.1:8080";
     int workers = -1;
+    int db_connections = 32;
     ApiOptions api;
     add_worker_options(app, common);
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port, logged)");
     app.add_option("--workers", workers, "Verification worker processes (default: a quarter of the cores, 1 to 4)")
         ->check(CLI::Range(0, 256));
-    app.add_option("--threads", api.threads, "Request threads")->check(CLI::Range(1, 4096));
+    app.add_option("--threads", api.threads, "Request threads (one per open connection)")->check(CLI::Range(1, 4096));
+    app.add_option("--db-connections", db_connections, "Database connections the request threads share")
+        ->check(CLI::Range(1, 1000));
     app.add_option("--cors-origin", api.cors_origins, "A page origin allowed to call from a browser (repeatable)");
     app.add_flag("--trust-proxy", api.trust_proxy, "Take the client address from X-Forwarded-For (behind a proxy)");
     app.add_option("--play-seconds", api.play_seconds, "How long a handed-out seed may be played")
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sufia-server: cannot use the data folder of %s\n", target.where.c_str());
         return 2;
     }
-    Pool pool(target, worker_only ? 2 : static_cast<std::size_t>(api.threads) + 4);
+    Pool pool(target, worker_only ? 2 : static_cast<std::size_t>(db_connections));
     Service service(pool);
     // The database may still be starting (a service manager starts both at once).
     for (int attempt = 0;; ++attempt) {
