@@ -1,6 +1,7 @@
 // Load on a running sufia-server over loopback, and the data for its rank reads:
-//   sufia_server_load accept --port P [--clients 1000] [--seconds 20]
-//       every client signs up, then takes a play and posts its result, again and again;
+//   sufia_server_load accept --port P [--clients 1000] [--seconds 20] [--think-ms 0]
+//       every client signs up, then takes a play and posts its result, again and again
+//       (waiting think-ms after each result: 0 is as fast as the server answers);
 //       prints results accepted per second and the latency of each kind of request
 //   sufia_server_load seed --database URL [--entries 1000000]
 //       fills the time board with that many verified entries (scores 1200-3199)
@@ -34,7 +35,7 @@ namespace {
 
 struct Args {
     std::string mode, database;
-    int port = 8080, clients = 1000, seconds = 20;
+    int port = 8080, clients = 1000, seconds = 20, think_ms = 0;
     long entries = 1'000'000;
 };
 
@@ -66,6 +67,7 @@ int accept_load(const Args& a) {
             cli.set_connection_timeout(10);
             cli.set_read_timeout(30);
             cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
             auto signup = cli.Post("/v1/players", "{}", "application/json");
             if (!signup || signup->status != 201) {
                 ++failures;
@@ -97,6 +99,7 @@ int accept_load(const Args& a) {
                     continue;
                 }
                 results.push_back(ms_since(t0));
+                if (a.think_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.think_ms));
             }
             std::lock_guard lock(merge_mutex);
             auto& mp = merged["POST /v1/plays"];
@@ -154,6 +157,7 @@ int rank_load(const Args& a) {
         threads.emplace_back([&, c] {
             httplib::Client cli("127.0.0.1", a.port);
             cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
             cli.set_read_timeout(30);
             std::mt19937_64 rng(static_cast<unsigned>(c) * 7919u + 1);
             std::uniform_int_distribution<long> pick(1, a.entries);
@@ -198,6 +202,7 @@ int main(int argc, char** argv) {
         else if (k == "--seconds") a.seconds = std::stoi(v);
         else if (k == "--database") a.database = v;
         else if (k == "--entries") a.entries = std::stol(v);
+        else if (k == "--think-ms") a.think_ms = std::stoi(v);
         else {
             std::fprintf(stderr, "sufia_server_load: unknown option %s\n", k.c_str());
             return 2;

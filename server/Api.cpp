@@ -1,6 +1,8 @@
 #include "server/Api.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -63,6 +65,8 @@ Api::Api(Service& service, ApiOptions options)
     http_->set_socket_options([this](int fd) {
         int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Accepted sockets inherit it: a reply's header and body never wait for a delayed ACK.
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         listen_fd_ = fd;
     });
     routes();
@@ -191,7 +195,9 @@ void Api::routes() {
     };
     auto player_limited = [this](std::int64_t player, httplib::Response& res) {
         int retry = 1;
-        if (by_player_.allow("p" + std::to_string(player), retry)) return false;
+        std::string key = "p";
+        key += std::to_string(player);
+        if (by_player_.allow(key, retry)) return false;
         res.set_header("Retry-After", std::to_string(retry));
         error(res, 429, "too many requests for this player, try again later");
         return true;

@@ -85,10 +85,13 @@ void Service::migrate() {
 }
 
 std::int64_t Service::create_player(const std::string& token_hash, std::int64_t now) {
-    auto db = pool_.get();
-    const auto rows = db->query("INSERT INTO players(token_hash, created_at) VALUES($1, $2) RETURNING id",
-                                {token_hash, now});
-    return as_int(rows.at(0).at(0));
+    std::int64_t id = 0;
+    pool_.write([&](Sql& db) {
+        id = as_int(db.query("INSERT INTO players(token_hash, created_at) VALUES($1, $2) RETURNING id", {token_hash, now})
+                        .at(0)
+                        .at(0));
+    });
+    return id;
 }
 
 std::optional<std::int64_t> Service::player_by_token(const std::string& token_hash) {
@@ -100,41 +103,47 @@ std::optional<std::int64_t> Service::player_by_token(const std::string& token_ha
 
 std::int64_t Service::create_play(std::int64_t player, const std::string& board, std::uint64_t seed,
                                   std::int64_t expires) {
-    auto db = pool_.get();
-    const auto rows = db->query("INSERT INTO plays(player, board, seed, expires_at) VALUES($1, $2, $3, $4) RETURNING id",
-                                {player, board, std::to_string(seed), expires});
-    return as_int(rows.at(0).at(0));
+    std::int64_t id = 0;
+    pool_.write([&](Sql& db) {
+        id = as_int(db.query("INSERT INTO plays(player, board, seed, expires_at) VALUES($1, $2, $3, $4) RETURNING id",
+                             {player, board, std::to_string(seed), expires})
+                        .at(0)
+                        .at(0));
+    });
+    return id;
 }
 
 SubmitOutcome Service::submit(const NewResult& r, std::int64_t now) {
     const std::string sha = sha256_hex(r.replay);
-    auto db = pool_.get();
-    const bool pg = db->dialect() == Dialect::Postgres;
-    Tx tx(*db);
-    auto same = db->query("SELECT id FROM results WHERE player = $1 AND board = $2 AND replay_sha = $3",
-                          {r.player, r.board, sha});
-    if (!same.empty()) {
-        tx.commit();
-        return {Submitted::Duplicate, as_int(same[0][0])};
-    }
+    SubmitOutcome out;
+    pool_.write([&](Sql& db) { out = submit_in(db, r, sha, now); });
+    return out;
+}
+
+SubmitOutcome Service::submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now) {
+    const bool pg = db.dialect() == Dialect::Postgres;
+    auto same = db.query("SELECT id FROM results WHERE player = $1 AND board = $2 AND replay_sha = $3",
+                         {r.player, r.board, sha});
+    if (!same.empty()) return {Submitted::Duplicate, as_int(same[0][0])};
     if (r.play) {
-        const auto play = db->query(std::string("SELECT player, board, seed, expires_at, result FROM plays WHERE id = $1") +
-                                        (pg ? " FOR UPDATE" : ""),
-                                    {*r.play});
+        const auto play = db.query(std::string("SELECT player, board, seed, expires_at, result FROM plays WHERE id = $1") +
+                                       (pg ? " FOR UPDATE" : ""),
+                                   {*r.play});
         // Another player's play reads as one never handed out: nothing tells them apart.
         if (play.empty() || as_int(play[0][0]) != r.player || play[0][1] != r.board) return {Submitted::UnknownPlay, 0};
         if (play[0][4]) return {Submitted::UsedPlay, 0};
         if (as_int(play[0][3]) < now) return {Submitted::ExpiredPlay, 0};
         if (play[0][2] != std::to_string(r.seed)) return {Submitted::WrongSeed, 0};
     }
-    const Param play = r.play ? Param{*r.play} : Param{};
-    const auto ins = db->query(
+    std::vector<Param> values = {r.player, r.board, std::monostate{}, std::int64_t{r.rules_version}, r.score,
+                                 r.state_hash, r.replay, sha, now};
+    if (r.play) values[2] = *r.play;
+    const auto ins = db.query(
         "INSERT INTO results(player, board, play, rules_version, score, state_hash, replay, replay_sha, created_at) "
         "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-        {r.player, r.board, play, std::int64_t{r.rules_version}, r.score, r.state_hash, r.replay, sha, now});
+        values);
     const std::int64_t id = as_int(ins.at(0).at(0));
-    if (r.play) db->query("UPDATE plays SET result = $1 WHERE id = $2", {id, *r.play});
-    tx.commit();
+    if (r.play) db.query("UPDATE plays SET result = $1 WHERE id = $2", {id, *r.play});
     return {Submitted::Accepted, id};
 }
 
@@ -154,19 +163,21 @@ std::optional<ResultState> Service::result(std::int64_t id) {
 }
 
 std::optional<Job> Service::lease(std::int64_t now, std::int64_t lease_seconds) {
-    auto db = pool_.get();
     const std::string name = random_hex(16);
-    const std::string pick = db->dialect() == Dialect::Postgres
+    const std::string pick = pool_.dialect() == Dialect::Postgres
                                  ? "SELECT id FROM results WHERE status = 'pending' AND (lease_until IS NULL OR "
                                    "lease_until < $3) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED"
                                  : "SELECT id FROM results WHERE status = 'pending' AND (lease_until IS NULL OR "
                                    "lease_until < $3) ORDER BY id LIMIT 1";
     // One statement: on SQLite it runs under the database's write lock, on PostgreSQL the row
     // is locked and skipped by every other worker until this one commits.
-    const auto rows = db->query("UPDATE results SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
-                                "WHERE id = (" + pick + ") AND status = 'pending' "
-                                "RETURNING id, player, board, rules_version, score, state_hash, replay, attempts",
-                                {name, now + lease_seconds, now});
+    std::vector<Row> rows;
+    pool_.write([&](Sql& db) {
+        rows = db.query("UPDATE results SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
+                        "WHERE id = (" + pick + ") AND status = 'pending' "
+                        "RETURNING id, player, board, rules_version, score, state_hash, replay, attempts",
+                        {name, now + lease_seconds, now});
+    });
     if (rows.empty()) return std::nullopt;
     const Row& x = rows[0];
     Job j;
@@ -183,36 +194,42 @@ std::optional<Job> Service::lease(std::int64_t now, std::int64_t lease_seconds) 
 }
 
 bool Service::renew(const Job& job, std::int64_t until) {
-    auto db = pool_.get();
-    return !db->query("UPDATE results SET lease_until = $1 WHERE id = $2 AND lease_owner = $3 AND status = 'pending' "
-                      "RETURNING id",
-                      {until, job.result_id, job.lease})
-                .empty();
+    bool kept = false;
+    pool_.write([&](Sql& db) {
+        kept = !db.query("UPDATE results SET lease_until = $1 WHERE id = $2 AND lease_owner = $3 AND status = 'pending' "
+                         "RETURNING id",
+                         {until, job.result_id, job.lease})
+                    .empty();
+    });
+    return kept;
 }
 
 bool Service::finish(const Job& job, const std::string& status, const std::string& why,
                      std::optional<std::int64_t> rerun_score, const std::string& rerun_hash, std::int64_t now) {
-    auto db = pool_.get();
-    Tx tx(*db);
-    const Param score = rerun_score ? Param{*rerun_score} : Param{};
-    const auto done = db->query(
-        "UPDATE results SET status = $1, why = $2, rerun_score = $3, rerun_hash = $4, verdict_at = $5, "
-        "lease_owner = NULL, lease_until = NULL WHERE id = $6 AND lease_owner = $7 AND status = 'pending' RETURNING id",
-        {status, why, score, rerun_hash, now, job.result_id, job.lease});
-    if (done.empty()) return false;  // the lease ran out and another worker has the job
-    db->query("INSERT INTO verdict_counts(status, n) VALUES($1, 1) "
-              "ON CONFLICT(status) DO UPDATE SET n = verdict_counts.n + 1",
-              {status});
-    if (status == "verified") place(*db, job.board, job.player, job.score, job.result_id);
-    tx.commit();
-    return true;
+    bool written = false;
+    pool_.write([&](Sql& db) {
+        std::vector<Param> values = {status, why, std::monostate{}, rerun_hash, now, job.result_id, job.lease};
+        if (rerun_score) values[2] = *rerun_score;
+        const auto done = db.query(
+            "UPDATE results SET status = $1, why = $2, rerun_score = $3, rerun_hash = $4, verdict_at = $5, "
+            "lease_owner = NULL, lease_until = NULL WHERE id = $6 AND lease_owner = $7 AND status = 'pending' RETURNING id",
+            values);
+        if (done.empty()) return;  // the lease ran out and another worker has the job
+        db.query("INSERT INTO verdict_counts(status, n) VALUES($1, 1) "
+                 "ON CONFLICT(status) DO UPDATE SET n = verdict_counts.n + 1",
+                 {status});
+        if (status == "verified") place(db, job.board, job.player, job.score, job.result_id);
+        written = true;
+    });
+    return written;
 }
 
 void Service::release(const Job& job) {
-    auto db = pool_.get();
-    db->query("UPDATE results SET lease_owner = NULL, lease_until = NULL, attempts = attempts - 1 "
-              "WHERE id = $1 AND lease_owner = $2 AND status = 'pending'",
-              {job.result_id, job.lease});
+    pool_.write([&](Sql& db) {
+        db.query("UPDATE results SET lease_owner = NULL, lease_until = NULL, attempts = attempts - 1 "
+                 "WHERE id = $1 AND lease_owner = $2 AND status = 'pending'",
+                 {job.result_id, job.lease});
+    });
 }
 
 void Service::place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score,

@@ -97,6 +97,7 @@ public:
     void ping();
 
 private:
+    SubmitOutcome submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now);
     std::int64_t rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id);
     void place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id);
     void bump(Sql& db, const std::string& board, std::int64_t score, int by);

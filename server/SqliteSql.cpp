@@ -45,7 +45,8 @@ public:
             }
         } reset{st};
         for (std::size_t i = 0; i < params.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            std::string name = "$";
+            name += std::to_string(i + 1);
             const int at = sqlite3_bind_parameter_index(st, name.c_str());
             if (at == 0) continue;  // a parameter the statement does not use
             const Param& p = params[i];

@@ -196,6 +196,7 @@ class Http {
 public:
     explicit Http(int port) : cli_("127.0.0.1", port) {
         cli_.set_connection_timeout(5);
+        cli_.set_tcp_nodelay(true);
         cli_.set_read_timeout(30);
     }
     Reply get(const std::string& path, const httplib::Headers& h = {}) { return wrap(cli_.Get(path.c_str(), h)); }
