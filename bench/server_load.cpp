@@ -129,6 +129,7 @@ int seed_board(const Args& a) {
     db->begin();
     db->query("DELETE FROM entries WHERE board = 'time'", {});
     db->query("DELETE FROM score_counts WHERE board = 'time'", {});
+    db->query("DELETE FROM score_buckets WHERE board = 'time'", {});
     if (t.dialect == Dialect::Postgres)
         db->query("INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
                   "1200 + floor(random() * 2000)::bigint, 1000000 + i FROM generate_series(1, " + n + ") AS i",
@@ -140,6 +141,9 @@ int seed_board(const Args& a) {
                   {});
     db->query("INSERT INTO score_counts(board, score, n) SELECT board, score, COUNT(*) FROM entries "
               "WHERE board = 'time' GROUP BY board, score",
+              {});
+    db->query("INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, SUM(n) FROM score_counts "
+              "WHERE board = 'time' GROUP BY board, score / 64",
               {});
     db->commit();
     if (t.dialect == Dialect::Postgres) db->query("ANALYZE entries", {});

@@ -42,6 +42,8 @@ const char* const kSqliteSchema[] = {
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(board, score DESC, result_id)",
     "CREATE TABLE IF NOT EXISTS score_counts(board TEXT NOT NULL, score INTEGER NOT NULL, n INTEGER NOT NULL, "
     "PRIMARY KEY(board, score))",
+    "CREATE TABLE IF NOT EXISTS score_buckets(board TEXT NOT NULL, bucket INTEGER NOT NULL, n INTEGER NOT NULL, "
+    "PRIMARY KEY(board, bucket))",
     "CREATE TABLE IF NOT EXISTS verdict_counts(status TEXT PRIMARY KEY, n INTEGER NOT NULL)",
 };
 
@@ -62,6 +64,8 @@ const char* const kPostgresSchema[] = {
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(board, score DESC, result_id)",
     "CREATE TABLE IF NOT EXISTS score_counts(board TEXT NOT NULL, score BIGINT NOT NULL, n BIGINT NOT NULL, "
     "PRIMARY KEY(board, score))",
+    "CREATE TABLE IF NOT EXISTS score_buckets(board TEXT NOT NULL, bucket BIGINT NOT NULL, n BIGINT NOT NULL, "
+    "PRIMARY KEY(board, bucket))",
     "CREATE TABLE IF NOT EXISTS verdict_counts(status TEXT PRIMARY KEY, n BIGINT NOT NULL)",
 };
 
@@ -257,14 +261,25 @@ void Service::bump(Sql& db, const std::string& board, std::int64_t score, int by
     db.query("INSERT INTO score_counts(board, score, n) VALUES($1, $2, $3) "
              "ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + $3",
              {board, score, std::int64_t{by}});
+    db.query("INSERT INTO score_buckets(board, bucket, n) VALUES($1, $2, $3) "
+             "ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + $3",
+             {board, score / kBucket, std::int64_t{by}});
 }
 
+namespace {
+// The rank of an entry (board $1, score $2, result $3): the entries in higher buckets of
+// scores, those above it in its own bucket, and the ties with an earlier result.
+const char* const kRankSql =
+    "1 + (SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE board = $1 AND bucket > $4) "
+    "+ (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND score > $2 AND score < $5) "
+    "+ (SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND result_id < $3)";
+}  // namespace
+
 std::int64_t Service::rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id) {
-    const auto above = db.query("SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND score > $2",
-                                {board, score});
-    const auto ties = db.query("SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND result_id < $3",
-                               {board, score, result_id});
-    return 1 + as_int(above.at(0).at(0)) + as_int(ties.at(0).at(0));
+    const std::int64_t bucket = score / kBucket;
+    return as_int(db.query(std::string("SELECT ") + kRankSql, {board, score, result_id, bucket, (bucket + 1) * kBucket})
+                      .at(0)
+                      .at(0));
 }
 
 namespace {
@@ -289,25 +304,30 @@ std::optional<std::vector<Entry>> Service::around(const std::string& board, std:
     const std::int64_t score = as_int(me[0][1]), id = as_int(me[0][2]);
     const std::int64_t rank = rank_of(*db, board, score, id);
     const std::int64_t want = n;
-    // Each side in two index ranges: the ties on this score, then the scores beyond it.
-    auto above = db->query("SELECT player, score, result_id FROM entries WHERE board = $1 AND score = $2 "
-                           "AND result_id < $3 ORDER BY result_id DESC LIMIT $4",
-                           {board, score, id, want});
-    if (static_cast<std::int64_t>(above.size()) < want) {
-        auto more = db->query("SELECT player, score, result_id FROM entries WHERE board = $1 AND score > $2 "
-                              "ORDER BY score ASC, result_id DESC LIMIT $3",
-                              {board, score, want - static_cast<std::int64_t>(above.size())});
-        above.insert(above.end(), more.begin(), more.end());
-    }
-    auto below = db->query("SELECT player, score, result_id FROM entries WHERE board = $1 AND score = $2 "
-                           "AND result_id > $3 ORDER BY result_id ASC LIMIT $4",
-                           {board, score, id, want});
-    if (static_cast<std::int64_t>(below.size()) < want) {
-        auto more = db->query("SELECT player, score, result_id FROM entries WHERE board = $1 AND score < $2 "
-                              "ORDER BY score DESC, result_id ASC LIMIT $3",
-                              {board, score, want - static_cast<std::int64_t>(below.size())});
-        below.insert(below.end(), more.begin(), more.end());
-    }
+    // Each side is two index ranges, the ties on this score and the scores beyond it, read
+    // in one statement; the nearest `want` of them are the side's entries.
+    auto above = db->query(
+        "SELECT * FROM (SELECT player, score, result_id FROM entries WHERE board = $1 AND score = $2 AND result_id < $3 "
+        "ORDER BY result_id DESC LIMIT $4) AS ties UNION ALL SELECT * FROM (SELECT player, score, result_id FROM entries "
+        "WHERE board = $1 AND score > $2 ORDER BY score ASC, result_id DESC LIMIT $4) AS higher",
+        {board, score, id, want});
+    auto below = db->query(
+        "SELECT * FROM (SELECT player, score, result_id FROM entries WHERE board = $1 AND score = $2 AND result_id > $3 "
+        "ORDER BY result_id ASC LIMIT $4) AS ties UNION ALL SELECT * FROM (SELECT player, score, result_id FROM entries "
+        "WHERE board = $1 AND score < $2 ORDER BY score DESC, result_id ASC LIMIT $4) AS lower",
+        {board, score, id, want});
+    auto key = [](const Row& r) { return std::pair{as_int(r[1]), as_int(r[2])}; };
+    // Nearest first: above, the lowest score then the latest result; below, the reverse.
+    std::sort(above.begin(), above.end(), [&](const Row& a, const Row& b) {
+        const auto ka = key(a), kb = key(b);
+        return ka.first != kb.first ? ka.first < kb.first : ka.second > kb.second;
+    });
+    std::sort(below.begin(), below.end(), [&](const Row& a, const Row& b) {
+        const auto ka = key(a), kb = key(b);
+        return ka.first != kb.first ? ka.first > kb.first : ka.second < kb.second;
+    });
+    if (static_cast<std::int64_t>(above.size()) > want) above.resize(static_cast<std::size_t>(want));
+    if (static_cast<std::int64_t>(below.size()) > want) below.resize(static_cast<std::size_t>(want));
     std::vector<Entry> out;
     for (std::size_t i = above.size(); i-- > 0;)
         out.push_back(entry_of(above[i], rank - static_cast<std::int64_t>(i) - 1));

@@ -2,8 +2,9 @@
 // The leaderboard's data and its rules, the same on SQLite and PostgreSQL: players and their
 // token hashes, the plays handed out with their seeds, the results with their replays (the
 // queue of re-runs is the results still pending), and the boards, which hold verified
-// results only: each player's best per board, with a count of entries per score so a rank is
-// a sum over the scores above it plus the ties before it, never a walk over the board.
+// results only: each player's best per board, with a count of entries per score and per
+// bucket of 64 scores, so a rank is a sum over the few buckets and scores above it plus the
+// ties before it, never a walk over the board.
 
 #include <cstdint>
 #include <optional>
@@ -98,6 +99,7 @@ public:
 
 private:
     SubmitOutcome submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now);
+    static constexpr std::int64_t kBucket = 64;  // scores per row of score_buckets
     std::int64_t rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id);
     void place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id);
     void bump(Sql& db, const std::string& board, std::int64_t score, int by);
