@@ -17,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +26,17 @@
 namespace sufia::server::test {
 
 using json = nlohmann::json;
+
+// The JSON log lines of a file that are of one event.
+inline std::vector<json> log_events(const std::string& text, const std::string& event) {
+    std::vector<json> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("event", "") == event) out.push_back(std::move(j));
+    }
+    return out;
+}
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -153,14 +163,10 @@ public:
     // The port from the "listening" line this process logged; 0 when it never came.
     int port(double timeout_s = 60) {
         if (port_) return port_;
-        const std::regex re("\"event\":\"listening\".*\"pid\":" + std::to_string(pid_) + ",\"port\":([0-9]+)");
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
         while (std::chrono::steady_clock::now() < until) {
-            std::istringstream lines(read_file(log_));
-            for (std::string line; std::getline(lines, line);) {
-                std::smatch m;
-                if (std::regex_search(line, m, re)) return port_ = std::stoi(m[1]);
-            }
+            for (const json& e : log_events(read_file(log_), "listening"))
+                if (e.value("pid", -1) == pid_) return port_ = e.value("port", 0);
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;

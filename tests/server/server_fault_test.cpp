@@ -41,12 +41,8 @@ protected:
     // Verdict lines per result in the log: a verdict is written once or not at all.
     std::map<std::string, int> verdicts_logged() const {
         std::map<std::string, int> n;
-        std::istringstream lines(read_file(dir.path + "/server.log"));
-        const std::regex re("\"event\":\"verdict\".*\"result\":([0-9]+)");
-        for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (std::regex_search(line, m, re)) ++n[m[1]];
-        }
+        for (const json& e : log_events(read_file(dir.path + "/server.log"), "verdict"))
+            ++n[std::to_string(e.value("result", -1))];
         return n;
     }
 
@@ -66,12 +62,7 @@ protected:
 
 std::vector<pid_t> worker_pids(const std::string& log) {
     std::vector<pid_t> out;
-    std::istringstream lines(log);
-    const std::regex re("\"event\":\"worker_started\".*\"pid\":([0-9]+)");
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, re)) out.push_back(std::stoi(m[1]));
-    }
+    for (const json& e : log_events(log, "worker_started")) out.push_back(e.value("pid", -1));
     return out;
 }
 

@@ -40,12 +40,15 @@ std::string post_body(const std::string& board, const std::string& play, const R
 
 // The replay with its first tap moved to the next sphere of the board.
 std::string edit_one_input(std::string replay) {
-    const std::regex tap("\ninput ([0-9]+) tap ([0-9]+)\n");
-    std::smatch m;
-    if (!std::regex_search(replay, m, tap)) throw std::runtime_error("the replay has no tap");
-    const int other = std::stoi(m[2]) % 25 + 1;
-    return replay.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)),
-                          "\ninput " + m[1].str() + " tap " + std::to_string(other) + "\n");
+    for (std::size_t at = replay.find("\ninput "); at != std::string::npos; at = replay.find("\ninput ", at + 1)) {
+        const std::size_t end = replay.find('\n', at + 1);
+        const std::string line = replay.substr(at + 1, end - at - 1);
+        const std::size_t tap = line.find(" tap ");
+        if (tap == std::string::npos) continue;
+        const int other = std::stoi(line.substr(tap + 5)) % 25 + 1;
+        return replay.replace(at + 1, end - at - 1, line.substr(0, tap + 5) + std::to_string(other));
+    }
+    throw std::runtime_error("the replay has no tap");
 }
 
 class ServerVerify : public ::testing::TestWithParam<std::string> {};
