@@ -30,7 +30,7 @@ run_backend() {  # name database-url port
   "$server" --listen 127.0.0.1:$port --data-dir "$work/data-$name" --database "$url" "${open[@]}" 2>"$work/$name.log" &
   local pid=$!
   pids+=("$pid")
-  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/healthz" >/dev/null && break; sleep 0.1; done
+  for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
   echo "-- accept, 1000 clients, each a play and a result then 1 s of thought"
   "$load" accept --port $port --clients 1000 --seconds 20 --think-ms 1000
   echo "-- accept, 1000 clients, as fast as answered"
