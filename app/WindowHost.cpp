@@ -9,6 +9,7 @@
 #endif
 
 #include "app/Prewarm.h"
+#include "app/session/Session.h"
 #include "field/CoinMain.h"
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
@@ -59,7 +60,10 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {
+    adverts_.set_adverts(options_.adverts);
+    ranking_.set_services(options_.leaderboard);
+}
 
 std::vector<UiEntry> WindowHost::overlay() {
     std::vector<UiEntry> all = adverts_.entries();
@@ -261,6 +265,7 @@ bool WindowHost::frame() {
     window_->present();
     preload_pictures();
     settle_after_load();
+    if (options_.between_frames) options_.between_frames();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
 }
@@ -308,8 +313,8 @@ int WindowHost::run() {
     return screenshot_result_;
 }
 
-int run_window(Engine& engine, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
-    register_scenes(engine);
+int run_window(Session& session, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
+    Engine& engine = session.engine();
     std::string stage = opt.stage;
     if (stage.empty()) stage = engine.has_scene("Top") ? "Top" : "WindowDemo";
     if (!engine.has_scene(stage)) {
@@ -322,6 +327,9 @@ int run_window(Engine& engine, const Options& opt, bool muted, std::function<voi
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     wopt.muted = muted;
     wopt.on_mute = std::move(on_mute);
+    wopt.adverts = &session.adverts();
+    wopt.leaderboard = &session.game_services();
+    wopt.between_frames = [&session] { session.between_frames(); };
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "field/FieldRules.h"
 #include "frontend/SUJI_APP.h"
 
 namespace sufia {
@@ -27,7 +28,8 @@ void SideSet::fire(const char* trigger) {
 void SideSet::OpenStarts(i32 a) {
     if (Opens) {
         // Only an extension is capped; the opening itself takes a as it comes.
-        times = static_cast<i32>(std::min<std::int64_t>(static_cast<std::int64_t>(times) + a, kMaxSeconds));
+        const std::int64_t extended = static_cast<std::int64_t>(times) + a;
+        times = static_cast<i32>(std::min<std::int64_t>(extended, field_rules::kPocketMaxSeconds));
         show(SideDsp, times);
         return;
     }
@@ -36,6 +38,8 @@ void SideSet::OpenStarts(i32 a) {
     fire("Open");
     start_routine(&SideSet::SCORE_AFTER);
     SideDsp.set_active(true);
+    // The seconds the pockets open for, from their first frame (not the display's last value).
+    show(SideDsp, times);
 }
 
 Routine SideSet::SCORE_AFTER() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/AnimeMovEnd.h"
+#include "board/BoardRules.h"
 #include "board/BoomScript.h"
 #include "board/BuhinProgram.h"
 #include "board/Flower.h"
@@ -27,6 +28,8 @@
 #include "frontend/ScoreNotice.h"
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
+#include "scenes/Coach.h"
+#include "scenes/ResultStanding.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Refusals.h"
@@ -185,82 +188,104 @@ void warp_ring(Object warp, bool opening) {
         .key({kWarp, {}, Vec3{to, to, 1}, Color{1, 1, 1, 0.1f}});
 }
 
-void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
-    for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
-                       &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
-        list->assign(26, Object{});
-    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
-                        "board_back", 0);
+// The sphere of a cell (its colour component) and the marker that fireworks and flights start
+// from.
+Object cell_sphere(SufiaData& b, Object anchor, int c, const std::string& n) {
+    image("Socket" + n, anchor, {-kCell / 2 + 2, -kCell / 2 + 2, kCell - 4, kCell - 4}, "sphere_0", 1);
+    Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 4, -kCell / 2 + 4, kCell - 8, kCell - 8}, "", 2);
+    sphere.add<sufiaColor>();
+    b.sufias[c] = sphere;
+    b.sufiaPoint[c] = create_object("Point" + n, anchor);
+    return sphere;
+}
+
+// The burst a cleared sphere plays, with a star flash behind it; it hands the cell back when
+// it ends (BoomScript).
+Object cell_burst(Object anchor, const std::string& n, Object sphere, const std::vector<Texture>& spheres) {
+    Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
+    burst.get<UiImage>()->blocks_pointer = false;
+    BoomScript& boom = burst.add<BoomScript>();
+    boom.BoomSufia = burst;
+    boom.Nomalsufia = sphere;
+    boom.sufiaImg = spheres;
+    animation(burst, "burst", kBurst)
+        .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
+        .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
+        .on(kBurst, &BoomScript::Returnsufia);
+    Object flash = image("Flash" + n, burst, {-kCell * 0.7f, -kCell * 0.7f, kCell * 1.4f, kCell * 1.4f}, "burst", 3);
+    flash.get<UiImage>()->blocks_pointer = false;
+    animation(flash, "flash", kBurst)
+        .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 0.9f}})
+        .key({kBurst, {}, Vec3{1.1f, 1.1f, 1}, Color{1, 1, 1, 0}});
+    burst.set_active(false);
+    return burst;
+}
+
+// The cell's moving images: a sphere arriving from each neighbour (a slide, a turn, a refill)
+// and the swap's warp out and in, each with its relay flag.
+void cell_arrivals(SufiaData& b, Object anchor, int c, const std::string& n) {
     const float d = kCell;  // arrivals come from one cell away
-    for (int c = 1; c <= 25; ++c) {
-        const std::string n = std::to_string(c);
-        const Vec2 at = cell_centre(c);
-        Object anchor = create_object("Cell" + n, grid);
-        anchor.set_position({at.x, at.y, 0});
-        image("Socket" + n, anchor, {-kCell / 2 + 2, -kCell / 2 + 2, kCell - 4, kCell - 4}, "sphere_0", 1);
+    auto relay = [](bool IdoSufia::*flag) {
+        IdoSufia r;
+        r.*flag = true;
+        return r;
+    };
+    const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
+    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
+                                  {0.0, Vec3{0, d, 0}, {}, {}}, home);
+    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
+                                  {0.0, Vec3{0, -d, 0}, {}, {}}, home);
+    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
+                                 {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
+    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
+                                 {0.0, Vec3{d, 0, 0}, {}, {}}, home);
+    // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
+    // until the second (see IdoSufia), so the player still sees what was picked.
+    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
+                                       {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
+                                       {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
+    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
+                                       {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
+    warp_ring(b.sufiaWarpOut[c], true);
+    warp_ring(b.sufiaWarpint[c], false);
+}
 
-        Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 4, -kCell / 2 + 4, kCell - 8, kCell - 8}, "", 2);
-        sphere.add<sufiaColor>();
-        b.sufias[c] = sphere;
-        b.sufiaPoint[c] = create_object("Point" + n, anchor);
+// The cell's small score board (a clear's points), hidden until shown.
+Object cell_small_board(Object anchor, const std::string& n) {
+    Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
+    small.add<smoalscorebd>();
+    animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
+    return small;
+}
 
-        Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
-        burst.get<UiImage>()->blocks_pointer = false;
-        BoomScript& boom = burst.add<BoomScript>();
-        boom.BoomSufia = burst;
-        boom.Nomalsufia = sphere;
-        boom.sufiaImg = spheres;
-        animation(burst, "burst", kBurst)
-            .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
-            .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
-            .on(kBurst, &BoomScript::Returnsufia);
-        // A star flash behind the bursting sphere, played with it.
-        Object flash = image("Flash" + n, burst, {-kCell * 0.7f, -kCell * 0.7f, kCell * 1.4f, kCell * 1.4f}, "burst", 3);
-        flash.get<UiImage>()->blocks_pointer = false;
-        animation(flash, "flash", kBurst)
-            .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 0.9f}})
-            .key({kBurst, {}, Vec3{1.1f, 1.1f, 1}, Color{1, 1, 1, 0}});
-        burst.set_active(false);
-        b.sufiaBoom[c] = burst;
+// The cell's tap area: seen through, it only takes the pointer; a tap is taped, and a refused
+// one says why on the note.
+void cell_tap(Object anchor, int c, const std::string& n, Vec2 at, Object board, Object note) {
+    Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
+                        &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
+    taped(tap, "tap", c);
+    tap.get<UiImage>()->tint = {1, 1, 1, 0};
+    // The note over the cell, but under the top row's cells: over them it would cover the
+    // hint line, where the coach speaks.
+    tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, c <= 5 ? at.y - 66 : at.y + 66});
+}
 
-        auto relay = [](bool IdoSufia::*flag) {
-            IdoSufia r;
-            r.*flag = true;
-            return r;
-        };
-        const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
-        b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
-                                      {0.0, Vec3{0, d, 0}, {}, {}}, home);
-        b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
-                                      {0.0, Vec3{0, -d, 0}, {}, {}}, home);
-        b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
-                                     {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
-        b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
-                                     {0.0, Vec3{d, 0, 0}, {}, {}}, home);
-        // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
-        // until the second (see IdoSufia), so the player still sees what was picked.
-        b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
-                                           {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
-                                           {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
-        b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
-                                           {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
-        warp_ring(b.sufiaWarpOut[c], true);
-        warp_ring(b.sufiaWarpint[c], false);
+// One cell of the board. Its objects keep the order they are made in here (the world updates
+// them in that order, so a run depends on it).
+void build_cell(SufiaData& b, Object grid, int c, Object board, Object note, const std::vector<Texture>& spheres) {
+    const std::string n = std::to_string(c);
+    const Vec2 at = cell_centre(c);
+    Object anchor = create_object("Cell" + n, grid);
+    anchor.set_position({at.x, at.y, 0});
+    const Object sphere = cell_sphere(b, anchor, c, n);
+    b.sufiaBoom[c] = cell_burst(anchor, n, sphere, spheres);
+    cell_arrivals(b, anchor, c, n);
+    b.smoalSboad[c] = cell_small_board(anchor, n);
+    cell_tap(anchor, c, n, at, board, note);
+}
 
-        Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
-        small.add<smoalscorebd>();
-        animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
-        b.smoalSboad[c] = small;
-
-        // The cell's tap area: seen through, it only takes the pointer.
-        Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
-                            &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
-        taped(tap, "tap", c);
-        tap.get<UiImage>()->tint = {1, 1, 1, 0};
-        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
-    }
-
-    // The first tapped cell wears a ring until the second tap.
+// The first tapped cell wears a ring until the second tap.
+void build_choice_marker(Object board) {
     Object marker = create_object("ChoiceMarker");
     ChoiceMarker& m = marker.add<ChoiceMarker>();
     m.board = board;
@@ -269,9 +294,11 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
     m.ring.set_active(false);
     m.cells.push_back({});
     for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
+}
 
-    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
-    // the strip follows the pointer while held.
+// Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
+// the strip follows the pointer while held.
+void build_row_strips(Object board, Object note) {
     for (int r = 1; r <= 5; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
@@ -296,6 +323,17 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
         };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
     }
+}
+
+void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
+    for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
+                       &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
+        list->assign(26, Object{});
+    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
+                        "board_back", 0);
+    for (int c = 1; c <= 25; ++c) build_cell(b, grid, c, board, note, spheres);
+    build_choice_marker(board);
+    build_row_strips(board, note);
 }
 
 // --- flights and flowers -----------------------------------------------------------------
@@ -385,8 +423,12 @@ void build_panels(SufiaData& b, Object board, Object note) {
     }
 
     // A reminder for new players where the mode panels show; any panel covers it.
-    caption("MoveHint", {}, {160, 558, 400, 78}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
-            {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    Object hint = caption("MoveHint", {}, {160, 558, 400, 78},
+                          "Line up " + std::to_string(board_rules::kLineMin) + " of one colour!\nTap two spheres to swap: " +
+                              std::to_string(board_rules::kSwapCost) + " coins",
+                          {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    // The coach speaks on that line; the pool view sits over the field's front edge.
+    coach_the_stage(board, hint, b.sufiaImg, {20, 648, 400, 52}, &cell_centre, kCell);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
@@ -397,14 +439,16 @@ void build_panels(SufiaData& b, Object board, Object note) {
     label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
                                  .rect = {600, 562, 115, 60}});
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
-    label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
+    label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS",
+          {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
-    b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
-                                                 .rect = {60, 656, 320, 50}});
+    b.ZonbiMG = image("ZombieMessage", {}, {20, 704, 400, 64}, "zombie_message", 24);
+    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 18, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+                                                 .rect = {64, 712, 312, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
-    label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},
-                                   .rect = {kColumnX + 46, kRowY + 6, kColumnW - 56, 36}});
+    // The word fits inside the mark beside its icon, with room to spare for the outline.
+    label(b.ZonbisMark, "ZOMBIE", {.size = 16, .color = {0.9f, 1, 0.8f, 1},
+                                   .rect = {kColumnX + 42, kRowY + 6, kColumnW - 54, 36}});
     b.Zonbis = image("Zombies", {}, {kStripX, kRowY, kStripW, kRowH}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
     b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
@@ -459,15 +503,19 @@ void build_time_and_exit(SufiaData& b, Object board) {
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
-    Object note = caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+    Object note = caption("TimeUpNote", b.TimeUpset, {60, 474, 600, 38}, "coins in your bank at time-up",
                           {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
-    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 452, 600, 44},
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38},
                              "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
     refused.set_active(false);
     ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
     notice.Note = note;
     notice.NotRecorded = refused;
-    Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    // Where the score stands: the player's best and its place here, then on the world board.
+    ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
+    standing.local = caption("ResultLocal", b.TimeUpset, {60, 438, 600, 34}, "", {.size = 22, .color = kGoldText}, 72);
+    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "", {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 316, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);
@@ -487,6 +535,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
     Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
+    // Under the window's answers: the coach on the hint line can be switched off here.
+    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 330, 220, 56}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
     b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
     board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };
@@ -527,6 +577,7 @@ void build_stage(bool time_stage) {
     // ChanceTimes, itemPoint, items).
     const StageField field = build_stage_field(board, time_stage);
     dress_field(field);
+    field.coinDsp.add<GoneAtTimeUp>().board = board;
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 

@@ -4,102 +4,24 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/session/Session.h"
 #include "app/sim/Player.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
-#include "runtime/physics/OdePhysics.h"
-#include "runtime/services/DesktopServices.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/Registry.h"
 
 namespace sufia::sim {
 
-namespace {
-SufiaData* find_board(Engine& engine) {
-    for (Object o : engine.world().objects())
-        if (auto* b = o.get<SufiaData>()) return b;
-    return nullptr;
-}
-}  // namespace
-
 std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error) {
-    if (run.stage != "time") {
-        error = "not a time-stage replay";
-        return std::nullopt;
+    Rerun rerun(run, load_config(config_path));
+    while (!rerun.step(600)) {
     }
-    SqliteStore store = SqliteStore::in_memory();
-    for (const auto& [k, v] : run.start) store.set(k, v);
-    Engine engine(EngineConfig{run.seed, 60});
-    engine.set_store(&store);
-    DesktopServices services(engine, store.handle(), load_config(config_path));
-    // The player was signed in when the score was reported.
-    services.game_services.initialise({});
-    services.game_services.activate();
-    services.game_services.sign_in({});
-    OdePhysics physics;
-    engine.set_physics(&physics);
-    register_scenes(engine);
-    if (!engine.load_now("TimeGame")) {
-        error = "the time stage is missing";
-        return std::nullopt;
-    }
-    SufiaData* board = find_board(engine);
-    CoinMain* field = board ? board->coinMain() : nullptr;
-    if (!board || !field) {
-        error = "the stage has no board or field";
-        return std::nullopt;
-    }
-    std::optional<ReportedEnd> end;
-    services.game_services.set_run_source([&]() -> std::optional<RunRecord> {
-        if (!end) end = ReportedEnd{0, hash_text(state_hash_of(engine, *board, *field))};
-        return std::nullopt;
-    });
-    MoveCounts moves;
-    std::size_t next = 0;
-    const auto end_us = static_cast<std::int64_t>(run.seconds * 1e6);
-    while (!end && engine.now_us() < end_us) {
-        while (next < run.inputs.size() && run.inputs[next].frame <= engine.frame())
-            apply_input(engine, *board, run.inputs[next++], moves);
-        engine.step_frame();
-    }
-    if (end) {
-        const auto rows = services.game_services.best(engine.service_settings().leaderboard_id, 1);
-        end->score = rows.empty() ? board->TimesScore : rows.front().score;
-    }
-    return end;
-}
-
-std::string judge_replay(const StoredReplay& stored, const std::string& config_path, std::string& why) {
-    if (stored.rules_version != kRulesVersion) {
-        why = "played under rules version " + std::to_string(stored.rules_version) + ", this game has " +
-              std::to_string(kRulesVersion);
-        return "other-rules";
-    }
-    Replay run;
-    std::istringstream text(stored.replay);
-    if (std::string err = parse_replay(text, run); !err.empty()) {
-        why = "the replay is unreadable (" + err + ")";
-        return "rejected";
-    }
-    std::string err;
-    const auto end = rerun_to_report(run, config_path, err);
-    if (!end) {
-        why = err.empty() ? "the replay never reaches a result" : err;
-        return "rejected";
-    }
-    if (end->score != stored.score) {
-        why = "the replay ends at " + std::to_string(end->score) + ", not " + std::to_string(stored.score);
-        return "rejected";
-    }
-    if (end->state_hash != stored.state_hash) {
-        why = "the replay ends in state " + end->state_hash + ", not " + stored.state_hash;
-        return "rejected";
-    }
-    why = "score " + std::to_string(stored.score) + ", state " + stored.state_hash;
-    return "verified";
+    error = rerun.error();
+    return rerun.end();
 }
 
 int run_verify(const std::string& data_dir, const std::string& config_path) {
@@ -114,15 +36,14 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
         std::fprintf(stderr, "sufia: cannot open %s\n", file.string().c_str());
         return 2;
     }
-    LocalGameServices services(store.handle(), "", "");
+    LocalGameServices services(store.database(), "", "");
     int good = 0, bad = 0;
     for (const StoredReplay& r : services.replays()) {
-        std::string why;
-        const std::string verdict = judge_replay(r, config_path, why);
-        services.set_verdict(r.id, verdict);
-        (verdict == "verified" ? good : bad) += 1;
-        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict.c_str(), static_cast<long long>(r.score),
-                    r.board.c_str(), static_cast<long long>(r.id), why.c_str());
+        const Judgement j = judge_replay(r, config_path);
+        services.set_verdict(r.id, verdict_text(j.verdict));
+        (j.verdict == Verdict::Verified ? good : bad) += 1;
+        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict_text(j.verdict),
+                    static_cast<long long>(r.score), r.board.c_str(), static_cast<long long>(r.id), j.why.c_str());
     }
     std::printf("%d verified, %d not\n", good, bad);
     return bad ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session/Rerun.h"
 #include "app/sim/Replay.h"
 
 namespace sufia {
@@ -17,17 +18,9 @@ struct StoredReplay;
 
 namespace sufia::sim {
 
-struct ReportedEnd {
-    std::int64_t score = 0;
-    std::string state_hash;
-};
-
 // Plays a time-stage replay until its score is reported; nullopt when it never is (the
 // replay ends first). `error` says why a run could not be made.
 std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error);
-
-// "verified", "rejected" or "other-rules", with the reason in `why`.
-std::string judge_replay(const StoredReplay& stored, const std::string& config_path, std::string& why);
 
 // sufia --verify: checks every stored replay of the player's database and prints one line
 // each. Returns 0 when every one is verified, 1 when some are not, 2 when the database

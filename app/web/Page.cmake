@@ -7,7 +7,7 @@ set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
   -sFORCE_FILESYSTEM=1 -lidbfs.js
@@ -23,4 +23,5 @@ set_target_properties(sufia_page PROPERTIES
 
 # The page in Debian's Chromium (ctest --test-dir build/web).
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
-set_tests_properties(browser PROPERTIES TIMEOUT 600)
+# The daily stage is played out in real time (300 s) before the desktop's verifier checks it.
+set_tests_properties(browser PROPERTIES TIMEOUT 3000)

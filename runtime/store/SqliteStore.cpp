@@ -237,6 +237,7 @@ SqliteStore::~SqliteStore() {
     sqlite3_close(db_);
 }
 
+
 void SqliteStore::finalize_reads() {
     sqlite3_finalize(has_st_);
     sqlite3_finalize(get_st_);
