@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "server/Service.h"
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 
 using namespace sufia::server;
 using json = nlohmann::json;

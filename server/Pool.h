@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 
 namespace sufia::server {
 

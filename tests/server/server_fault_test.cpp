@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 #include "tests/server/Harness.h"
 
 namespace sufia::server::test {

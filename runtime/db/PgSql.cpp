@@ -4,7 +4,7 @@
 
 #include <pqxx/pqxx>
 
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 
 namespace sufia::server {
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 
 namespace sufia::server {
 

@@ -1,4 +1,4 @@
-#include "server/Sql.h"
+#include "runtime/db/Sql.h"
 
 #include <charconv>
 
