@@ -208,7 +208,6 @@ void Stats::write_summary(nlohmann::ordered_json& j) const {
     j["chests"] = chests;
     j["first_fever_seconds"] = first_fever_us < 0 ? nlohmann::ordered_json(nullptr)
                                                   : nlohmann::ordered_json(static_cast<double>(first_fever_us) / 1e6);
-    j["rules_version"] = kRulesVersion;
     // The stored items as the run leaves them (a key the run never wrote reads 0).
     IntStore* store = engine_->store();
     for (int i = 1; i <= 3; ++i) {

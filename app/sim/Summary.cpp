@@ -8,6 +8,7 @@ namespace sufia::sim {
 
 nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, const Stats& stats) {
     nlohmann::ordered_json j;
+    j["rules_version"] = kRulesVersion;  // so a recorded run can be posted to the leaderboard as it is
     j["stage"] = run.stage;
     j["seed"] = run.seed;
     j["sim_seconds"] = out.sim_seconds;
