@@ -112,6 +112,7 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     std::optional<std::int32_t> bank_start;
     std::int64_t time_up_at = -1;
     long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
+    std::optional<double> first_reach_s, first_fever_s;  // simulated seconds
     // The physics step's thread CPU time, in 10 us bins (the last one: 50 ms or more).
     auto* ode = dynamic_cast<OdePhysics*>(engine.physics());
     std::vector<long> step_bins(5001, 0);
@@ -138,6 +139,8 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
         zombie_frames += board->ZONMI_MODE;
         reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
         fever_frames += CoinMain::FEVERS;
+        if (CoinMain::REACHS && !first_reach_s) first_reach_s = static_cast<double>(engine.now_us()) / 1e6;
+        if (CoinMain::FEVERS && !first_fever_s) first_fever_s = static_cast<double>(engine.now_us()) / 1e6;
         if (trace) {
             TraceRow row;
             row.time = static_cast<double>(engine.now_us()) / 1e6;
@@ -195,6 +198,9 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
     j["reach_seconds"] = reach_frames / 60.0;
     j["fever_seconds"] = fever_frames / 60.0;
     j["zombie_seconds"] = zombie_frames / 60.0;
+    auto or_null = [](const std::optional<double>& s) { return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr); };
+    j["first_reach_s"] = or_null(first_reach_s);
+    j["first_fever_s"] = or_null(first_fever_s);
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
     j["prizes"] = prizes;
