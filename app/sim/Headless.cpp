@@ -68,7 +68,7 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
 }  // namespace
 
 std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
-                 const FrameObserver& observe) {
+                 const FrameObserver& observe, bool until_fever) {
     // The run plays on its own store: a simulation never changes a player's progress.
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
@@ -86,11 +86,11 @@ std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann
     register_scenes(engine);
     const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
     if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
-    return play_loaded(engine, run, bot, j, trace, observe);
+    return play_loaded(engine, run, bot, j, trace, observe, until_fever);
 }
 
 std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
-                        const FrameObserver& observe) {
+                        const FrameObserver& observe, bool until_fever) {
     SufiaData* board = find_board(engine);
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) return "the stage has no board or field";
@@ -141,6 +141,10 @@ std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered
         fever_frames += CoinMain::FEVERS;
         if (CoinMain::REACHS && !first_reach_s) first_reach_s = static_cast<double>(engine.now_us()) / 1e6;
         if (CoinMain::FEVERS && !first_fever_s) first_fever_s = static_cast<double>(engine.now_us()) / 1e6;
+        if (until_fever && first_fever_s) {
+            run.seconds = static_cast<double>(engine.now_us() + 1) / 1e6;  // a replay ends here too
+            break;
+        }
         if (trace) {
             TraceRow row;
             row.time = static_cast<double>(engine.now_us()) / 1e6;
@@ -250,7 +254,8 @@ int run_headless(const HeadlessOptions& opt) {
     }
 
     nlohmann::ordered_json j;
-    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr); !err.empty())
+    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr, {}, opt.until_fever);
+        !err.empty())
         return bad_input(err);
     j["bot"] = bot ? opt.bot : "replay";
     if (trace_file.is_open()) {
