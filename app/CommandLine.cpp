@@ -73,6 +73,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     cli.add_option("--record", sim.record, "Headless: write the run's inputs to this replay file");
     cli.add_option("--replay", sim.replay, "Headless: replay this file exactly")->check(CLI::ExistingFile);
     cli.add_flag("--json", sim.json, "Headless: print the summary as one JSON object (with --seeds: one for all runs)");
+    auto* until_fever = cli.add_flag("--until-fever", sim.until_fever, "Headless: end each run at its first fever");
     cli.add_option("--trace", sim.trace, "Headless: write the run's bank, coins and modes, second by second, as CSV");
     auto* seeds = cli.add_option("--seeds", sim.seeds, "Headless: play every seed of A-B, one JSON line per run");
     cli.add_option("--jobs", sim.jobs, "Headless: runs of --seeds played at once (default: one per core)")
@@ -121,8 +122,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         return out;
     }
     if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json ||
-        !sim.trace.empty() || seeds->count())
-        return error("--seconds, --bot, --record, --replay, --json, --trace and --seeds go with --headless");
+        !sim.trace.empty() || seeds->count() || until_fever->count())
+        return error("--seconds, --bot, --record, --replay, --json, --trace, --seeds and --until-fever go with --headless");
     out.action = CommandLine::Action::Window;
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "app/sim/MoveChoice.h"
 #include "board/BoardRules.h"
+#include "app/sim/NewcomerChoice.h"
 
 namespace sufia::sim {
 namespace {
@@ -17,6 +18,7 @@ BoardView board(const std::vector<std::string>& r) {
     BoardView v;
     for (int i = 0; i < 25; ++i) v.colors[i + 1] = r[i / 5][i % 5] - '0';
     v.pool = 5;
+    for (int i = 1; i <= 5; ++i) v.pool_order[static_cast<std::size_t>(i)] = i;
     v.bank = 100;
     return v;
 }
@@ -103,6 +105,67 @@ TEST(BotChoice, AStuckBoardIsSetUpForALine) {
     for (const auto& [move, after] : free_moves(v.colors))
         if (move == *m) next.colors = after;
     EXPECT_TRUE(best_free(next)) << input_name(m->kind) << " " << m->a;
+}
+
+TEST(BotChoice, TheCoachedNewcomerClearsWhatTheCoachNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        void (*mode)(BoardView&);
+        int target;
+        Move newcomer, coached;
+    };
+    const Case cases[] = {
+        // Three 5s left: row 1 slid left lines them up in column 1; row 4 slid left makes a
+        // longer line of 1s, which is all a newcomer looks for.
+        {"the rarest colour", {"53113", "42435", "22425", "41231", "32233"}, [](BoardView&) {}, 5,
+         {InputKind::SlideLeft, 4, 0}, {InputKind::SlideLeft, 1, 0}},
+        // Under reach with three colours the last 3s start the fever.
+        {"the last of a colour under reach", {"12121", "21212", "32121", "13212", "31212"},
+         [](BoardView& v) { v.reach = true; v.pool = 3; }, 3, {}, {InputKind::SlideLeft, 4, 0}},
+        // The zombies go first in zombie mode, over a longer line of 1s.
+        {"zombies", {"31452", "41526", "52136", "21364", "34251"},
+         [](BoardView& v) { v.zombie_mode = true; v.pool = 6; v.pool_order[6] = 6; }, 6, {},
+         {InputKind::SlideRight, 4, 0}},
+        // At three colours without reach the coach waits for a prize, and in a fever it is
+        // quiet: it names no colour.
+        {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 0, {}, {}},
+        {"fever", {"12345", "23451", "34512", "45123", "51234"}, [](BoardView& v) { v.fever = true; v.reach = true; },
+         0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        BoardView v = board(c.rows);
+        c.mode(v);
+        const int target = coach_target(v);
+        EXPECT_EQ(target, c.target) << c.name;
+        if (c.coached.a == 0 && c.coached.kind == InputKind::Rotate) continue;
+        const auto coached = newcomer_choose(v, target);
+        ASSERT_TRUE(coached) << c.name;
+        EXPECT_EQ(*coached, c.coached) << c.name << ": got " << input_name(coached->kind) << " " << coached->a;
+        if (c.newcomer.a == 0) continue;
+        const auto plain = newcomer_choose(v, 0);
+        ASSERT_TRUE(plain) << c.name;
+        EXPECT_EQ(*plain, c.newcomer) << c.name << ": got " << input_name(plain->kind) << " " << plain->a;
+    }
+}
+
+TEST(BotChoice, ANewcomerSwapsOnlyWhenNoSlideMakesALine) {
+    // No free line: a swap makes one, paid when the bank holds its price.
+    BoardView v = board({"11213", "23145", "34524", "45352", "52435"});
+    const auto m = newcomer_choose(v, 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, InputKind::Tap);
+    EXPECT_GE(line_cells(swap(v.colors, m->a, m->b)), 3);
+    EXPECT_NE(v.colors[newcomer_partner(v, m->a, 0)], v.colors[m->a]);
+    v.bank = kSwapCost - 1;
+    const auto poor = newcomer_choose(v, 0);
+    ASSERT_TRUE(poor);
+    EXPECT_NE(poor->kind, InputKind::Tap);
+    // A free line is there: no swap, however long the swap's line.
+    BoardView lined = board({"53113", "42435", "22425", "41231", "32233"});
+    const auto free = newcomer_choose(lined, 0);
+    ASSERT_TRUE(free);
+    EXPECT_NE(free->kind, InputKind::Tap);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ std::string seconds_text(double s) {
 bool spawn(const std::string& exe, const HeadlessOptions& opt, Child& c) {
     std::vector<std::string> args = {exe, "--headless", "--json", "--stage", opt.stage, "--seed",
                                      std::to_string(c.seed), "--seconds", seconds_text(opt.seconds), "--bot", opt.bot};
+    if (opt.until_fever) args.push_back("--until-fever");
     if (!opt.config.empty()) args.insert(args.end(), {"--config", opt.config});
     if (!opt.data_dir.empty()) args.insert(args.end(), {"--data-dir", opt.data_dir});
     if (!c.trace.empty()) args.insert(args.end(), {"--trace", c.trace.string()});

@@ -4,6 +4,7 @@
 
 #include "app/sim/MoveChoice.h"
 #include "board/BoardRules.h"
+#include "app/sim/NewcomerChoice.h"
 
 namespace sufia::sim {
 
@@ -17,12 +18,16 @@ struct Pace {
     int miss_per_mille = 0;      // taps and drags that land beside their aim
 };
 
+// Whose judgement chooses the moves: a good player's, a newcomer's who only makes lines, or
+// the newcomer's following the coach on the hint line.
+enum class Mind { Good, Newcomer, Coached };
+
 // Plays as a good player would (MoveChoice), at the pace given: a line when there is one, a
 // swap when it earns more than it costs, items when they apply, and otherwise the free move
 // that sets up a line.
 class PlayerBot final : public Bot {
 public:
-    PlayerBot(std::uint64_t seed, Pace pace) : rng_(seed), pace_(pace) {}
+    PlayerBot(std::uint64_t seed, Pace pace, Mind mind = Mind::Good) : rng_(seed), pace_(pace), mind_(mind) {}
 
     std::optional<Input> decide(const BoardView& v) override {
         if (v.swap_open) {
@@ -30,7 +35,7 @@ public:
             // A chosen cell cannot be let go: complete the swap, with the partner planned or,
             // after a miss-tap, the best one for the cell that was hit.
             if (!partner_) {
-                partner_ = best_partner(v, v.first_choice);
+                partner_ = partner_for(v, v.first_choice);
                 partner_at_ = v.frame + draw(pace_.tap_lo, pace_.tap_hi);
             }
             if (v.frame < partner_at_) return std::nullopt;
@@ -63,8 +68,7 @@ public:
 private:
     std::optional<Input> next_input(const BoardView& v) {
         if (const int item = item_to_use(v)) return Input{v.frame, InputKind::Item, item};
-        std::optional<Move> m = choose(v);
-        if (!m) m = prepare(v);
+        std::optional<Move> m = pick(v);
         if (!m) {
             // No single move leads to a line: turn the board over at random.
             const auto moves = free_moves(v.colors);
@@ -80,6 +84,18 @@ private:
             default:
                 return Input{v.frame, m->kind, m->a};
         }
+    }
+
+    std::optional<Move> pick(const BoardView& v) {
+        if (mind_ == Mind::Good) {
+            const auto m = choose(v);
+            return m ? m : prepare(v);
+        }
+        return newcomer_choose(v, mind_ == Mind::Coached ? coach_target(v) : 0);
+    }
+    int partner_for(const BoardView& v, int first) {
+        if (mind_ == Mind::Good) return best_partner(v, first);
+        return newcomer_partner(v, first, mind_ == Mind::Coached ? coach_target(v) : 0);
     }
 
     int draw(int lo, int hi) { return lo + 1 >= hi ? lo : rng_.draw(lo, hi); }
@@ -106,6 +122,7 @@ private:
 
     RandomStream rng_;
     Pace pace_;
+    Mind mind_;
     bool resting_ = false;
     std::int64_t ready_at_ = 0, last_ = -1'000'000, partner_at_ = 0;
     int partner_ = 0;
@@ -147,12 +164,15 @@ public:
 
 }  // namespace
 
-std::vector<std::string> bot_names() { return {"sensible", "person", "random", "idle"}; }
+std::vector<std::string> bot_names() { return {"sensible", "person", "newcomer", "coached", "random", "idle"}; }
 
 const char* bot_summary(const std::string& name) {
     if (name == "sensible")
         return "plays as a good player would, machine-fast: lines, paying swaps, items, zombie clearing (default)";
     if (name == "person") return "the same choices at a person's pace (a move every 1-2 s), with the odd miss-tap";
+    if (name == "newcomer")
+        return "a newcomer at a person's pace: the longest line, a swap only when no slide makes one, no pool play";
+    if (name == "coached") return "the newcomer following the hint line's coach: clears the colour it names first";
     if (name == "random") return "random slides, rotations and taps";
     if (name == "idle") return "gives no input";
     return "";
@@ -161,6 +181,8 @@ const char* bot_summary(const std::string& name) {
 std::unique_ptr<Bot> make_bot(const std::string& name, std::uint64_t seed) {
     if (name == "sensible") return std::make_unique<PlayerBot>(seed, kSensiblePace);
     if (name == "person") return std::make_unique<PlayerBot>(seed, kPersonPace);
+    if (name == "newcomer") return std::make_unique<PlayerBot>(seed, kPersonPace, Mind::Newcomer);
+    if (name == "coached") return std::make_unique<PlayerBot>(seed, kPersonPace, Mind::Coached);
     if (name == "random") return std::make_unique<RandomBot>(seed);
     if (name == "idle") return std::make_unique<IdleBot>();
     return nullptr;

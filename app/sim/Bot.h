@@ -3,6 +3,7 @@
 // A bot sees the board as the player does (colours, whether it is busy, the bank and the
 // item counters) and gives at most one input per frame.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ struct BoardView {
     int first_choice = 0, second_choice = 0;
     int bank = 0;
     int pool = 0;            // colours in the pool
+    std::array<std::int32_t, 10> pool_order{};  // the pool's colours, elements 1..pool
     bool time_stage = false, time_up = false;
     bool fever = false, reach = false, zombie_mode = false, zombie_request = false;
     // Read only while the board is free (not busy, no swap open); 0 and false otherwise.

@@ -72,11 +72,11 @@ std::unique_ptr<Session> run_session(const Replay& run, const std::string& confi
 }
 
 PlayError play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
-               const FrameObserver& observe) {
+               const FrameObserver& observe, bool until_fever) {
     auto session = run_session(run, config_path);
     const std::string scene = Session::scene_of(run.stage);
     if (!session->start(scene)) return "the scene " + scene + " is missing";
-    return play_loaded(*session, run, bot, j, trace, observe);
+    return play_loaded(*session, run, bot, j, trace, observe, until_fever);
 }
 
 namespace {
@@ -109,6 +109,7 @@ struct RunLoop {
     const FrameObserver& observe;
     Stats& stats;
     RunOutcome& out;
+    bool until_fever = false;
 
     void feed_inputs(std::size_t& next_input) {
         if (bot) {
@@ -130,6 +131,9 @@ struct RunLoop {
         out.zombie_frames += board.ZONMI_MODE;
         out.reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
         out.fever_frames += CoinMain::FEVERS;
+        const double now = static_cast<double>(engine.now_us()) / 1e6;
+        if (CoinMain::REACHS && !out.first_reach_s) out.first_reach_s = now;
+        if (CoinMain::FEVERS && !out.first_fever_s) out.first_fever_s = now;
     }
 
     void run_frames() {
@@ -141,6 +145,10 @@ struct RunLoop {
             engine.step_frame();
             if (observe) observe(engine);
             tally_frame();
+            if (until_fever && out.first_fever_s) {
+                run.seconds = static_cast<double>(engine.now_us() + 1) / 1e6;  // a replay ends here too
+                break;
+            }
             if (trace) sample_trace(*trace, engine, board, field, stats);
             if (board.timeStage && board.EndFlag) {
                 if (time_up_at < 0) time_up_at = engine.now_us();
@@ -154,7 +162,7 @@ struct RunLoop {
 }  // namespace
 
 PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
-                      const FrameObserver& observe) {
+                      const FrameObserver& observe, bool until_fever) {
     Engine& engine = session.engine();
     SufiaData* board = session.board();
     CoinMain* field = board ? board->coinMain() : nullptr;
@@ -172,7 +180,7 @@ PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered
     Stats stats;
     stats.attach(engine, *board, *field, stage_cabinet());
     const auto wall_start = std::chrono::steady_clock::now();
-    RunLoop{engine, *board, *field, run, bot, trace, observe, stats, out}.run_frames();
+    RunLoop{engine, *board, *field, run, bot, trace, observe, stats, out, until_fever}.run_frames();
     out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     stats.detach();
     services.set_run_source(std::move(session_source));
@@ -220,7 +228,8 @@ int run_headless(const HeadlessOptions& opt) {
             return bad_input("cannot write the replay file " + opt.record + " (" + why + ")");
 
     nlohmann::ordered_json j;
-    if (auto err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr)) return bad_input(*err);
+    if (auto err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr, {}, opt.until_fever))
+        return bad_input(*err);
     j["bot"] = bot ? opt.bot : "replay";
     // Every byte written, or an error: a full disk is never a cut file reported as written.
     if (trace_out.is_open()) {

@@ -28,6 +28,7 @@ struct HeadlessOptions {
     std::string data_dir;         // start from this player's saved progress (read only)
     std::string config;           // settings file; "" = the default place
     bool json = false;
+    bool until_fever = false;     // end each run at its first fever (the run's length becomes that)
     std::string trace;            // per-second CSV; "" = none
     std::string seeds;            // "A-B": one run per seed, in parallel processes
     int jobs = 0;                 // parallel runs of --seeds; 0 = as many as the machine has cores
@@ -48,13 +49,14 @@ std::unique_ptr<Session> run_session(const Replay& run, const std::string& confi
 
 // Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
 // (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary.
+// With `until_fever` the run ends at its first fever and run.seconds becomes its length.
 PlayError play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
-               class Trace* trace = nullptr, const FrameObserver& observe = {});
+               class Trace* trace = nullptr, const FrameObserver& observe = {}, bool until_fever = false);
 
 // The same on a session whose stage scene has just been loaded as a fresh run (frame 0, the
 // streams from the run's seed, the run's saved values in its store).
 PlayError play_loaded(Session& session, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
-                      class Trace* trace = nullptr, const FrameObserver& observe = {});
+                      class Trace* trace = nullptr, const FrameObserver& observe = {}, bool until_fever = false);
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);

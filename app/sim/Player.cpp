@@ -62,6 +62,7 @@ BoardView view_of(Engine& engine, SufiaData& board) {
     v.second_choice = board.choisNum2;
     if (CoinMain* field = board.coinMain()) v.bank = field->CoinScore;
     v.pool = board.colorCount;
+    v.pool_order = board.colorSoat;
     v.time_stage = board.timeStage;
     v.time_up = board.EndFlag;
     v.fever = CoinMain::FEVERS;

@@ -38,6 +38,9 @@ nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, co
     j["reach_seconds"] = out.reach_frames / 60.0;
     j["fever_seconds"] = out.fever_frames / 60.0;
     j["zombie_seconds"] = out.zombie_frames / 60.0;
+    auto or_null = [](const std::optional<double>& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
+    j["first_reach_s"] = or_null(out.first_reach_s);
+    j["first_fever_s"] = or_null(out.first_fever_s);
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
     for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
     j["prizes"] = prizes;

@@ -23,6 +23,7 @@ struct RunOutcome {
     MoveCounts moves;
     StepTimes steps;  // empty when the physics does not time its steps
     long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
+    std::optional<double> first_reach_s, first_fever_s;  // simulated seconds
     std::optional<std::int64_t> time_score;    // the time stage's, once it has ended
     std::optional<std::string> reported_hash;  // the state when the score was reported
 };

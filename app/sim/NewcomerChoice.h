@@ -1,0 +1,29 @@
+#pragma once
+// A newcomer's judgement of the board: lines pay, longer lines pay more, and a swap is worth
+// its coins when nothing else makes a line. Nothing about the pool, reach or zombies, unless
+// the coach on the hint line names a colour to clear: then lines that take that colour's
+// spheres off the board come first, and a swap may be paid for them.
+
+#include <optional>
+
+#include "app/sim/MoveChoice.h"
+
+namespace sufia::sim {
+
+// The colour the coach's advice names for this board (the rarest colour, the last of it under
+// reach, the zombies in zombie mode), or 0 when the coach names none.
+int coach_target(const BoardView& v);
+
+// The worth of the board `after` a move to a newcomer who clears `target` (0: none): the
+// spheres in lines, and for the target's spheres in them a bonus that is largest when they
+// are its last. 0 when no line forms.
+double newcomer_judge(const Colors& after, int target);
+
+// The move to make now: the best free line, a swap when no free line is there (or when it
+// clears the target better than the free line by more than its price), a set-up move, else
+// nullopt.
+std::optional<Move> newcomer_choose(const BoardView& v, int target);
+// The cell to exchange with `first` once it has been chosen.
+int newcomer_partner(const BoardView& v, int first, int target);
+
+}  // namespace sufia::sim
