@@ -157,7 +157,7 @@ TEST(BotChoice, ANewcomerSwapsOnlyWhenNoSlideMakesALine) {
     EXPECT_EQ(m->kind, InputKind::Tap);
     EXPECT_GE(line_cells(swap(v.colors, m->a, m->b)), 3);
     EXPECT_NE(v.colors[newcomer_partner(v, m->a, 0)], v.colors[m->a]);
-    v.bank = kSwapCost - 1;
+    v.bank = board_rules::kSwapCost - 1;
     const auto poor = newcomer_choose(v, 0);
     ASSERT_TRUE(poor);
     EXPECT_NE(poor->kind, InputKind::Tap);

@@ -1,5 +1,6 @@
 #include "app/sim/NewcomerChoice.h"
 
+#include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "scenes/Coach.h"
 
@@ -59,7 +60,7 @@ double newcomer_judge(const Colors& after, int target) {
 
 std::optional<Move> newcomer_choose(const BoardView& v, int target) {
     const Best free = best_free_for(v.colors, target);
-    if (!v.time_up && v.bank >= kSwapCost) {
+    if (!v.time_up && v.bank >= board_rules::kSwapCost) {
         Best paid;
         for (int a = 1; a <= 25; ++a)
             for (int b = a + 1; b <= 25; ++b)
@@ -67,7 +68,7 @@ std::optional<Move> newcomer_choose(const BoardView& v, int target) {
                     paid.keep({InputKind::Tap, a, b}, newcomer_judge(swap(v.colors, a, b), target));
         // With no free line any line is worth its coins; past a free line, only the coach's
         // colour is worth paying for.
-        if (paid.move && (!free.move || (target && paid.value - kSwapCost > free.value))) return paid.move;
+        if (paid.move && (!free.move || (target && paid.value - board_rules::kSwapCost > free.value))) return paid.move;
     }
     if (free.move) return free.move;
     // No line now: the free move after which a free line is best.
