@@ -19,10 +19,12 @@
 namespace sufia {
 
 namespace {
-// A slow frame (a scene load, a debugger stop, a drag of the window) is made up for by at
-// most this much and the rest is dropped, so the game never races to catch up.
-constexpr std::int64_t kMaxCatchUpUs = 100'000;
-constexpr int kMaxStepsPerFrame = 15;
+// The clock keeps real time at any frame rate: a slow frame (a weak GPU drawing at 8 frames
+// a second) is made up for by as many fixed steps as it took. Only a stall (a scene load, a
+// debugger stop, a drag of the window) past a quarter second is dropped, so the game never
+// races to catch up.
+constexpr std::int64_t kMaxCatchUpUs = 250'000;
+constexpr int kMaxStepsPerFrame = 16;
 
 volatile std::sig_atomic_t g_stop = 0;
 extern "C" void on_stop_signal(int) { g_stop = 1; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,51 @@ TEST_F(UiCanvas, AHandlerMayDestroyItsOwnButton) {
     ui.release();
     engine.step_frame();
     EXPECT_EQ(log, (std::vector<std::string>{"enter b", "down b", "up b", "click"}));
+}
+
+TEST_F(UiCanvas, APressActsOnlyOnWhatWasInSightBeforeIt) {
+    // The first tap of a double tap opens a window over the old button; the second lands on
+    // the window's button. Only a press that began a settle time after the window first
+    // showed acts on it; a press before any frame showed it never does.
+    struct Case {
+        std::uint32_t shown_ms, pressed_ms;
+        bool clicks;
+    };
+    const std::uint32_t settle = UiPointer::kSettleMs;
+    const Case cases[] = {
+        {1000, 1000 + settle, true},
+        {1000, 1000 + settle - 1, false},
+        {1000, 1000, false},
+        {1000, 990, false},                    // a press from before the frame that showed it
+        {0xFFFFFF00u, 0xFFFFFF00u + settle + 5, true},  // across the clock's wrap
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Object win = image("win", {0, 0, 200, 200}, 5);
+        button(win);
+        area(win);
+        UiPointer ui(engine.world());
+        ui.move({50, 50});
+        ui.frame(c.shown_ms);
+        ui.frame(c.shown_ms + 16);  // later frames keep the first sighting
+        ui.press(c.pressed_ms);
+        ui.release();
+        const bool clicked = std::find(log.begin(), log.end(), "click win") != log.end();
+        const bool down = std::find(log.begin(), log.end(), "down win") != log.end();
+        EXPECT_EQ(clicked, c.clicks) << c.shown_ms << " " << c.pressed_ms;
+        EXPECT_EQ(down, c.clicks) << "the area takes the press only when the button does";
+        engine.world().destroy(win);
+        engine.step_frame();
+    }
+    // A button that was never drawn takes no timed press at all.
+    Object fresh = image("fresh", {0, 0, 200, 200}, 5);
+    button(fresh);
+    log.clear();
+    UiPointer ui(engine.world());
+    ui.move({50, 50});
+    ui.press(5000);
+    ui.release();
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool Input::handle(const SDL_Event& e, Size window) {
         moved(to_pointer(e.button.x, e.button.y, window));
         ptr.held = true;
         ptr.pressed = true;
-        ui_.press();
+        ui_.press(e.button.timestamp);
         return true;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) return true;

@@ -4,8 +4,9 @@
 // drag means the same on every window size), and drives the UI canvas (UiPointer). Escape calls the host's back hook.
 //
 // A touch has no hover: a finger coming down enters the areas under it before the press,
-// and lifting it exits them after the release. Losing focus with the button held ends the
-// press without a click (the release would go to another window).
+// and lifting it exits them after the release. A press acts only on buttons and areas that
+// were in sight before it (see UiPointer), timed by the events' own stamps. Losing focus with
+// the button held ends the press without a click (the release would go to another window).
 
 #include <SDL.h>
 
@@ -27,7 +28,7 @@ public:
     // pointer or key input this handles.
     bool handle(const SDL_Event& e, Size window);
     // Once a frame, after the simulation: the UI may have changed under a still pointer.
-    void refresh() { ui_.refresh(); }
+    void refresh() { ui_.frame(SDL_GetTicks()); }
 
     UiPointer& ui() { return ui_; }
 

@@ -49,10 +49,39 @@ void UiPointer::cancel() {
     leave();
 }
 
-void UiPointer::press() {
+void UiPointer::frame(std::uint32_t now_ms) {
+    refresh();
+    std::vector<Sighting> now;
+    auto note = [&](Object o) {
+        for (const Sighting& s : now)
+            if (s.object == o) return;
+        std::uint32_t since = now_ms;
+        for (const Sighting& s : in_sight_)
+            if (s.object == o) since = s.since_ms;
+        now.push_back({o, since});
+    };
+    for (const UiEntry& e : ui_draw_list(*world_)) {
+        if (!e.image || !e.image->blocks_pointer) continue;
+        if (Object b = nearest_with<UiButton>(e.object)) note(b);
+        if (Object a = nearest_with<PointerArea>(e.object)) note(a);
+    }
+    in_sight_ = std::move(now);
+}
+
+bool UiPointer::in_sight_before(Object o, std::uint32_t at_ms) const {
+    for (const Sighting& s : in_sight_)
+        if (s.object == o) return static_cast<std::int32_t>(at_ms - s.since_ms) >= static_cast<std::int32_t>(kSettleMs);
+    return false;  // not yet drawn
+}
+
+void UiPointer::press(std::optional<std::uint32_t> at_ms) {
     refresh();
     down_area_ = nearest_with<PointerArea>(hit_);
     down_button_ = nearest_with<UiButton>(hit_);
+    if (at_ms) {
+        if (down_area_ && !in_sight_before(down_area_, *at_ms)) down_area_ = {};
+        if (down_button_ && !in_sight_before(down_button_, *at_ms)) down_button_ = {};
+    }
     call<PointerArea>(down_area_, &PointerArea::on_down);
 }
 
