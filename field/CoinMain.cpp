@@ -49,6 +49,7 @@ void CoinMain::BGMChenge(i32 a) {
 
 void CoinMain::update() {
     keepBank();
+    keepField();
     if (!payMode && CoinPay > 0) {
         payMode = true;
         start_routine(&CoinMain::SCORE_AFTER);

@@ -83,6 +83,11 @@ public:
     // transaction and waits for the disk (tens of ms on some), so not more often than this.
     static constexpr std::int64_t kBankSaveGapUs = 500'000;
     void keepBank();
+    // The field (every coin's pose) is written every kFieldSaveGapUs of play too, so that a
+    // process killed at any moment (a phone reclaiming a hidden tab's memory, a reload) comes
+    // back to the field of a few seconds before, beside the bank of half a second before.
+    static constexpr std::int64_t kFieldSaveGapUs = 3'000'000;
+    void keepField();
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();
     // The stage is being left for good: saveStage, then nothing more is written, so that a
@@ -95,6 +100,7 @@ private:
     void layStoredField();
     i32 savedBank_ = 0;
     std::int64_t savedAt_ = 0;
+    std::int64_t fieldSavedAt_ = -1;  // = -1: not yet in this visit (the clock at entry counts)
     bool left_ = false;
     bool fieldLaid_ = false;
 };

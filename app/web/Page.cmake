@@ -1,5 +1,7 @@
 # The browser page: index.html, index.js and index.wasm in build/<preset>/page/, the UI font
-# packed inside. Serve that folder with any static web server.
+# packed inside, with the page's own files beside them (phone.js, the manifest and its icons,
+# the service worker sw.js) and a gzip and a brotli copy of each. Serve that folder with any
+# static web server (web/serve.mjs sends the compressed copies).
 add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(sufia_page PRIVATE sufia_host)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
@@ -21,6 +23,25 @@ set_target_properties(sufia_page PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/page"
   LINK_DEPENDS "${_shell};${PROJECT_SOURCE_DIR}/web/page_library.js")
 
+# The icons are drawn by the game's own art, by a program for node run at build time.
+add_executable(sufia_icons ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp)
+target_link_libraries(sufia_icons PRIVATE sufia_scenes PkgConfig::STB)
+target_link_options(sufia_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+set(_page_dir "${PROJECT_BINARY_DIR}/page")
+set(_web "${PROJECT_SOURCE_DIR}/web")
+# Icons, the page's own files, the service worker with this version's hash, the compressed
+# copies: again whenever the game's files or the page's own change.
+add_custom_command(OUTPUT ${_page_dir}/sw.js
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:sufia_icons> ${_page_dir}
+  COMMAND node ${_web}/finish_page.mjs ${_page_dir} ${_web}
+  DEPENDS $<TARGET_FILE:sufia_page> $<TARGET_FILE:sufia_icons> ${_web}/phone.js ${_web}/sw.js
+    ${_web}/manifest.webmanifest ${_web}/finish_page.mjs
+  VERBATIM)
+add_custom_target(sufia_page_files ALL DEPENDS ${_page_dir}/sw.js)
+
 # The page in Debian's Chromium (ctest --test-dir build/web).
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
 set_tests_properties(browser PROPERTIES TIMEOUT 600)
+# A whole time stage in wall time (five minutes and more): ctest -L long.
+add_test(NAME browser_time_stage COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page --time-stage)
+set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)

@@ -24,9 +24,9 @@ void call(Object o, F field) {
 }
 }  // namespace
 
-void UiPointer::update_hover(std::optional<Vec2> at) {
+void UiPointer::update_hover(std::optional<Vec2> at, const std::vector<UiEntry>* list) {
     at_ = at;
-    hit_ = at ? ui_hit(*world_, *at) : Object{};
+    hit_ = !at ? Object{} : list ? ui_hit(*list, *at) : ui_hit(*world_, *at);
     std::vector<Object> now;
     for (Object o = hit_; o; o = o.parent())
         if (o.get<PointerArea>() && o.active()) now.push_back(o);
@@ -50,7 +50,8 @@ void UiPointer::cancel() {
 }
 
 void UiPointer::frame(std::uint32_t now_ms) {
-    refresh();
+    const std::vector<UiEntry> list = ui_draw_list(*world_);
+    update_hover(at_, &list);
     std::vector<Sighting> now;
     auto note = [&](Object o) {
         for (const Sighting& s : now)
@@ -60,7 +61,7 @@ void UiPointer::frame(std::uint32_t now_ms) {
             if (s.object == o) since = s.since_ms;
         now.push_back({o, since});
     };
-    for (const UiEntry& e : ui_draw_list(*world_)) {
+    for (const UiEntry& e : list) {
         if (!e.image || !e.image->blocks_pointer) continue;
         if (Object b = nearest_with<UiButton>(e.object)) note(b);
         if (Object a = nearest_with<PointerArea>(e.object)) note(a);

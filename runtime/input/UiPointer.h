@@ -24,6 +24,7 @@
 
 #include "engine/World.h"
 #include "platform/Game.h"
+#include "runtime/render/UiList.h"
 
 namespace sufia {
 
@@ -53,7 +54,7 @@ public:
     Object hovered() const { return hit_; }
 
 private:
-    void update_hover(std::optional<Vec2> at);
+    void update_hover(std::optional<Vec2> at, const std::vector<UiEntry>* list = nullptr);
     bool in_sight_before(Object o, std::uint32_t at_ms) const;
     World* world_;
     struct Sighting {

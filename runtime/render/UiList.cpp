@@ -29,8 +29,9 @@ std::vector<UiEntry> ui_draw_list(World& world) {
     return out;
 }
 
-Object ui_hit(World& world, Vec2 canvas) {
-    const std::vector<UiEntry> list = ui_draw_list(world);
+Object ui_hit(World& world, Vec2 canvas) { return ui_hit(ui_draw_list(world), canvas); }
+
+Object ui_hit(const std::vector<UiEntry>& list, Vec2 canvas) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (!it->image || !it->image->blocks_pointer) continue;
         if (it->place.hits(it->image->rect, canvas)) return it->object;

@@ -20,6 +20,7 @@ struct UiEntry {
 std::vector<UiEntry> ui_draw_list(World& world);
 // The topmost image that blocks the pointer at a canvas point; empty when none.
 Object ui_hit(World& world, Vec2 canvas);
+Object ui_hit(const std::vector<UiEntry>& list, Vec2 canvas);  // in a list already made
 // The rect a text is laid out in, relative to its object (see UiText).
 Rect text_rect(const UiEntry& e);
 

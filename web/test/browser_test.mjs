@@ -8,10 +8,10 @@
 // medal stage; a tap-tap swap takes exactly 3 coins; the page stands still while hidden; a
 // reload keeps the bank; the time stage counts down. Exit code 0 when all pass.
 
-import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { serve } from "../serve.mjs";
 
 const pageDir = path.resolve(process.argv[2] ?? "../../build/web/page");
 const shotsAt = process.argv.indexOf("--shots");
@@ -32,20 +32,6 @@ function toPage(cx, cy) {
 const kStart = [360, 620];                         // the title's Start button
 const kMedal = [360, 930], kTime = [360, 740];     // the menu's two stages
 const cell = (n) => { const r = Math.floor((n - 1) / 5), c = (n - 1) % 5; return [20 + 88 * (c + 0.5), 546 - 88 * (r + 0.5)]; };
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404); res.end(); return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
-}
 
 const failures = [];
 function check(ok, what) {
