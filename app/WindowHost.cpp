@@ -130,6 +130,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
+    host->renderer_->set_fill_tall(host->options_.fill_tall);
     if (!host->audio_.ready()) std::fprintf(stderr, "sufia: %s; playing silently\n", host->audio_.status().c_str());
     IntStore* store = engine.store();
     host->audio_.set_volumes({stored_volume(store, "volume_master", 1.f), stored_volume(store, "volume_music", 0.7f),
@@ -257,6 +258,7 @@ bool WindowHost::frame() {
     }
     if (!options_.screenshot.empty()) return take_screenshot();
     simulate();
+    fit_to_screen();
     input_.refresh();
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
@@ -265,6 +267,14 @@ bool WindowHost::frame() {
     settle_after_load();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
+}
+
+void WindowHost::fit_to_screen() {
+    const Size win = window_->size(), pixels = window_->drawable();
+    const PixelRect box = letterbox(win);
+    if (box.w <= 0 || win.h <= 0) return;
+    input_.ui().set_min_target(kMinTargetUnits * kCanvasWidth / static_cast<float>(box.w));
+    renderer_->ui().set_min_text_pixels(kMinTextUnits * static_cast<float>(pixels.h) / static_cast<float>(win.h));
 }
 
 void WindowHost::settle_after_load() {

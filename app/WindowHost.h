@@ -45,10 +45,15 @@ struct WindowHostOptions {
     std::string font_file;          // = the build's UI font
     bool muted = false;             // = false; the sound starts off (the settings' last M state)
     std::function<void(bool)> on_mute;  // = none; told the new state after each M key
+    bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
 };
 
 class WindowHost {
 public:
+    // In window units (CSS pixels in a page): the smallest legible text and the smallest
+    // touch target phones ask for. The window's own sizes are above both; a phone's are not.
+    static constexpr float kMinTextUnits = 12, kMinTargetUnits = 44;
+
     // Null when no window can be shown; error then says why in a few words.
     static std::unique_ptr<WindowHost> open(Engine& engine, WindowHostOptions options, std::string& error);
     ~WindowHost();
@@ -94,6 +99,7 @@ private:
     void settle_after_load();
     void preload_pictures();
     void set_muted(bool muted);
+    void fit_to_screen();
 
     Engine& engine_;
     WindowHostOptions options_;

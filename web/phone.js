@@ -99,10 +99,10 @@
         // A private window gets a small quota that ends with the window.
         if (e.quota !== undefined && e.quota < 200 * 1024 * 1024) {
           page.storage = "private";
-          say("A private window: progress is lost when it closes.");
+          say("Private window: progress is lost when it closes.");
         } else if (!kept) {
           page.storage = "best-effort";
-          say("This browser may clear saved progress when space runs low; add the game to the home screen to keep it.");
+          say("This browser may clear saved progress; install the game to keep it.");
         } else {
           page.storage = "persistent";
         }

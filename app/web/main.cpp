@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/WindowHost.h"
+#include "app/web/UiReport.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
@@ -136,6 +137,7 @@ int start(bool storage) {
     options.images = [](std::string_view n) { return art::make_texture(n); };
     options.sounds = [](std::string_view n) { return synth::make_clip(n); };
     options.muted = config.muted;
+    options.fill_tall = true;  // a phone's whole screen, see TallFit
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
         if (why.empty()) {
@@ -154,6 +156,7 @@ int start(bool storage) {
     }
     // The page's Escape key and back gesture have their own meanings; the title stays open.
     game->host->input().on_back = [] { press_back(game->engine.world()); };
+    web::attach_ui_report(engine, *game->host);
     engine.load_now("Top");
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
     game->flush_if_written();

@@ -26,7 +26,7 @@ void call(Object o, F field) {
 
 void UiPointer::update_hover(std::optional<Vec2> at, const std::vector<UiEntry>* list) {
     at_ = at;
-    hit_ = !at ? Object{} : list ? ui_hit(*list, *at) : ui_hit(*world_, *at);
+    hit_ = !at ? Object{} : list ? ui_hit(*list, *at, min_target_) : ui_hit(*world_, *at, min_target_);
     std::vector<Object> now;
     for (Object o = hit_; o; o = o.parent())
         if (o.get<PointerArea>() && o.active()) now.push_back(o);

@@ -50,6 +50,10 @@ public:
     // sight (real milliseconds).
     void frame(std::uint32_t now_ms);
 
+    // = 0; canvas units: buttons and areas smaller than this are hit as if this big (see
+    // ui_hit), set by the host from the screen's size.
+    void set_min_target(float units) { min_target_ = units; }
+
     bool over_ui() const { return hit_.alive(); }
     Object hovered() const { return hit_; }
 
@@ -61,7 +65,8 @@ private:
         Object object;
         std::uint32_t since_ms;
     };
-    std::vector<Sighting> in_sight_;  // buttons and areas shown at the last frame
+    std::vector<Sighting> in_sight_;
+    float min_target_ = 0;  // buttons and areas shown at the last frame
     std::optional<Vec2> at_;
     Object hit_;
     std::vector<Object> hovered_areas_;
