@@ -88,6 +88,7 @@ public:
     // back to the field of a few seconds before, beside the bank of half a second before.
     static constexpr std::int64_t kFieldSaveGapUs = 3'000'000;
     void keepField();
+    std::int64_t fieldSavedAt() const { return fieldSavedAt_; }  // game clock; -1: not yet
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();
     // The stage is being left for good: saveStage, then nothing more is written, so that a

@@ -2,14 +2,14 @@
 # packed inside, with the page's own files beside them (phone.js, the manifest and its icons,
 # the service worker sw.js) and a gzip and a brotli copy of each. Serve that folder with any
 # static web server (web/serve.mjs sends the compressed copies).
-add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/UiReport.cpp)
+add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp)
 target_link_libraries(sufia_page PRIVATE sufia_host nlohmann_json::nlohmann_json)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
 set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_ui_report
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_ui_report,_sufia_field_report
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
   -sFORCE_FILESYSTEM=1 -lidbfs.js

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "app/WindowHost.h"
-#include "app/web/UiReport.h"
+#include "app/web/PageReport.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
@@ -156,7 +156,7 @@ int start(bool storage) {
     }
     // The page's Escape key and back gesture have their own meanings; the title stays open.
     game->host->input().on_back = [] { press_back(game->engine.world()); };
-    web::attach_ui_report(engine, *game->host);
+    web::attach_page_report(engine, *game->host);
     engine.load_now("Top");
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
     game->flush_if_written();

@@ -1,4 +1,4 @@
-#include "app/web/UiReport.h"
+#include "app/web/PageReport.h"
 
 #include <emscripten.h>
 
@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/SufiaData.h"
+#include "field/CoinMain.h"
+#include "field/FieldSnapshot.h"
 #include "runtime/render/Layout.h"
 #include "runtime/render/UiList.h"
 
@@ -64,17 +67,46 @@ std::string report() {
     return out.dump();
 }
 
+std::string field_report() {
+    int live = 0;
+    double age = -1;
+    bool medal = false;
+    for (Object o : g_engine->world().objects()) {
+        if (o.tag() == "COIN") ++live;
+        if (const CoinMain* f = o.get<CoinMain>()) {
+            medal = !f->TimeModes;
+            if (medal && f->fieldSavedAt() >= 0)
+                age = static_cast<double>(g_engine->now_us() - f->fieldSavedAt()) / 1e6;
+        }
+    }
+    int kept = -1;
+    if (FieldStore* store = g_engine->field_store()) {
+        if (const std::optional<StoredField> f = store->load_field()) {
+            std::string why;
+            if (const auto pieces = decode_field(*f, why)) kept = static_cast<int>(pieces->size());
+        }
+    }
+    return nlohmann::json{{"coins", medal ? live : -1}, {"kept", kept}, {"keptAgo", age}}.dump();
+}
+
 }  // namespace
 
-void attach_ui_report(Engine& engine, WindowHost& host) {
+void attach_page_report(Engine& engine, WindowHost& host) {
     g_engine = &engine;
     g_host = &host;
 }
 
 }  // namespace sufia::web
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* sufia_ui_report() {
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* sufia_ui_report() {
     static std::string text;
     text = sufia::web::g_engine && sufia::web::g_host ? sufia::web::report() : "{}";
     return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* sufia_field_report() {
+    static std::string text;
+    text = sufia::web::g_engine ? sufia::web::field_report() : "{}";
+    return text.c_str();
+}
 }
