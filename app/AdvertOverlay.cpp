@@ -15,7 +15,7 @@ void words(UiText& t, std::string text, Rect rect, float size, Color colour, flo
 }
 }  // namespace
 
-AdvertOverlay::AdvertOverlay(Engine& engine) : engine_(engine) {
+AdvertOverlay::AdvertOverlay(Engine& engine) {
     banner_.texture = engine.texture("advert_banner");
     banner_.rect = kBanner;
     words(banner_words_, "sufia: line up the spheres, push the coins", {56, 0, 580, 44}, 20, {1, 0.95f, 0.8f, 1});
@@ -31,10 +31,8 @@ AdvertOverlay::AdvertOverlay(Engine& engine) : engine_(engine) {
     words(skip_words_, "Skip (no item)", kSkip, 28, {1, 1, 1, 1}, 2);
 }
 
-HouseAdverts* AdvertOverlay::adverts() const { return dynamic_cast<HouseAdverts*>(engine_.adverts()); }
-
 bool AdvertOverlay::handle(const SDL_Event& e, Size window) {
-    HouseAdverts* ads = adverts();
+    HouseAdverts* ads = adverts_;
     if (!ads || !ads->video_showing()) {
         button_.reset();
         return false;
@@ -44,7 +42,7 @@ bool AdvertOverlay::handle(const SDL_Event& e, Size window) {
 
 std::vector<UiEntry> AdvertOverlay::entries() {
     std::vector<UiEntry> out;
-    HouseAdverts* ads = adverts();
+    HouseAdverts* ads = adverts_;
     if (!ads) return out;
     if (ads->video_showing()) button_.shown(SDL_GetTicks());
     else button_.reset();

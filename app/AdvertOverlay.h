@@ -20,6 +20,8 @@ namespace sufia {
 class AdvertOverlay {
 public:
     explicit AdvertOverlay(Engine& engine);
+    // The adverts it shows; none: nothing is shown.
+    void set_adverts(HouseAdverts* adverts) { adverts_ = adverts; }
 
     // Takes the event when it is the card's; window: the window's size in window units.
     bool handle(const SDL_Event& e, Size window);
@@ -30,8 +32,7 @@ public:
     static constexpr Rect kSkip{200, 150, 320, 96};
 
 private:
-    HouseAdverts* adverts() const;
-    Engine& engine_;
+    HouseAdverts* adverts_ = nullptr;
     UiImage banner_, card_, skip_;
     UiText banner_words_, title_, body_, left_, skip_words_;
     ModalButton button_;

@@ -19,7 +19,7 @@ void words(UiText& t, Rect rect, float size, Color colour, TextAlign align = Tex
 }  // namespace
 
 LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
-    : engine_(engine), stripes_(kRows), ranks_(kRows), names_(kRows), scores_(kRows) {
+    : stripes_(kRows), ranks_(kRows), names_(kRows), scores_(kRows) {
     shade_.rect = {0, 0, 720, 1280};
     shade_.tint = {0.02f, 0.02f, 0.08f, 0.7f};
     board_.texture = engine.texture("dialog");
@@ -45,12 +45,8 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
     }
 }
 
-LocalGameServices* LeaderboardOverlay::services() const {
-    return dynamic_cast<LocalGameServices*>(engine_.game_services());
-}
-
 bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
-    LocalGameServices* s = services();
+    LocalGameServices* s = services_;
     if (!s || !s->screen_open()) {
         button_.reset();
         return false;
@@ -60,7 +56,7 @@ bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
 
 std::vector<UiEntry> LeaderboardOverlay::entries() {
     std::vector<UiEntry> out;
-    LocalGameServices* s = services();
+    LocalGameServices* s = services_;
     if (!s || !s->screen_open()) {
         button_.reset();
         return out;

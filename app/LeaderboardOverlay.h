@@ -18,6 +18,8 @@ namespace sufia {
 class LeaderboardOverlay {
 public:
     explicit LeaderboardOverlay(Engine& engine);
+    // The game services whose leaderboard screen it shows; none: nothing is shown.
+    void set_services(LocalGameServices* services) { services_ = services; }
 
     bool handle(const SDL_Event& e, Size window);
     std::vector<UiEntry> entries();
@@ -26,8 +28,7 @@ public:
     static constexpr Rect kClose{230, 150, 260, 96};
 
 private:
-    LocalGameServices* services() const;
-    Engine& engine_;
+    LocalGameServices* services_ = nullptr;
     UiImage shade_, board_, trophy_, close_;
     UiText title_, empty_, close_words_;
     std::vector<UiImage> stripes_;

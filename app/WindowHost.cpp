@@ -9,6 +9,7 @@
 #endif
 
 #include "app/Prewarm.h"
+#include "app/session/Session.h"
 #include "field/CoinMain.h"
 #include "runtime/input/BackKey.h"
 #include "scenes/Registry.h"
@@ -21,10 +22,10 @@ namespace sufia {
 namespace {
 // The clock keeps real time at any frame rate: a slow frame (a weak GPU drawing at 8 frames
 // a second) is made up for by as many fixed steps as it took. Only a stall (a scene load, a
-// debugger stop, a drag of the window) past a quarter second is dropped, so the game never
+// debugger stop, a drag of the window) past half a second is dropped, so the game never
 // races to catch up.
-constexpr std::int64_t kMaxCatchUpUs = 250'000;
-constexpr int kMaxStepsPerFrame = 16;
+constexpr std::int64_t kMaxCatchUpUs = 500'000;
+constexpr int kMaxStepsPerFrame = 31;
 
 volatile std::sig_atomic_t g_stop = 0;
 extern "C" void on_stop_signal(int) { g_stop = 1; }
@@ -61,7 +62,10 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {}
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {
+    adverts_.set_adverts(options_.adverts);
+    ranking_.set_services(options_.leaderboard);
+}
 
 std::vector<UiEntry> WindowHost::overlay() {
     std::vector<UiEntry> all = adverts_.entries();
@@ -320,8 +324,8 @@ int WindowHost::run() {
     return screenshot_result_;
 }
 
-int run_window(Engine& engine, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
-    register_scenes(engine);
+int run_window(Session& session, const Options& opt, bool muted, std::function<void(bool)> on_mute) {
+    Engine& engine = session.engine();
     std::string stage = opt.stage;
     if (stage.empty()) stage = engine.has_scene("Top") ? "Top" : "WindowDemo";
     if (!engine.has_scene(stage)) {
@@ -334,6 +338,8 @@ int run_window(Engine& engine, const Options& opt, bool muted, std::function<voi
     wopt.window.allow_offscreen = !opt.screenshot.empty();  // a screenshot needs no display
     wopt.muted = muted;
     wopt.on_mute = std::move(on_mute);
+    wopt.adverts = &session.adverts();
+    wopt.leaderboard = &session.game_services();
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

@@ -32,6 +32,8 @@
 
 namespace sufia {
 
+class Session;
+
 struct WindowHostOptions {
     WindowConfig window;            // = fit the display
     // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
@@ -45,6 +47,8 @@ struct WindowHostOptions {
     std::string font_file;          // = the build's UI font
     bool muted = false;             // = false; the sound starts off (the settings' last M state)
     std::function<void(bool)> on_mute;  // = none; told the new state after each M key
+    HouseAdverts* adverts = nullptr;    // = none; the house adverts whose banner and card show
+    LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
     bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
 };
 
@@ -85,6 +89,8 @@ public:
     // Warmed pictures not yet handed to the renderer (tests: 0 once all are uploaded).
     std::size_t pictures_to_preload() const { return preload_.size(); }
     const MuteOverlay& mute_overlay() const { return mute_; }
+    // The game services whose leaderboard screen shows from now on (none: no screen).
+    void show_leaderboard_of(LocalGameServices* services) { ranking_.set_services(services); }
 
     Window& window() { return *window_; }
     Input& input() { return input_; }
@@ -132,6 +138,6 @@ bool stop_requested();
 // The game in a window: the scene `opt.stage` (else the title scene, or the window demo
 // before the title exists), until the window is closed. The sound starts muted or not, and
 // on_mute hears every switch of the M key. Returns the process's exit code.
-int run_window(Engine& engine, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
+int run_window(Session& session, const Options& opt, bool muted = false, std::function<void(bool)> on_mute = {});
 
 }  // namespace sufia

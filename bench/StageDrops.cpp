@@ -32,8 +32,8 @@ std::vector<Drop> record_stage_drops(std::uint64_t seed, double seconds) {
         first = false;
     };
     nlohmann::ordered_json summary;
-    const std::string failed = sim::play(run, bot.get(), "/nonexistent-settings", summary, nullptr, observe);
-    if (!failed.empty()) std::fprintf(stderr, "recording the stage's drops: %s\n", failed.c_str());
+    if (const auto failed = sim::play(run, bot.get(), "/nonexistent-settings", summary, nullptr, observe))
+        std::fprintf(stderr, "recording the stage's drops: %s\n", failed->c_str());
     return drops;
 }
 

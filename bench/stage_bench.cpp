@@ -17,7 +17,7 @@ void TimeStage(benchmark::State& state) {
         run.seconds = 400;
         auto bot = sufia::sim::make_bot("sensible", run.seed);
         nlohmann::ordered_json summary;
-        if (!sufia::sim::play(run, bot.get(), "/nonexistent-settings", summary).empty()) {
+        if (sufia::sim::play(run, bot.get(), "/nonexistent-settings", summary)) {
             state.SkipWithError("the stage did not run");
             return;
         }

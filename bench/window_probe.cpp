@@ -29,8 +29,7 @@
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
-#include "runtime/physics/OdePhysics.h"
-#include "runtime/services/DesktopServices.h"
+#include "app/session/Session.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/Registry.h"
 
@@ -129,14 +128,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("VmRSS at start %ld KiB\n", rss_kib());
-    SqliteStore store = SqliteStore::in_memory();
-    Engine engine(EngineConfig{1, 60});
-    engine.set_store(&store);
-    DesktopServices services(engine, store.handle(), Config{});
-    OdePhysics physics;
-    engine.set_physics(&physics);
-    register_scenes(engine);
+    Session session(SqliteStore::in_memory(), SessionSetup{});
+    Engine& engine = session.engine();
     WindowHostOptions opt;
+    opt.adverts = &session.adverts();
+    opt.leaderboard = &session.game_services();
     opt.window.size = {720, 1280};
     opt.fixed_steps = true;
     std::string error;

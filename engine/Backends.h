@@ -27,6 +27,9 @@ public:
     // simulation by dt, writes dynamic bodies' poses back, and appends every entry of a body
     // into a trigger volume during the step in a deterministic order.
     virtual void step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) = 0;
+    // The thread CPU time of the last step's simulation proper (collision, solver, sleep),
+    // without the mirroring around it; -1 when the backend does not measure it.
+    virtual std::int64_t last_step_ns() const { return -1; }
 };
 
 class AudioBackend {

@@ -22,7 +22,7 @@ namespace sufia::boardtest {
 namespace {
 
 struct KeptField : StageFixture {
-    FieldSnapshotStore fields{store.handle()};
+    FieldSnapshotStore fields{store.database()};
 
     void SetUp() override {
         StageFixture::SetUp();

@@ -70,7 +70,7 @@ TEST(FieldReplay, AHeadlessRunStartsFromTheSavedFieldReadOnlyAndItsReplayReplays
     {
         SqliteStore save = SqliteStore::open(dir / "data" / "progress.db");
         save.set("Coins", 400);
-        FieldSnapshotStore(save.handle()).save_field(small_field(50));
+        FieldSnapshotStore(save.database()).save_field(small_field(50));
     }
     const std::string before = file_bytes(dir / "data" / "progress.db");
 

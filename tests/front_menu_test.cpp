@@ -175,7 +175,7 @@ public:
 struct TitleTest : ::testing::Test {
     SqliteStore store = SqliteStore::in_memory();
     HouseAdverts ads;
-    LocalGameServices services{store.handle(), "tester", "board"};
+    LocalGameServices services{store.database(), "tester", "board"};
     RecordingOpener opener;
     Engine engine;
     Top* top = nullptr;

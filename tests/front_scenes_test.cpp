@@ -20,7 +20,7 @@ namespace {
 struct FrontScenesTest : ::testing::Test {
     SqliteStore store = SqliteStore::in_memory();
     HouseAdverts ads;
-    LocalGameServices services{store.handle(), "p1", default_service_settings().leaderboard_id};
+    LocalGameServices services{store.database(), "p1", default_service_settings().leaderboard_id};
     Engine engine;
 
     void SetUp() override {

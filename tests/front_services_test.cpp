@@ -28,7 +28,7 @@ namespace {
 struct LeaderboardTest : ::testing::Test {
     SqliteStore store = SqliteStore::in_memory();
     std::int64_t clock = 1'000;
-    LocalGameServices services{store.handle(), "ayumi", "sufia.time", [this] { return clock++; }};
+    LocalGameServices services{store.database(), "ayumi", "sufia.time", [this] { return clock++; }};
     Engine engine;
 
     void SetUp() override {
@@ -87,7 +87,7 @@ TEST(LeaderboardFileTest, ScoresSurviveReopeningTheSaveFile) {
     std::filesystem::remove_all(dir);
     for (int run = 0; run < 2; ++run) {
         SqliteStore store = SqliteStore::open(dir / "progress.db");
-        LocalGameServices services(store.handle(), "p", "b");
+        LocalGameServices services(store.database(), "p", "b");
         services.initialise({});
         services.activate();
         services.sign_in(nullptr);

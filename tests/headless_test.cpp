@@ -15,7 +15,7 @@ namespace {
 
 nlohmann::ordered_json run_once(Replay& r, const std::string& bot_name) {
     nlohmann::ordered_json j;
-    EXPECT_EQ(play_by_bot(r, bot_name, j), "");
+    EXPECT_EQ(play_by_bot(r, bot_name, j), std::nullopt);
     j.erase("wall_seconds");
     j.erase("physics_step_ms");
     return j;

@@ -76,7 +76,7 @@ TEST(HostRun, ATimeStageEnteredFromTheCommandLineReachesTheLeaderboard) {
     const GameRun r = run_game("time", "--stage time --seed 5", 306.0);
     ASSERT_EQ(r.code, 0) << r.out;
     SqliteStore save = SqliteStore::open(fs::path(SUFIA_TEST_OUTPUT_DIR) / "host-run/time/data/progress.db");
-    LocalGameServices board(save.handle(), "reader", "sufia.time_stage");
+    LocalGameServices board(save.database(), "reader", "sufia.time_stage");
     EXPECT_EQ(board.best("sufia.time_stage").size(), 1u) << "the host signed the player in at start-up";
 }
 

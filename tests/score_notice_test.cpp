@@ -29,7 +29,7 @@ TEST_F(ScoreNoticeTest, TheResultBoardSaysWhenTheScoreWasNotRecorded) {
     } cases[] = {{"signed in", true, true}, {"nobody signed in", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LocalGameServices services_here{store.handle(), "Tester", "sufia.time_stage"};
+        LocalGameServices services_here{store.database(), "Tester", "sufia.time_stage"};
         engine.set_game_services(&services_here);
         if (c.sign_in) GameCenterManager::connect();
         const std::size_t before = services_here.best("sufia.time_stage").size();

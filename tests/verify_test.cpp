@@ -17,16 +17,9 @@
 namespace sufia::sim {
 namespace {
 
-struct Db {
-    sqlite3* db = nullptr;
-    Db() { sqlite3_open(":memory:", &db); }
-    ~Db() { sqlite3_close(db); }
-};
-
 TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
-    Db d;
     std::int64_t now = 1000;
-    LocalGameServices s(d.db, "ana", "board", [&now] { return now++; });
+    LocalGameServices s(Database::memory(), "ana", "board", [&now] { return now++; });
     s.initialise({});
     s.activate();
     s.sign_in({});
@@ -85,17 +78,19 @@ TEST(ScoreReplays, TheDailySeedComesFromTheUtcDate) {
 TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
     Replay run = new_run("time", 17, 600);
     nlohmann::ordered_json summary;
-    ASSERT_EQ(play_by_bot(run, "sensible", summary), "");
+    ASSERT_EQ(play_by_bot(run, "sensible", summary), std::nullopt);
     ASSERT_TRUE(summary["reported_hash"].is_string());  // the state when the score was reported
 
     std::ostringstream text;
     write_replay(text, run);
     StoredReplay real{1, "time", summary["time_score"].get<std::int64_t>(), kRulesVersion, text.str(),
                       summary["reported_hash"].get<std::string>(), "unchecked"};
-    std::string why;
-    EXPECT_EQ(judge_replay(real, "/nonexistent-settings-file-for-tests", why), "verified") << why;
+    const Judgement verified = judge_replay(real, "/nonexistent-settings-file-for-tests");
+    EXPECT_EQ(verified.verdict, Verdict::Verified) << verified.why;
+    EXPECT_EQ(verified.score, real.score);
+    EXPECT_EQ(verified.state_hash, real.state_hash);
 
-    struct Case { const char* name; StoredReplay r; const char* want; };
+    struct Case { const char* name; StoredReplay r; Verdict want; };
     StoredReplay edited = real, corrupt = real, other = real;
     Replay changed = run;
     changed.inputs.erase(changed.inputs.begin(), changed.inputs.begin() + changed.inputs.size() / 2);
@@ -105,11 +100,15 @@ TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
     corrupt.replay = real.replay.substr(0, real.replay.size() / 2);
     other.rules_version = kRulesVersion + 1;
     const Case cases[] = {
-        {"half its moves gone", edited, "rejected"},
-        {"a truncated replay", corrupt, "rejected"},
-        {"another rules version", other, "other-rules"},
+        {"half its moves gone", edited, Verdict::Rejected},
+        {"a truncated replay", corrupt, Verdict::Rejected},
+        {"another rules version", other, Verdict::OtherRules},
     };
-    for (const Case& c : cases) EXPECT_EQ(judge_replay(c.r, "/nonexistent-settings-file-for-tests", why), c.want) << c.name;
+    for (const Case& c : cases) {
+        const Judgement j = judge_replay(c.r, "/nonexistent-settings-file-for-tests");
+        EXPECT_EQ(j.verdict, c.want) << c.name << ": " << j.why;
+        EXPECT_STREQ(verdict_text(j.verdict), c.want == Verdict::Rejected ? "rejected" : "other-rules") << c.name;
+    }
 }
 
 }  // namespace

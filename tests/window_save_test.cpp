@@ -38,9 +38,9 @@ constexpr Size kSmall{360, 640};
 // One medal stage in a window with every real part, on the given save.
 struct WindowGame {
     SqliteStore store;
-    FieldSnapshotStore fields{store.handle()};
+    FieldSnapshotStore fields{store.database()};
     Engine engine;
-    DesktopServices services{engine, store.handle(), load_config("/nonexistent-settings-file-for-tests")};
+    DesktopServices services{engine, store.database(), load_config("/nonexistent-settings-file-for-tests")};
     OdePhysics physics;
     std::unique_ptr<WindowHost> host;
     SufiaData* board = nullptr;
@@ -97,7 +97,7 @@ Saved read_save(const std::filesystem::path& db) {
     Saved out;
     EXPECT_TRUE(s.moved_aside().empty()) << "the save was torn";
     out.bank = s.get("Coins", -1);
-    if (auto f = FieldSnapshotStore(s.handle()).load_field()) {
+    if (auto f = FieldSnapshotStore(s.database()).load_field()) {
         std::string why;
         auto pieces = decode_field(*f, why);
         EXPECT_TRUE(pieces) << why;

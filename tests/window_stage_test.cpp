@@ -43,6 +43,7 @@ struct WindowStage : boardtest::StageFixture {
         opt.window.size = kWindow;
         opt.window.hidden = true;
         opt.fixed_steps = true;
+        opt.adverts = &ads;
         std::string error;
         host = WindowHost::open(engine, opt, error);
         if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
@@ -177,8 +178,9 @@ TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
 }
 
 TEST_F(WindowStage, TheRankingScreenListsTheBestScoresOverTheMenuAndClosesOnItsButton) {
-    LocalGameServices local{store.handle(), "Ada", default_service_settings().leaderboard_id};
+    LocalGameServices local{store.database(), "Ada", default_service_settings().leaderboard_id};
     engine.set_game_services(&local);
+    host->show_leaderboard_of(&local);
     local.initialise({});
     local.activate();
     local.sign_in({});

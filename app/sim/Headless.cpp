@@ -3,32 +3,29 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 
+#include "app/session/Session.h"
 #include "app/sim/Batch.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Stats.h"
+#include "app/sim/Summary.h"
 #include "app/sim/Trace.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
-#include "frontend/GameCenterManager.h"
 #include "field/SideSet.h"
 #include "runtime/config/Config.h"
-#include "runtime/physics/OdePhysics.h"
-#include "runtime/services/DesktopServices.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/Registry.h"
 
 namespace sufia::sim {
 
@@ -39,12 +36,6 @@ const char* const kSavedKeys[] = {"Coins", "item1", "item2", "item3"};
 int bad_input(const std::string& what) {
     std::fprintf(stderr, "sufia: %s\n", what.c_str());
     return 2;
-}
-
-SufiaData* find_board(Engine& engine) {
-    for (Object o : engine.world().objects())
-        if (auto* b = o.get<SufiaData>()) return b;
-    return nullptr;
 }
 
 // The saved values a run starts from: the player's, read without changing anything in the
@@ -61,153 +52,133 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
     // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
-    run.field = FieldSnapshotStore(s.handle()).load_field();
+    run.field = FieldSnapshotStore(s.database()).load_field();
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
-                 const FrameObserver& observe) {
-    // The run plays on its own store: a simulation never changes a player's progress.
+std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path) {
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
-    FieldSnapshotStore field_store(store.handle());
-    if (run.field) field_store.save_field(*run.field);
-    Engine engine(EngineConfig{run.seed, 60});
-    engine.set_store(&store);
-    engine.set_field_store(&field_store);
+    SessionSetup setup;
+    setup.seed = run.seed;
     // Leaderboard reports of a simulated play go to the run's own database too.
-    const Config config = load_config(config_path);
-    DesktopServices services(engine, store.handle(), config);
-    GameCenterManager::connect();  // as the window host does at start-up
-    OdePhysics physics;
-    engine.set_physics(&physics);
-    register_scenes(engine);
-    const std::string scene = run.stage == "time" ? "TimeGame" : "MedalGame";
-    if (!engine.load_now(scene)) return "the scene " + scene + " is missing";
-    return play_loaded(engine, run, bot, j, trace, observe);
+    setup.config = load_config(config_path);
+    auto session = std::make_unique<Session>(std::move(store), std::move(setup));
+    if (run.field) session->field_store().save_field(*run.field);
+    return session;
 }
 
-std::string play_loaded(Engine& engine, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
-                        const FrameObserver& observe) {
-    SufiaData* board = find_board(engine);
-    CoinMain* field = board ? board->coinMain() : nullptr;
-    if (!board || !field) return "the stage has no board or field";
-    // The state at the moment the game reports the time stage's score: what a stored result
-    // claims and the verifier checks.
-    std::optional<std::string> reported_hash;
-    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services()))
-        local->set_run_source([&]() -> std::optional<RunRecord> {
-            if (!reported_hash) reported_hash = hash_text(state_hash_of(engine, *board, *field));
-            return std::nullopt;
-        });
+PlayError play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
+               const FrameObserver& observe) {
+    auto session = run_session(run, config_path);
+    const std::string scene = Session::scene_of(run.stage);
+    if (!session->start(scene)) return "the scene " + scene + " is missing";
+    return play_loaded(*session, run, bot, j, trace, observe);
+}
 
-    Stats stats;
-    stats.attach(engine, *board, *field, stage_cabinet());
-    MoveCounts moves;
-    const auto wall_start = std::chrono::steady_clock::now();
-    const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
-    std::size_t next_input = 0;
-    std::optional<std::int32_t> bank_start;
-    std::int64_t time_up_at = -1;
-    long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
-    // The physics step's thread CPU time, in 10 us bins (the last one: 50 ms or more).
-    auto* ode = dynamic_cast<OdePhysics*>(engine.physics());
-    std::vector<long> step_bins(5001, 0);
-    long steps_timed = 0;
-    while (engine.now_us() < end_us) {
+namespace {
+
+// The stage second by second, for --trace.
+void sample_trace(Trace& trace, Engine& engine, SufiaData& board, CoinMain& field, const Stats& stats) {
+    TraceRow row;
+    row.time = static_cast<double>(engine.now_us()) / 1e6;
+    row.bank = field.CoinScore;
+    row.coins_on_field = stats.coins_on_field();
+    row.coins_owed = field.CoinPay;
+    row.pool = board.colorCount;
+    row.reach = CoinMain::REACHS;
+    row.fever = CoinMain::FEVERS;
+    row.zombie = board.ZONMI_MODE;
+    if (SideSet* side = board.SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+    trace.sample(engine.now_us(), row);
+}
+
+// The frames of a run until its length is played or the time stage's result is up.
+struct RunLoop {
+    Engine& engine;
+    SufiaData& board;
+    CoinMain& field;
+    Replay& run;
+    Bot* bot;
+    Trace* trace;
+    const FrameObserver& observe;
+    Stats& stats;
+    RunOutcome& out;
+
+    void feed_inputs(std::size_t& next_input) {
         if (bot) {
-            if (auto in = bot->decide(view_of(engine, *board))) {
+            if (auto in = bot->decide(view_of(engine, board))) {
                 in->frame = engine.frame();
                 run.inputs.push_back(*in);
-                apply_input(engine, *board, *in, moves);
+                apply_input(engine, board, *in, out.moves);
             }
         } else {
             while (next_input < run.inputs.size() && run.inputs[next_input].frame <= engine.frame())
-                apply_input(engine, *board, run.inputs[next_input++], moves);
-        }
-        engine.step_frame();
-        if (observe) observe(engine);
-        if (ode) {
-            ++step_bins[static_cast<std::size_t>(std::clamp<std::int64_t>(ode->stats().physics_ns / 10'000, 0, 5000))];
-            ++steps_timed;
-        }
-        if (!bank_start) bank_start = field->CoinScore;  // after the stage's own start
-        stats.after_frame();
-        zombie_frames += board->ZONMI_MODE;
-        reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
-        fever_frames += CoinMain::FEVERS;
-        if (trace) {
-            TraceRow row;
-            row.time = static_cast<double>(engine.now_us()) / 1e6;
-            row.bank = field->CoinScore;
-            row.coins_on_field = stats.coins_on_field();
-            row.coins_owed = field->CoinPay;
-            row.pool = board->colorCount;
-            row.reach = CoinMain::REACHS;
-            row.fever = CoinMain::FEVERS;
-            row.zombie = board->ZONMI_MODE;
-            if (SideSet* side = board->SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
-            trace->sample(engine.now_us(), row);
-        }
-        if (board->timeStage && board->EndFlag) {
-            if (time_up_at < 0) time_up_at = engine.now_us();
-            // The result is up (or the time-up board has had its time): the play is over.
-            if (board->TimeUpset.active() || engine.now_us() - time_up_at > 10'000'000) break;
+                apply_input(engine, board, run.inputs[next_input++], out.moves);
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+
+    void tally_frame() {
+        if (const std::int64_t ns = engine.physics() ? engine.physics()->last_step_ns() : -1; ns >= 0) out.steps.add(ns);
+        if (!out.bank_start) out.bank_start = field.CoinScore;  // after the stage's own start
+        stats.after_frame();
+        out.zombie_frames += board.ZONMI_MODE;
+        out.reach_frames += CoinMain::REACHS && !CoinMain::FEVERS;
+        out.fever_frames += CoinMain::FEVERS;
+    }
+
+    void run_frames() {
+        const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
+        std::size_t next_input = 0;
+        std::int64_t time_up_at = -1;
+        while (engine.now_us() < end_us) {
+            feed_inputs(next_input);
+            engine.step_frame();
+            if (observe) observe(engine);
+            tally_frame();
+            if (trace) sample_trace(*trace, engine, board, field, stats);
+            if (board.timeStage && board.EndFlag) {
+                if (time_up_at < 0) time_up_at = engine.now_us();
+                // The result is up (or the time-up board has had its time): the play is over.
+                if (board.TimeUpset.active() || engine.now_us() - time_up_at > 10'000'000) break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
+                      const FrameObserver& observe) {
+    Engine& engine = session.engine();
+    SufiaData* board = session.board();
+    CoinMain* field = board ? board->coinMain() : nullptr;
+    if (!board || !field) return "the stage has no board or field";
+    RunOutcome out;
+    // The state at the moment the game reports the time stage's score: what a stored result
+    // claims and the verifier checks.
+    // The session's own source (a window's time-stage runs) comes back after the run.
+    LocalGameServices& services = session.game_services();
+    LocalGameServices::RunSource session_source = services.run_source();
+    services.set_run_source([&]() -> std::optional<RunRecord> {
+        if (!out.reported_hash) out.reported_hash = hash_text(state_hash_of(engine, *board, *field));
+        return std::nullopt;
+    });
+    Stats stats;
+    stats.attach(engine, *board, *field, stage_cabinet());
+    const auto wall_start = std::chrono::steady_clock::now();
+    RunLoop{engine, *board, *field, run, bot, trace, observe, stats, out}.run_frames();
+    out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     stats.detach();
+    services.set_run_source(std::move(session_source));
 
-    j = nlohmann::ordered_json();
-    j["stage"] = run.stage;
-    j["seed"] = run.seed;
-    j["sim_seconds"] = static_cast<double>(engine.now_us()) / 1e6;
-    j["wall_seconds"] = wall;
-    j["bank_start"] = bank_start.value_or(field->CoinScore);
-    j["bank_end"] = field->CoinScore;
-    j["coins_spawned"] = stats.coins_spawned;
-    j["coins_banked"] = stats.coins_banked;
-    j["coins_removed"] = stats.coins_removed;
-    j["coins_on_field"] = stats.coins_on_field();
-    j["coins_cleared"] = stats.coins_cleared;
-    j["coins_lost"] = stats.coins_lost;
-    j["field_coins_median"] = stats.field_coins_median();
-    j["field_coins_min"] = stats.field_coins_min();
-    // What the field's step cost this run (not part of what a replay reproduces).
-    auto step_ms = [&](double share) {
-        long seen = 0;
-        for (std::size_t b = 0; b < step_bins.size(); ++b)
-            if ((seen += step_bins[b]) > 0 && seen >= share * static_cast<double>(steps_timed)) return b / 100.0;
-        return 0.0;
-    };
-    if (steps_timed > 0)
-        j["physics_step_ms"] = {{"median", step_ms(0.5)}, {"p99", step_ms(0.99)}, {"max", step_ms(1.0)}};
-    j["swaps"] = moves.swaps;
-    j["slides"] = moves.slides;
-    j["rotations"] = moves.rotations;
-    j["clear_sequences"] = stats.clear_sequences;
-    j["spheres_cleared"] = stats.spheres_cleared;
-    j["reaches"] = stats.reaches;
-    j["fevers"] = stats.fevers;
-    j["items_used"] = moves.items;
-    j["reach_seconds"] = reach_frames / 60.0;
-    j["fever_seconds"] = fever_frames / 60.0;
-    j["zombie_seconds"] = zombie_frames / 60.0;
-    nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
-    for (const auto& [id, n] : stats.prizes) prizes[std::to_string(id)] = n;
-    j["prizes"] = prizes;
-    j["time_score"] = board->timeStage && board->EndFlag ? nlohmann::ordered_json(board->TimesScore)
-                                                          : nlohmann::ordered_json(nullptr);
-    j["reported_hash"] = reported_hash ? nlohmann::ordered_json(*reported_hash) : nlohmann::ordered_json(nullptr);
-    if (auto* local = dynamic_cast<LocalGameServices*>(engine.game_services())) local->set_run_source({});
-    j["invariant_violations"] = stats.violations;
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stats.state_hash()));
-    j["state_hash"] = hash;
-
-    return "";
+    out.sim_seconds = static_cast<double>(engine.now_us()) / 1e6;
+    out.bank_end = field->CoinScore;
+    if (board->timeStage && board->EndFlag) out.time_score = board->TimesScore;
+    j = summary_json(run, out, stats);
+    return std::nullopt;
 }
 
 int run_headless(const HeadlessOptions& opt) {
@@ -244,8 +215,7 @@ int run_headless(const HeadlessOptions& opt) {
     }
 
     nlohmann::ordered_json j;
-    if (std::string err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr); !err.empty())
-        return bad_input(err);
+    if (auto err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr)) return bad_input(*err);
     j["bot"] = bot ? opt.bot : "replay";
     if (trace_file.is_open()) {
         trace_file.close();
@@ -257,26 +227,8 @@ int run_headless(const HeadlessOptions& opt) {
         if (!record) return bad_input("could not write the replay file " + opt.record);
     }
 
-    if (opt.json) {
-        std::printf("%s\n", j.dump().c_str());
-        return 0;
-    }
-    const double sim_s = j["sim_seconds"].get<double>(), wall = j["wall_seconds"].get<double>();
-    std::printf("%s stage, seed %llu: %.0f s simulated in %.2f s (%.0fx real time)\n", run.stage.c_str(),
-                static_cast<unsigned long long>(run.seed), sim_s, wall, wall > 0 ? sim_s / wall : 0.0);
-    std::printf("  bank %d -> %d; coins spawned %ld, banked %ld, removed %ld, on the field %ld, lost %ld\n",
-                j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
-                j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>(),
-                j["coins_lost"].get<long>());
-    std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
-                j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
-                j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());
-    std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", j["reaches"].get<long>(), j["fevers"].get<long>(),
-                j["prizes"].dump().c_str());
-    if (!j["time_score"].is_null()) std::printf("  time score %d\n", j["time_score"].get<int>());
-    std::printf("  invariant violations: %zu; state hash %s\n", j["invariant_violations"].size(),
-                j["state_hash"].get<std::string>().c_str());
-    for (const auto& v : j["invariant_violations"]) std::printf("    %s\n", v.get<std::string>().c_str());
+    if (opt.json) std::printf("%s\n", j.dump().c_str());
+    else print_summary(j);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -12,6 +14,7 @@
 
 namespace sufia {
 class Engine;
+class Session;
 }
 
 namespace sufia::sim {
@@ -36,16 +39,22 @@ struct HeadlessOptions {
 // benchmark takes the coins the stage drops from it).
 using FrameObserver = std::function<void(Engine&)>;
 
-// Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
-// (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary; returns ""
-// or what went wrong.
-std::string play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
-                 class Trace* trace = nullptr, const FrameObserver& observe = {});
+// What kept a run from being played; none when it played.
+using PlayError = std::optional<std::string>;
 
-// The same on an engine whose stage scene has just been loaded as a fresh run (frame 0, the
+// A session for a simulated run: its own store in memory holding the run's saved values and
+// field (a simulation never changes a player's progress), the settings from config_path.
+std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path);
+
+// Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
+// (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary.
+PlayError play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,
+               class Trace* trace = nullptr, const FrameObserver& observe = {});
+
+// The same on a session whose stage scene has just been loaded as a fresh run (frame 0, the
 // streams from the run's seed, the run's saved values in its store).
-std::string play_loaded(Engine& engine, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
-                        class Trace* trace = nullptr, const FrameObserver& observe = {});
+PlayError play_loaded(Session& session, Replay& run, class Bot* bot, nlohmann::ordered_json& summary,
+                      class Trace* trace = nullptr, const FrameObserver& observe = {});
 
 // Returns the process exit code: 0, or 2 for bad input (with one line on stderr).
 int run_headless(const HeadlessOptions& opt);

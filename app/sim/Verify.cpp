@@ -4,26 +4,17 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/session/Session.h"
 #include "app/sim/Player.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
-#include "runtime/physics/OdePhysics.h"
-#include "runtime/services/DesktopServices.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/Registry.h"
 
 namespace sufia::sim {
-
-namespace {
-SufiaData* find_board(Engine& engine) {
-    for (Object o : engine.world().objects())
-        if (auto* b = o.get<SufiaData>()) return b;
-    return nullptr;
-}
-}  // namespace
 
 std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error) {
     if (run.stage != "time") {
@@ -32,28 +23,24 @@ std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string&
     }
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
-    Engine engine(EngineConfig{run.seed, 60});
-    engine.set_store(&store);
-    DesktopServices services(engine, store.handle(), load_config(config_path));
-    // The player was signed in when the score was reported.
-    services.game_services.initialise({});
-    services.game_services.activate();
-    services.game_services.sign_in({});
-    OdePhysics physics;
-    engine.set_physics(&physics);
-    register_scenes(engine);
-    if (!engine.load_now("TimeGame")) {
+    SessionSetup setup;
+    setup.seed = run.seed;
+    setup.config = load_config(config_path);
+    Session session(std::move(store), std::move(setup));
+    if (!session.start("TimeGame")) {
         error = "the time stage is missing";
         return std::nullopt;
     }
-    SufiaData* board = find_board(engine);
+    Engine& engine = session.engine();
+    LocalGameServices& services = session.game_services();
+    SufiaData* board = session.board();
     CoinMain* field = board ? board->coinMain() : nullptr;
     if (!board || !field) {
         error = "the stage has no board or field";
         return std::nullopt;
     }
     std::optional<ReportedEnd> end;
-    services.game_services.set_run_source([&]() -> std::optional<RunRecord> {
+    services.set_run_source([&]() -> std::optional<RunRecord> {
         if (!end) end = ReportedEnd{0, hash_text(state_hash_of(engine, *board, *field))};
         return std::nullopt;
     });
@@ -66,40 +53,52 @@ std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string&
         engine.step_frame();
     }
     if (end) {
-        const auto rows = services.game_services.best(engine.service_settings().leaderboard_id, 1);
+        const auto rows = services.best(engine.service_settings().leaderboard_id, 1);
         end->score = rows.empty() ? board->TimesScore : rows.front().score;
     }
     return end;
 }
 
-std::string judge_replay(const StoredReplay& stored, const std::string& config_path, std::string& why) {
+const char* verdict_text(Verdict v) {
+    switch (v) {
+        case Verdict::Verified: return "verified";
+        case Verdict::Rejected: return "rejected";
+        case Verdict::OtherRules: return "other-rules";
+    }
+    return "rejected";
+}
+
+Judgement judge_replay(const StoredReplay& stored, const std::string& config_path) {
+    Judgement j;
     if (stored.rules_version != kRulesVersion) {
-        why = "played under rules version " + std::to_string(stored.rules_version) + ", this game has " +
-              std::to_string(kRulesVersion);
-        return "other-rules";
+        j.verdict = Verdict::OtherRules;
+        j.why = "played under rules version " + std::to_string(stored.rules_version) + ", this game has " +
+                std::to_string(kRulesVersion);
+        return j;
     }
     Replay run;
     std::istringstream text(stored.replay);
     if (std::string err = parse_replay(text, run); !err.empty()) {
-        why = "the replay is unreadable (" + err + ")";
-        return "rejected";
+        j.why = "the replay is unreadable (" + err + ")";
+        return j;
     }
     std::string err;
     const auto end = rerun_to_report(run, config_path, err);
     if (!end) {
-        why = err.empty() ? "the replay never reaches a result" : err;
-        return "rejected";
+        j.why = err.empty() ? "the replay never reaches a result" : err;
+        return j;
     }
+    j.score = end->score;
+    j.state_hash = end->state_hash;
     if (end->score != stored.score) {
-        why = "the replay ends at " + std::to_string(end->score) + ", not " + std::to_string(stored.score);
-        return "rejected";
+        j.why = "the replay ends at " + std::to_string(end->score) + ", not " + std::to_string(stored.score);
+    } else if (end->state_hash != stored.state_hash) {
+        j.why = "the replay ends in state " + end->state_hash + ", not " + stored.state_hash;
+    } else {
+        j.verdict = Verdict::Verified;
+        j.why = "score " + std::to_string(stored.score) + ", state " + stored.state_hash;
     }
-    if (end->state_hash != stored.state_hash) {
-        why = "the replay ends in state " + end->state_hash + ", not " + stored.state_hash;
-        return "rejected";
-    }
-    why = "score " + std::to_string(stored.score) + ", state " + stored.state_hash;
-    return "verified";
+    return j;
 }
 
 int run_verify(const std::string& data_dir, const std::string& config_path) {
@@ -114,15 +113,14 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
         std::fprintf(stderr, "sufia: cannot open %s\n", file.string().c_str());
         return 2;
     }
-    LocalGameServices services(store.handle(), "", "");
+    LocalGameServices services(store.database(), "", "");
     int good = 0, bad = 0;
     for (const StoredReplay& r : services.replays()) {
-        std::string why;
-        const std::string verdict = judge_replay(r, config_path, why);
-        services.set_verdict(r.id, verdict);
-        (verdict == "verified" ? good : bad) += 1;
-        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict.c_str(), static_cast<long long>(r.score),
-                    r.board.c_str(), static_cast<long long>(r.id), why.c_str());
+        const Judgement j = judge_replay(r, config_path);
+        services.set_verdict(r.id, verdict_text(j.verdict));
+        (j.verdict == Verdict::Verified ? good : bad) += 1;
+        std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict_text(j.verdict),
+                    static_cast<long long>(r.score), r.board.c_str(), static_cast<long long>(r.id), j.why.c_str());
     }
     std::printf("%d verified, %d not\n", good, bad);
     return bad ? 1 : 0;

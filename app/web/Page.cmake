@@ -9,7 +9,7 @@ set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_ui_report,_sufia_field_report
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
   -sFORCE_FILESYSTEM=1 -lidbfs.js
@@ -41,7 +41,8 @@ add_custom_target(sufia_page_files ALL DEPENDS ${_page_dir}/sw.js)
 
 # The page in Debian's Chromium (ctest --test-dir build/web).
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
-set_tests_properties(browser PROPERTIES TIMEOUT 600)
+# The daily stage is played out (its clock run fast) before the desktop's verifier checks it.
+set_tests_properties(browser PROPERTIES TIMEOUT 3000)
 # A whole time stage in wall time (five minutes and more): ctest -L long.
 add_test(NAME browser_time_stage COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page --time-stage)
 set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)

@@ -40,7 +40,7 @@ std::string report() {
         const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
         if (e.image) {
             const Object owner = press_owner(e.object);
-            if (!e.image->blocks_pointer || !owner || e.image->tint.a <= 0) continue;
+            if (!e.image->blocks_pointer || !owner) continue;  // seen-through tap areas count too
             const float sx = std::max(std::fabs(e.place.scale.x), 1e-6f), sy = std::max(std::fabs(e.place.scale.y), 1e-6f);
             const Rect r = grown_rect(e.image->rect, min_target / sx, min_target / sy);
             const auto c = e.place.corners(r);

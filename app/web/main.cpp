@@ -8,7 +8,6 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,18 +18,16 @@
 
 #include "app/WindowHost.h"
 #include "app/web/PageReport.h"
+#include "app/session/Session.h"
+#include "app/session/TimeRuns.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
-#include "frontend/GameCenterManager.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/input/BackKey.h"
-#include "runtime/physics/OdePhysics.h"
-#include "runtime/services/web/WebServices.h"
-#include "runtime/store/FieldSnapshotStore.h"
+#include "runtime/services/LocalGameServices.h"
 #include "runtime/store/SqliteStore.h"
-#include "scenes/Registry.h"
 #include "scenes/art/Art.h"
 #include "scenes/sound/Synth.h"
 
@@ -40,26 +37,15 @@ namespace {
 constexpr const char* kSaveFolder = "/save";
 
 struct PageGame {
-    PageGame(SqliteStore s, std::uint64_t seed)
-        : store(std::move(s)), field(store.handle()), engine(EngineConfig{seed, 60}), seed_(seed) {}
+    PageGame(SqliteStore store, SessionSetup setup) : session(std::move(store), std::move(setup)) {}
 
-    SqliteStore store;
-    FieldSnapshotStore field;  // the medal stage's coins, kept with the bank
-    Engine engine;
-    std::optional<WebServices> services;
-    OdePhysics physics;
+    Session session;
     std::unique_ptr<WindowHost> host;
-    std::uint64_t seed_;
     int flushed_changes = -1;
 
-    SufiaData* board() {
-        for (Object o : engine.world().objects())
-            if (auto* b = o.get<SufiaData>()) return b;
-        return nullptr;
-    }
     // The medal stage's live bank, or nothing outside it.
     std::optional<std::int32_t> live_bank() {
-        SufiaData* b = board();
+        SufiaData* b = session.board();
         if (!b || b->timeStage) return std::nullopt;
         CoinMain* field = b->coinMain();
         if (!field) return std::nullopt;
@@ -67,10 +53,10 @@ struct PageGame {
     }
     // Every committed write since the last flush goes to the browser's storage.
     void flush_if_written() {
-        const int changes = sqlite3_total_changes(store.handle());
+        const int changes = session.store().database().total_changes();
         if (changes == flushed_changes) return;
         flushed_changes = changes;
-        if (store.persistent()) EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
+        if (session.store().persistent()) EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
     }
 };
 
@@ -119,24 +105,25 @@ int start(bool storage) {
         crypto.getRandomValues(r);
         return r[0] + 1;
     }));
-    game = std::make_unique<PageGame>(std::move(*store), seed);
-    Engine& engine = game->engine;
-    engine.set_store(&game->store);
-    engine.set_field_store(&game->field);
     // The settings file (the M key's state) lives in the saved folder too, when there is one.
     if (storage) setenv("XDG_CONFIG_HOME", (std::string(kSaveFolder) + "/config").c_str(), 1);
-    const Config config = load_config("");
-    game->services.emplace(engine, game->store.handle(), config);
-    // Signed in before any scene, as on the desktop.
-    GameCenterManager::connect();
-    engine.set_physics(&game->physics);
-    register_scenes(engine);
+    SessionSetup setup;
+    setup.seed = seed;
+    setup.config = load_config("");
+    // Each time-stage play is a run of its own whose result carries its replay; the menu's
+    // Daily plays the day's stage, as on the desktop.
+    setup.time_runs = true;
+    const bool start_muted = setup.config.muted;
+    game = std::make_unique<PageGame>(std::move(*store), std::move(setup));
+    Engine& engine = game->session.engine();
     WindowHostOptions options;
     // This build has no threads to make the art and sounds ahead of need: each is made when
     // it is first shown or played.
     options.images = [](std::string_view n) { return art::make_texture(n); };
     options.sounds = [](std::string_view n) { return synth::make_clip(n); };
-    options.muted = config.muted;
+    options.muted = start_muted;
+    options.adverts = &game->session.adverts();
+    options.leaderboard = &game->session.game_services();
     options.fill_tall = true;  // a phone's whole screen, see TallFit
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
@@ -155,7 +142,7 @@ int start(bool storage) {
         return 1;
     }
     // The page's Escape key and back gesture have their own meanings; the title stays open.
-    game->host->input().on_back = [] { press_back(game->engine.world()); };
+    game->host->input().on_back = [] { press_back(game->session.engine().world()); };
     web::attach_page_report(engine, *game->host);
     engine.load_now("Top");
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
@@ -180,16 +167,32 @@ EMSCRIPTEN_KEEPALIVE int sufia_ready() { return sufia::game && sufia::game->host
 EMSCRIPTEN_KEEPALIVE int sufia_bank() {
     if (!sufia::game) return -1;
     if (const auto bank = sufia::game->live_bank()) return *bank;
-    return sufia::game->store.get("Coins", -1);
+    return sufia::game->session.store().get("Coins", -1);
 }
-EMSCRIPTEN_KEEPALIVE const char* sufia_scene() { return sufia::game ? sufia::game->engine.scene_name().c_str() : ""; }
-EMSCRIPTEN_KEEPALIVE double sufia_seed() { return sufia::game ? static_cast<double>(sufia::game->seed_) : -1; }
+EMSCRIPTEN_KEEPALIVE const char* sufia_scene() {
+    return sufia::game ? sufia::game->session.engine().scene_name().c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE double sufia_seed() { return sufia::game ? static_cast<double>(sufia::game->session.seed()) : -1; }
 EMSCRIPTEN_KEEPALIVE int sufia_time_left() {
-    sufia::SufiaData* b = sufia::game ? sufia::game->board() : nullptr;
+    sufia::SufiaData* b = sufia::game ? sufia::game->session.board() : nullptr;
     return b && b->timeStage ? b->timeSts : -1;
 }
-EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->store.persistent() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE double sufia_now() { return sufia::game ? static_cast<double>(sufia::game->engine.now_us()) / 1e6 : 0; }
+// The running (or last) time-stage play's seed in decimal (a 64-bit seed does not fit a
+// JavaScript number), "" before the first.
+EMSCRIPTEN_KEEPALIVE const char* sufia_play_seed() {
+    static std::string text;
+    const sufia::TimeRuns* runs = sufia::game ? sufia::game->session.time_runs() : nullptr;
+    text = runs && runs->plays_started() ? std::to_string(runs->play_seed()) : "";
+    return text.c_str();
+}
+// Time-stage results kept with their replays.
+EMSCRIPTEN_KEEPALIVE int sufia_results() {
+    return sufia::game ? static_cast<int>(sufia::game->session.game_services().replays().size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->session.store().persistent() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double sufia_now() {
+    return sufia::game ? static_cast<double>(sufia::game->session.engine().now_us()) / 1e6 : 0;
+}
 }
 
 int main() {

@@ -43,6 +43,7 @@ public:
     OdePhysics& operator=(const OdePhysics&) = delete;
 
     void step(World& world, std::int64_t dt_us, std::vector<TriggerEntry>& entries) override;
+    std::int64_t last_step_ns() const override { return stats_.physics_ns; }
 
     struct Stats {
         int dynamic = 0;   // dynamic bodies in the simulation

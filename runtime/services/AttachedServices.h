@@ -14,9 +14,9 @@ namespace sufia {
 template <class UrlOpenerT>
 class AttachedServices {
 public:
-    // db: the saved-progress database (SqliteStore::handle()).
-    AttachedServices(Engine& engine, sqlite3* db, const Config& config)
-        : game_services(db, LocalGameServices::local_player_name(), config.services.leaderboard_id),
+    // db: the saved-progress database (SqliteStore::database()).
+    AttachedServices(Engine& engine, Database db, const Config& config)
+        : game_services(std::move(db), LocalGameServices::local_player_name(), config.services.leaderboard_id),
           engine_(engine) {
         engine_.set_service_settings(config.services);
         engine_.set_adverts(&adverts);

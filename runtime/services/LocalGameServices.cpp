@@ -53,25 +53,17 @@ std::int64_t wall_seconds() {
 
 }  // namespace
 
-LocalGameServices::LocalGameServices(sqlite3* db, std::string player_name,
+LocalGameServices::LocalGameServices(Database db, std::string player_name,
                                      std::string screen_board, Clock clock)
-    : db_(db), player_(std::move(player_name)), screen_board_(std::move(screen_board)),
+    : db_(std::move(db)), player_(std::move(player_name)), screen_board_(std::move(screen_board)),
       clock_(clock ? std::move(clock) : Clock(&wall_seconds)) {
-    if (!db_) {
-        own_db_ = sqlite3_open(":memory:", &db_) == SQLITE_OK;
-        if (!own_db_) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-        }
-    }
-    ready_ = db_ && sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!db_) db_ = Database::memory();
+    ready_ = db_.exec(kSchema);
     if (!ready_)
         std::fprintf(stderr, "sufia: the local leaderboard cannot be kept; scores are not recorded\n");
 }
 
-LocalGameServices::~LocalGameServices() {
-    if (own_db_) sqlite3_close(db_);
-}
+LocalGameServices::~LocalGameServices() = default;
 
 void LocalGameServices::initialise(const GameServicesSetup& /*setup*/) { initialised_ = true; }
 
@@ -90,9 +82,9 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
         ok = store_daily(score, *run);
     } else if (ok) {
         // The score and its replay land together or not at all.
-        sqlite3_exec(db_, "SAVEPOINT report", nullptr, nullptr, nullptr);
-        ok = store(score, leaderboard_id) && (!run || store_replay("time", sqlite3_last_insert_rowid(db_), *run));
-        sqlite3_exec(db_, ok ? "RELEASE report" : "ROLLBACK TO report; RELEASE report", nullptr, nullptr, nullptr);
+        db_.exec("SAVEPOINT report");
+        ok = store(score, leaderboard_id) && (!run || store_replay("time", db_.last_insert_id(), *run));
+        db_.exec(ok ? "RELEASE report" : "ROLLBACK TO report; RELEASE report");
     }
     if (done) done(ok);
 }
@@ -103,7 +95,7 @@ bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
     const bool have = sqlite3_step(old.st) == SQLITE_ROW;
     const std::int64_t old_id = have ? sqlite3_column_int64(old.st, 0) : 0;
     if (have && sqlite3_column_int64(old.st, 1) >= score) return true;  // the day's best stays
-    sqlite3_exec(db_, "SAVEPOINT daily", nullptr, nullptr, nullptr);
+    db_.exec("SAVEPOINT daily");
     bool ok;
     if (have) {
         Statement up(db_, "UPDATE daily_scores SET score = ?1, reported_at = ?2 WHERE id = ?3");
@@ -116,8 +108,8 @@ bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
              sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
              sqlite3_step(ins.st) == SQLITE_DONE;
     }
-    ok = ok && store_replay("daily", have ? old_id : sqlite3_last_insert_rowid(db_), run);
-    sqlite3_exec(db_, ok ? "RELEASE daily" : "ROLLBACK TO daily; RELEASE daily", nullptr, nullptr, nullptr);
+    ok = ok && store_replay("daily", have ? old_id : db_.last_insert_id(), run);
+    db_.exec(ok ? "RELEASE daily" : "ROLLBACK TO daily; RELEASE daily");
     return ok;
 }
 
@@ -162,7 +154,7 @@ bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view ver
     if (!ready_) return false;
     Statement up(db_, "UPDATE score_replays SET verdict = ?1 WHERE id = ?2");
     return up && bind_text(up.st, 1, verdict) && sqlite3_bind_int64(up.st, 2, replay_id) == SQLITE_OK &&
-           sqlite3_step(up.st) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+           sqlite3_step(up.st) == SQLITE_DONE && db_.changes() == 1;
 }
 
 bool LocalGameServices::store(std::int64_t score, std::string_view leaderboard_id) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "runtime/store/Database.h"
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sufia {
@@ -49,9 +49,9 @@ class LocalGameServices final : public GameServices {
 public:
     using Clock = std::function<std::int64_t()>;  // seconds since 1970
 
-    // db: the saved-progress database (SqliteStore::handle()); null keeps scores in memory
-    // for this run. screen_board: the leaderboard the screen shows.
-    LocalGameServices(sqlite3* db, std::string player_name, std::string screen_board,
+    // db: the saved-progress database (SqliteStore::database()); empty keeps scores in
+    // memory for this run. screen_board: the leaderboard the screen shows.
+    LocalGameServices(Database db, std::string player_name, std::string screen_board,
                       Clock clock = {});
     ~LocalGameServices() override;
     LocalGameServices(const LocalGameServices&) = delete;
@@ -75,6 +75,7 @@ public:
     // --- replays: every result reported while a run source is set carries the source's record.
     using RunSource = std::function<std::optional<RunRecord>()>;
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
+    const RunSource& run_source() const { return run_source_; }
     std::vector<StoredReplay> replays() const;
     // verdict: "verified", "rejected" or "other-rules".
     bool set_verdict(std::int64_t replay_id, std::string_view verdict);
@@ -94,8 +95,7 @@ private:
     bool store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run);
     std::vector<LeaderboardEntry> rows(sqlite3_stmt* st) const;
 
-    sqlite3* db_ = nullptr;
-    bool own_db_ = false;
+    Database db_;
     bool ready_ = false;  // the table exists
     std::string player_;
     std::string screen_board_;

@@ -10,7 +10,7 @@
 namespace sufia {
 
 namespace {
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(const Database& db, const char* sql) { return db.exec(sql); }
 }  // namespace
 
 bool FieldSnapshotStore::make_tables() {
@@ -49,7 +49,7 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
                 return;
         }
         std::fprintf(stderr, "sufia: the field cannot be saved (%s); it is kept for this run only\n",
-                     sqlite3_errmsg(db_));
+                     db_.error());
         in_memory_ = true;
     }
     memory_ = f;
@@ -71,7 +71,7 @@ void FieldSnapshotStore::set_field_aside() {
         exec(db_, "ROLLBACK");
     }
     // Could not move it: from now on this run keeps its own field in memory, the file's stays.
-    std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", sqlite3_errmsg(db_));
+    std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", db_.error());
     in_memory_ = true;
     memory_.reset();
 }

@@ -6,16 +6,17 @@
 // database, or when a write fails, the record is kept in memory for this run.
 
 #include <optional>
+#include <utility>
 
 #include "platform/FieldStore.h"
-
-struct sqlite3;
+#include "runtime/store/Database.h"
 
 namespace sufia {
 
 class FieldSnapshotStore final : public FieldStore {
 public:
-    explicit FieldSnapshotStore(sqlite3* db) : db_(db) {}
+    // db: the saved-progress database (SqliteStore::database()); empty keeps the field in memory.
+    explicit FieldSnapshotStore(Database db) : db_(std::move(db)) {}
 
     std::optional<StoredField> load_field() override;
     void save_field(const StoredField& f) override;
@@ -23,7 +24,7 @@ public:
 
 private:
     bool make_tables();
-    sqlite3* db_;
+    Database db_;
     bool in_memory_ = false;  // a write failed: memory_ is the record from now on
     std::optional<StoredField> memory_;
 };

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/Store.h"
+#include "runtime/store/Database.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,8 +45,14 @@ public:
     void set(std::string_view key, std::int32_t value) override;
     StoreStatus status() const override { return status_; }
 
-    sqlite3* handle() const { return db_; }  // for other tables in the same file (leaderboard)
+    // The same file's other tables (the leaderboard, the medal field) reach it through this.
+    Database database() const { return Database(db_, false); }
+    // The connection itself, for tests that read the file's tables directly.
+    sqlite3* handle() const { return db_; }
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
+    // Rows written through this connection since it opened, in any table of the file: a host
+    // that copies the file elsewhere (the page's storage) copies it when this has moved.
+    int total_changes() const;
     bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
 private:

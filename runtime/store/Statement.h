@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "runtime/store/Database.h"
+
 namespace sufia {
 
 struct Statement {
@@ -10,6 +12,7 @@ struct Statement {
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) st = nullptr;
     }
+    Statement(const Database& db, const char* sql) : Statement(db.db_, sql) {}
     ~Statement() { sqlite3_finalize(st); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -19,7 +19,7 @@ inline Replay new_run(const std::string& stage, std::uint64_t seed, double secon
 }
 
 // Plays r with the named bot (none for ""), recording its inputs into r; "" or what failed.
-inline std::string play_by_bot(Replay& r, const std::string& bot_name, nlohmann::ordered_json& summary) {
+inline PlayError play_by_bot(Replay& r, const std::string& bot_name, nlohmann::ordered_json& summary) {
     auto bot = bot_name.empty() ? nullptr : make_bot(bot_name, r.seed);
     return play(r, bot.get(), "/nonexistent-settings-file-for-tests", summary);
 }

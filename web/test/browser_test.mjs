@@ -13,11 +13,12 @@
 // reload at a random moment keeps the bank and the field; the time stage counts down; the page
 // is installable (manifest, icons), starts offline once visited and takes a new version when
 // one is served; compressed copies are sent; a private window and a browser without storage
-// are told. --time-stage instead plays a whole time stage at density 3 with the CPU slowed
+// are told; the menu's Daily plays the day's stage and stores a replay that the desktop game's
+// verifier (SUFIA_DESKTOP, `sufia --verify`) passes. --time-stage instead plays a whole time stage at density 3 with the CPU slowed
 // four times and checks that it lasts its 300 s of wall time.
 
 import crypto from "node:crypto";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -32,6 +33,14 @@ const shotsAt = process.argv.indexOf("--shots");
 const shots = shotsAt > 0 ? path.resolve(process.argv[shotsAt + 1]) : null;
 const timeStageOnly = process.argv.includes("--time-stage");
 const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
+const desktop = process.env.SUFIA_DESKTOP;  // the desktop build's game, for its verifier
+
+// The daily stage's seed of a UTC day (YYYY-MM-DD): 64-bit FNV-1a of "sufia daily <day>".
+function dailySeed(day) {
+  let h = 0xcbf29ce484222325n;
+  for (const b of Buffer.from(`sufia daily ${day}`)) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  return h.toString();
+}
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const kCanvas = { w: 720, h: 1280 };
@@ -183,7 +192,13 @@ async function timeStage(url) {
     if (!(await waitFor(page, () => sufia.timeLeft === 299, null, 20000, "the time stage starts counting"))) return;
     const t0 = Date.now(), g0 = await page.evaluate(() => sufia.seconds);
     const fps = [];
-    const sampler = setInterval(() => { page.evaluate(() => sufiaPage.fps).then((f) => fps.push(f), () => {}); }, 5000);
+    const sampler = setInterval(() => {
+      page.evaluate(() => [sufiaPage.fps, sufia.timeLeft, sufia.seconds, sufiaPage.density]).then(([f, left, now, d]) => {
+        fps.push(f);
+        if (fps.length % 6 === 0)
+          console.log(`     ${((Date.now() - t0) / 1000).toFixed(0)} s: ${left} s left, game clock ${((now - g0) / ((Date.now() - t0) / 1000)).toFixed(3)} of wall time, ${f.toFixed(1)} frames a second at density ${d.toFixed(2)}`);
+      }, () => {});
+    }, 5000);
     const ended = await waitFor(page, () => sufia.timeLeft <= 0 || sufia.scene !== "TimeGame", null, 330000, "the time stage ends");
     clearInterval(sampler);
     if (!ended) return;
@@ -195,6 +210,74 @@ async function timeStage(url) {
   } finally {
     check(errors.length === 0, `no console error${errors.length ? ": " + errors.join(" | ") : ""}`);
     await browser.close();
+  }
+}
+
+async function dailyPlay(browser, url, watch) {
+  const context = await browser.createBrowserContext();  // a save of its own
+  const page = await context.newPage();
+  watch(page);
+  // The stage lasts 300 s of game time. The page's clock is run 8 times as fast, so that the
+  // game steps as fast as this machine can (its fixed steps, and so the replay, stay as they
+  // are), and drawn at one pixel per CSS pixel, which SwiftShader draws faster.
+  await page.setViewport({ ...phone, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const real = performance.now.bind(performance), t0 = real();
+    performance.now = () => t0 + (real() - t0) * 8;
+  });
+  try {
+    await page.goto(url + "?seed=11", { waitUntil: "load" });
+    if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the daily page starts"))) return;
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
+    await tapTarget(page, "Start");
+    if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the daily page's menu opens"))) return;
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    const day = new Date().toISOString().slice(0, 10);
+    await tapTarget(page, "Daily");
+    if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 15000, "the menu's Daily opens the time stage"))) return;
+    const seed = await page.evaluate(() => sufia.playSeed);
+    check(seed === dailySeed(day), `the menu's Daily plays the day's seed (${seed} for ${day})`);
+    // A swap now and then, so the replay holds inputs; then the stage plays out in real time.
+    for (let i = 0; i < 5; ++i) {
+      await page.evaluate(() => new Promise((ok) => setTimeout(ok, 4000)));
+      await tapCanvas(page, cell(6 + i), true);
+      await page.evaluate(() => new Promise((ok) => setTimeout(ok, 400)));
+      await tapCanvas(page, cell(11 + i), true);
+    }
+    // Waits as long as the game's clock moves on (a loaded machine plays it slower), and gives
+    // up when it stands still for a minute.
+    const t0 = Date.now();
+    let clock = -1, movedAt = Date.now(), lastSaid = Date.now();
+    for (;;) {
+      const [results, now, left] = await page.evaluate(() => [sufia.results, sufia.seconds, sufia.timeLeft]);
+      if (results > 0) break;
+      if (now !== clock) { clock = now; movedAt = Date.now(); }
+      if (Date.now() - movedAt > 60000) { check(false, `the daily play's result is kept with its replay (the game stopped at ${now} s, ${left} s left)`); return; }
+      if (Date.now() - lastSaid > 60000) { lastSaid = Date.now(); console.log(`     ${Math.round((Date.now() - t0) / 1000)} s: ${left} s left`); }
+      await new Promise((ok) => setTimeout(ok, 500));
+    }
+    check(true, "the daily play's result is kept with its replay");
+    console.log(`     the daily stage ended ${Math.round((Date.now() - t0) / 1000)} s after the last tap`);
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
+    const bytes = await page.evaluate(() => Array.from(FS.readFile("/save/progress.db")));
+    if (!desktop || !fs.existsSync(desktop)) { check(false, `the desktop game to verify with (SUFIA_DESKTOP=${desktop})`); return; }
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sufia-daily-"));
+    let passed = false;
+    try {
+      const data = path.join(dir, "data");
+      fs.mkdirSync(data, { mode: 0o700 });
+      fs.writeFileSync(path.join(data, "progress.db"), Buffer.from(bytes), { mode: 0o600 });
+      const v = spawnSync(desktop, ["--verify", "--data-dir", data, "--config", path.join(dir, "none.toml")], { encoding: "utf8", timeout: 1200000 });
+      const said = `${v.stdout}${v.stderr}`.trim().replace(/\n/g, " / ");
+      passed = v.status === 0 && /^verified .*daily board/m.test(v.stdout) && /1 verified, 0 not/.test(v.stdout);
+      check(passed, `the page's daily replay passes sufia --verify (exit ${v.status}: ${said})`);
+    } finally {
+      // A save that did not pass stays for a look (sufia --verify --data-dir <it>/data).
+      if (passed) fs.rmSync(dir, { recursive: true, force: true });
+      else console.log(`     the page's save is kept in ${dir}`);
+    }
+  } finally {
+    await context.close();
   }
 }
 
@@ -452,6 +535,8 @@ async function main() {
       check((await bare.evaluate(() => sufia.seed)) === 7, "?seed=7 plays run seed 7");
     }
     await bare.close();
+
+    await dailyPlay(browser, url, watch);
     console.log(`     smallest target side by scene: ${[...sizes.targets].map(([k, v]) => `${k} ${v.toFixed(1)}`).join("; ")}`);
     console.log(`     smallest text by scene: ${[...sizes.texts].map(([k, v]) => `${k} ${v.toFixed(1)}`).join("; ")}`);
   } finally {

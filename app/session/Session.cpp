@@ -1,0 +1,82 @@
+#include "app/session/Session.h"
+
+#include <optional>
+
+#include "TargetServices.h"
+#include "app/session/TimeRuns.h"
+#include "board/SufiaData.h"
+#include "engine/Engine.h"
+#include "field/CoinMain.h"
+#include "frontend/GameCenterManager.h"
+#include "runtime/physics/OdePhysics.h"
+#include "scenes/Registry.h"
+
+namespace sufia {
+
+struct Session::Parts {
+    std::optional<TargetServices> services;
+    std::unique_ptr<OdePhysics> physics;
+};
+
+Session::Session(SqliteStore store, SessionSetup setup)
+    : setup_(std::move(setup)), store_(std::move(store)), field_(store_.database()),
+      engine_(std::make_unique<Engine>(EngineConfig{setup_.seed, 60})), parts_(std::make_unique<Parts>()) {
+    engine_->set_store(&store_);
+    engine_->set_field_store(&field_);
+    parts_->services.emplace(*engine_, store_.database(), setup_.config);
+    // Signed in before any scene, so that a stage entered straight away reports its score
+    // like one entered from the title.
+    GameCenterManager::connect();
+    renew_physics();
+    register_scenes(*engine_);
+    if (setup_.time_runs) {
+        runs_ = std::make_unique<TimeRuns>(*engine_, store_, [this] { renew_physics(); }, setup_.seed,
+                                           setup_.daily_first, setup_.clock);
+        engine_->set_scene_hook([runs = runs_.get()](const std::string& scene) { runs->scene_starts(scene); });
+        game_services().set_run_source([runs = runs_.get()] { return runs->record(); });
+    }
+}
+
+Session::~Session() {
+    if (runs_) {
+        engine_->set_scene_hook({});
+        game_services().set_run_source({});
+    }
+    runs_.reset();
+    // The physics first, then the services detach, then the engine's objects go.
+    engine_->set_physics(nullptr);
+    parts_->physics.reset();
+    parts_->services.reset();
+    engine_.reset();
+}
+
+LocalGameServices& Session::game_services() { return parts_->services->game_services; }
+HouseAdverts& Session::adverts() { return parts_->services->adverts; }
+PhysicsBackend& Session::physics() { return *parts_->physics; }
+
+void Session::renew_physics() {
+    auto fresh = std::make_unique<OdePhysics>();
+    engine_->set_physics(fresh.get());
+    parts_->physics = std::move(fresh);
+}
+
+std::string Session::scene_of(const std::string& name) {
+    if (name == "medal") return "MedalGame";
+    if (name == "time") return "TimeGame";
+    return name;
+}
+
+bool Session::start(const std::string& scene) { return engine_->load_now(scene_of(scene)); }
+
+SufiaData* Session::board() {
+    for (Object o : engine_->world().objects())
+        if (auto* b = o.get<SufiaData>()) return b;
+    return nullptr;
+}
+
+CoinMain* Session::field() {
+    SufiaData* b = board();
+    return b ? b->coinMain() : nullptr;
+}
+
+}  // namespace sufia
