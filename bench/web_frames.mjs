@@ -64,13 +64,12 @@ async function run(deviceDensity, throttle, fixed) {
 
 console.log("| device density | CPU slowdown | drawing | frames/s | game s per wall s | density drawn |");
 console.log("|---|---|---|---|---|---|");
+// The page as shipped at density 1 and 3, and density 3 pinned at 3 (uncapped) and at 1.
+const cases = [[1, null], [3, null], [3, 3], [3, 1]];
 for (const throttle of [1, 4]) {
-  for (const device of [1, 2, 3]) {
-    for (const fixed of [null, device]) {
-      if (fixed !== null && fixed === Math.min(device, 2) && device < 3) continue;  // the same as adaptive's start
-      const r = await run(device, throttle, fixed);
-      console.log(`| ${device} | ${throttle}x | ${fixed ? `fixed ${fixed}` : "adaptive"} | ${r.fps.toFixed(1)} | ${r.clock.toFixed(3)} | ${r.density.toFixed(2)} |`);
-    }
+  for (const [device, fixed] of cases) {
+    const r = await run(device, throttle, fixed);
+    console.log(`| ${device} | ${throttle}x | ${fixed ? `fixed ${fixed}` : "adaptive"} | ${r.fps.toFixed(1)} | ${r.clock.toFixed(3)} | ${r.density.toFixed(2)} |`);
   }
 }
 server.close();

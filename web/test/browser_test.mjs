@@ -159,7 +159,8 @@ async function launch(extra = []) {
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
     "--disable-default-apps", "--autoplay-policy=user-gesture-required", ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: phone });
+  // A wait may last a whole time stage, past the client's default of three minutes.
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: phone, protocolTimeout: 900000 });
 }
 
 const errors = [];
@@ -310,6 +311,10 @@ async function main() {
     return;
   }
   const browser = await launch();
+  if (process.env.SUFIA_TEST_ONLY_DAILY) {
+    try { await dailyPlay(browser, url, watch); } finally { await browser.close(); await stop(); }
+    return;
+  }
   try {
     // Compressed copies, as a static host sends them.
     const br = await request(url + "index.wasm", { "Accept-Encoding": "gzip, br" });
