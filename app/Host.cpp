@@ -1,11 +1,13 @@
 #include "app/Host.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
 #include "app/WindowHost.h"
 #include "app/session/Session.h"
+#include "app/sim/Daily.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/store/SqliteStore.h"
@@ -21,8 +23,15 @@ std::uint64_t fresh_seed() {
 
 int run(const Options& opt) {
     const std::uint64_t seed = opt.seed_given ? opt.seed : fresh_seed();
-    std::printf("sufia: run seed %llu (--seed %llu plays it again)\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(seed));
+    if (opt.daily) {
+        // The day's stage plays the day's seed, the one its exit window shows.
+        const std::string day = sim::utc_day(std::time(nullptr));
+        std::printf("sufia: the daily stage of %s, seed %llu\n", day.c_str(),
+                    static_cast<unsigned long long>(sim::daily_seed(day)));
+    } else {
+        std::printf("sufia: run seed %llu (--seed %llu plays it again)\n", static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(seed));
+    }
     std::fflush(stdout);
     // From here on SIGTERM and SIGINT end the run through the frame loop, which saves first.
     install_stop_signals();

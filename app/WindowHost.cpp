@@ -269,6 +269,7 @@ bool WindowHost::frame() {
     window_->present();
     preload_pictures();
     settle_after_load();
+    if (options_.between_frames) options_.between_frames();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
 }
@@ -340,6 +341,7 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.on_mute = std::move(on_mute);
     wopt.adverts = &session.adverts();
     wopt.leaderboard = &session.game_services();
+    wopt.between_frames = [&session] { session.between_frames(); };
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

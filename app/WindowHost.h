@@ -49,6 +49,7 @@ struct WindowHostOptions {
     std::function<void(bool)> on_mute;  // = none; told the new state after each M key
     HouseAdverts* adverts = nullptr;    // = none; the house adverts whose banner and card show
     LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
+    std::function<void()> between_frames;      // = none; called after each displayed frame
     bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
 };
 

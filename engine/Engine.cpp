@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace sufia {
 
@@ -14,6 +15,8 @@ std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000
 }  // namespace
 
 Engine* Engine::current() { return g_current; }
+
+Engine* Engine::make_current(Engine* e) { return std::exchange(g_current, e); }
 
 Engine::Engine(EngineConfig config)
     : config_(config), world_(std::make_unique<World>()),

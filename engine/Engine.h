@@ -48,6 +48,9 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* current();  // the engine the game's free functions reach
+    // Makes `e` the current engine and returns the one that was; an engine made while another
+    // runs (a replay re-run in the background) hands the current one back with this.
+    static Engine* make_current(Engine* e);
 
     World& world() { return *world_; }
 

@@ -38,6 +38,8 @@ void SideSet::OpenStarts(i32 a) {
     fire("Open");
     start_routine(&SideSet::SCORE_AFTER);
     SideDsp.set_active(true);
+    // The seconds the pockets open for, from their first frame (not the display's last value).
+    show(SideDsp, times);
 }
 
 Routine SideSet::SCORE_AFTER() {

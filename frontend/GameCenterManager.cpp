@@ -12,6 +12,7 @@ void ReportDone(bool success) {
 }  // namespace
 
 GameCenterManager::Report GameCenterManager::lastReport() { return g_report; }
+void GameCenterManager::restoreReport(Report r) { g_report = r; }
 
 void GameCenterManager::connect() {
     GameServices& services = game_services();

@@ -23,6 +23,8 @@ public:
     // How the last report ended, so that a result board can say when a score was not kept.
     enum class Report { None, Pending, Recorded, Refused };
     static Report lastReport();
+    // Puts back a value lastReport() had (a host that runs a second game between frames).
+    static void restoreReport(Report r);
     // Opens the platform's leaderboard screen.
     static void showRanking();
     // Sign-in callback of connect; the outcome changes nothing in the game.

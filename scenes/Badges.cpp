@@ -75,6 +75,11 @@ void ModelFade::update() {
     m->color.a = alpha_ * static_cast<float>(std::clamp(1 - t / std::max(seconds, 1e-3), 0.0, 1.0));
 }
 
+void GoneAtTimeUp::update() {
+    const SufiaData* b = board.get<SufiaData>();
+    if (b && b->timeStage && b->EndFlag) object().set_active(false);
+}
+
 void zombie_gone_look(Object effect) {
     auto piece = [](const std::string& name, Object parent, Vec3 at, float size, Color colour) {
         Object o = create_object(name, parent);

@@ -7,6 +7,8 @@
 //   OnceHint      a hint shown the first time any stage is played, remembered in the store
 //   BankShow      the medal stage's saved bank on a digit display (the menu)
 //   ModelFade     a 3D model that fades away (the puff where a zombie piece is taken off)
+//   GoneAtTimeUp  hides the field's bank counter when the time stage ends: the coins still
+//                 falling would roll it past the score the result board reports
 
 #include <string>
 #include <vector>
@@ -57,6 +59,13 @@ public:
 private:
     std::int64_t born_ = 0;
     float alpha_ = 1;
+};
+
+class GoneAtTimeUp : public Behaviour<GoneAtTimeUp> {
+public:
+    Object board;  // = none; set by the scene: carries SufiaData
+
+    void update() override;
 };
 
 // The look of the effect where a zombie piece leaves the field: a pale puff and the piece's

@@ -28,6 +28,8 @@
 #include "frontend/ScoreNotice.h"
 #include "frontend/TimeDel.h"
 #include "scenes/Badges.h"
+#include "scenes/Coach.h"
+#include "scenes/ResultStanding.h"
 #include "scenes/Decor.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Refusals.h"
@@ -263,7 +265,9 @@ void cell_tap(Object anchor, int c, const std::string& n, Vec2 at, Object board,
                         &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
     taped(tap, "tap", c);
     tap.get<UiImage>()->tint = {1, 1, 1, 0};
-    tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
+    // The note over the cell, but under the top row's cells: over them it would cover the
+    // hint line, where the coach speaks.
+    tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, c <= 5 ? at.y - 66 : at.y + 66});
 }
 
 // One cell of the board. Its objects keep the order they are made in here (the world updates
@@ -419,10 +423,12 @@ void build_panels(SufiaData& b, Object board, Object note) {
     }
 
     // A reminder for new players where the mode panels show; any panel covers it.
-    caption("MoveHint", {}, {160, 558, 400, 78},
-            "Line up " + std::to_string(board_rules::kLineMin) + " of one colour!\nTap two spheres to swap: " +
-                std::to_string(board_rules::kSwapCost) + " coins",
-            {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    Object hint = caption("MoveHint", {}, {160, 558, 400, 78},
+                          "Line up " + std::to_string(board_rules::kLineMin) + " of one colour!\nTap two spheres to swap: " +
+                              std::to_string(board_rules::kSwapCost) + " coins",
+                          {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
+    // The coach speaks on that line; the pool view sits over the field's front edge.
+    coach_the_stage(board, hint, b.sufiaImg, {20, 648, 400, 52}, &cell_centre, kCell);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
@@ -436,12 +442,13 @@ void build_panels(SufiaData& b, Object board, Object note) {
     label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS",
           {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
-    b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
-                                                 .rect = {60, 656, 320, 50}});
+    b.ZonbiMG = image("ZombieMessage", {}, {20, 704, 400, 64}, "zombie_message", 24);
+    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 18, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
+                                                 .rect = {64, 712, 312, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
-    label(b.ZonbisMark, "ZOMBIE", {.size = 18, .color = {0.9f, 1, 0.8f, 1},
-                                   .rect = {kColumnX + 46, kRowY + 6, kColumnW - 56, 36}});
+    // The word fits inside the mark beside its icon, with room to spare for the outline.
+    label(b.ZonbisMark, "ZOMBIE", {.size = 16, .color = {0.9f, 1, 0.8f, 1},
+                                   .rect = {kColumnX + 42, kRowY + 6, kColumnW - 54, 36}});
     b.Zonbis = image("Zombies", {}, {kStripX, kRowY, kStripW, kRowH}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
     b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
@@ -496,15 +503,19 @@ void build_time_and_exit(SufiaData& b, Object board) {
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
                                  .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
-    Object note = caption("TimeUpNote", b.TimeUpset, {60, 452, 600, 44}, "coins in your bank at time-up",
+    Object note = caption("TimeUpNote", b.TimeUpset, {60, 474, 600, 38}, "coins in your bank at time-up",
                           {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
-    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 452, 600, 44},
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38},
                              "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
     refused.set_active(false);
     ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
     notice.Note = note;
     notice.NotRecorded = refused;
-    Object menu = button("ResultMenu", b.TimeUpset, {210, 330, 300, 100}, "menu_button", 72, board, &SufiaData::MenuJump);
+    // Where the score stands: the player's best and its place here, then on the world board.
+    ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
+    standing.local = caption("ResultLocal", b.TimeUpset, {60, 438, 600, 34}, "", {.size = 22, .color = kGoldText}, 72);
+    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "", {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 316, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);
@@ -524,6 +535,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
     Object no = button("ExitNo", b.ExitBotwindow1, {390, 430, 180, 90}, "no_button", 81, board, &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
+    // Under the window's answers: the coach on the hint line can be switched off here.
+    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 330, 220, 56}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
     b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
     board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };
@@ -564,6 +577,7 @@ void build_stage(bool time_stage) {
     // ChanceTimes, itemPoint, items).
     const StageField field = build_stage_field(board, time_stage);
     dress_field(field);
+    field.coinDsp.add<GoneAtTimeUp>().board = board;
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 

@@ -209,16 +209,11 @@ void touch_panel(StageField& f) {
     p.on_up = [self] { if (auto* k = self.get<Contol>()) k->TouchPus(); };
 }
 
-}  // namespace
-
-StageField build_stage_field(Object board, bool time_stage) {
-    StageField f;
-
-    // The coin pusher itself: floor, walls, the moving pusher, the front edge and side gaps
-    // with their volumes, the pockets, the markers and a starting pile. Its own axes have z
-    // towards the player; the stage turns it half round so that the camera, which looks
-    // along +z, faces the front edge from the player's side.
-    const PusherFieldLayout layout;
+// The coin pusher itself: floor, walls, the moving pusher, the front edge and side gaps with
+// their volumes, the pockets, the markers and a starting pile. Its own axes have z towards the
+// player; the stage turns it half round so that the camera, which looks along +z, faces the
+// front edge from the player's side.
+PusherField lay_pusher_field(StageField& f, const PusherFieldLayout& layout) {
     f.coin = make_coin_template(layout);
     const PusherField field = build_pusher_field(f.coin, layout);
     const Quat half_turn = from_euler_degrees(0, 180.f, 0);
@@ -229,7 +224,11 @@ StageField build_stage_field(Object board, bool time_stage) {
         c.set_rotation(half_turn * c.rotation());
     }
     f.pusher = field.pusher;
+    return field;
+}
 
+// CoinMain with its coin, tick sound and the pusher field's own payout and spurt markers.
+CoinMain& field_controller(StageField& f, Object board, bool time_stage, const PusherField& field) {
     f.main = create_object("CoinMain");
     f.main.add<AudioSource>();
     CoinMain& m = f.main.add<CoinMain>();
@@ -237,15 +236,18 @@ StageField build_stage_field(Object board, bool time_stage) {
     m.TimeModes = time_stage;
     m.SE1 = sound("coin_tick");
     m.Coins = f.coin;
-    // The payout and spurt markers are the pusher field's own.
     m.BronPoint = f.bronPoint = field.BronPoint;
     m.BronPoint1 = f.bronPoint1 = field.BronPoint1;
     m.BronPoint2 = f.bronPoint2 = field.BronPoint2;
     m.TakaraPoint1 = f.takaraPoint1 = field.TakaraPoint1;
     m.TakaraPoint2 = f.takaraPoint2 = field.TakaraPoint2;
     m.TakaraPoint3 = f.takaraPoint3 = field.TakaraPoint3;
+    return m;
+}
 
-    // Every digit of any bank a 32-bit counter holds.
+// The bank's display (every digit of any bank a 32-bit counter holds), the music and the two
+// cameras.
+void displays_music_cameras(StageField& f, CoinMain& m) {
     f.coinDsp = image("CoinDsp", {}, {400, 660, 300, 60}, "coin_counter", 20);
     fitted_digits(f.coinDsp, {454, 667, 236, 46}, 10, 20);
     m.CoinDsp = f.coinDsp;
@@ -258,7 +260,11 @@ StageField build_stage_field(Object board, bool time_stage) {
     f.eventCam.set_active(false);
     m.stageCam = f.stageCam;
     m.EventCam = f.eventCam;
+}
 
+// The prize pieces, where the board's pieces enter, and the fever's event scene, treasure
+// box and bonus chest.
+void prizes_and_fever_event(StageField& f, CoinMain& m, const PusherFieldLayout& layout) {
     f.items = prize_templates();
     f.itemPoint = marker("itemPoint", {0, 3.f, 1.f});
     // The bonus chest shows in the open above the field, just ahead of the pusher's reach and
@@ -269,33 +275,39 @@ StageField build_stage_field(Object board, bool time_stage) {
     f.takarabako = treasure_box(f.main, f.chest, f.chestPoint);
     m.EventObj = f.eventObj;
     m.Takarabako = f.takarabako;
+}
 
-    // The slides are shown above the back of the field, clear of the pile: a collider that
-    // appeared inside the coins would throw them out of the cabinet.
+// The slides are shown above the back of the field, clear of the pile: a collider that
+// appeared inside the coins would throw them out of the cabinet.
+void slides(StageField& f, CoinMain& m) {
     f.suberidai = chute("suberidai", {0, 3.2f, 5.5f}, {3.f, 0.2f, 3.f});
     f.SUBERIDAI = chute("SUBERIDAI", {0, 3.8f, 6.5f}, {5.f, 0.2f, 3.f});
     f.suberidai.set_active(false);
     f.SUBERIDAI.set_active(false);
     m.suberidai = f.suberidai;
     m.SUBERIDAI = f.SUBERIDAI;
+}
 
-    // The fever's clearing sweeps the surplus heaped over the field ahead of the drawn-back
-    // pusher, above the carpet's first layers, and leaves the carpet itself in place.
-    {
-        const float y0 = 8 * layout.coin_height, y1 = layout.wall_height;
-        const float z0 = layout.face_back, z1 = layout.front;
-        f.clearCube = volume("CoinCrearCube", stage_point({0, 0.5f * (y0 + y1), 0.5f * (z0 + z1)}),
-                             {layout.width, y1 - y0, z1 - z0});
-    }
+// The fever's clearing takes only what would overflow the field: the coins heaped above the
+// payout drops, up to the cabinet's top, anywhere over the cabinet. The spurt's coins land
+// well below it, so the pusher carries them to the front and the carpet under them stays.
+void clearing_volume(StageField& f, CoinMain& m, const PusherFieldLayout& layout) {
+    const FieldBounds cabinet = pusher_field_cabinet(layout);
+    const float y0 = layout.drop_height + layout.coin_height, y1 = cabinet.max.y;
+    const Vec3 mid{0.5f * (cabinet.min.x + cabinet.max.x), 0.5f * (y0 + y1), 0.5f * (cabinet.min.z + cabinet.max.z)};
+    f.clearCube = volume("CoinCrearCube", stage_point(mid),
+                         {cabinet.max.x - cabinet.min.x, y1 - y0, cabinet.max.z - cabinet.min.z});
     f.clearCube.add<CrearCoin>();
     f.clearCube.set_active(false);
     m.CoinCrearCube = f.clearCube;
+}
 
-    // The item-won panel hides itself 2 s after each showing.
+// The item-won panel, with the item's name under its picture; it hides itself 2 s after each
+// showing.
+void item_won_panel(StageField& f) {
     f.itemGetDsp = image("ItemGetDsp", {}, {160, 700, 400, 300}, "item_get_panel", 30);
     words(f.itemGetDsp, "ITEM GET!", {250, 942, 220, 50}, 28);
     f.itemGetImg = image("ItemGetImg", f.itemGetDsp, {270, 752, 180, 180}, "", 31);
-    // The item's name under its picture.
     Object name = create_object("ItemGetName", f.itemGetDsp);
     PageCaption& named = name.add<PageCaption>();
     named.page = f.itemGetImg;
@@ -307,20 +319,24 @@ StageField build_stage_field(Object board, bool time_stage) {
                    {texture("item_3"), {"", "Fever"}}};
     f.itemGetDsp.add<TimeDel>().Times = 2;
     f.itemGetDsp.set_active(false);
+}
 
-    f.sidePockets = side_pockets(f, board, field);
-
+// The front volume counts, the side gaps remove; whatever falls past everything goes to
+// CoinDel2 (coins) and to a collector that lets coins by (pieces).
+void collection_volumes(StageField& f, Object board, const PusherField& field) {
     f.front = field.front_volume;
     collector(f.front, f, board, true);
     for (Object side : {field.side_volume_left, field.side_volume_right}) {
         collector(side, f, board, false);
         f.sides.push_back(side);
     }
-    // Whatever falls past everything: coins by CoinDel2, pieces by a volume that lets coins by.
     f.lost = volume("LostCollect", {0, -10.f, 0}, {60.f, 2.f, 60.f});
     f.lost.add<CoinDel2>();
     collector(f.lost, f, board, false).DelMode = false;
+}
 
+// Reach shows the chance panel; its activation starts the countdown on the panel's digits.
+void chance_panel(StageField& f, Object board) {
     f.chancePanel = image("ChancePanel", {}, {160, 560, 400, 80}, "chance_panel", 25);
     f.chancePanel.add<AudioSource>();
     words(f.chancePanel, "CHANCE", {196, 560, 260, 80}, 38);
@@ -328,18 +344,40 @@ StageField build_stage_field(Object board, bool time_stage) {
     ChanceTime& chance = f.chancePanel.add<ChanceTime>();
     chance.sufiaMain = board;
     chance.SE1 = sound("chance_tick");
-    f.chancePanel.set_active(false);  // reach shows it; its activation starts the countdown
+    f.chancePanel.set_active(false);
+}
 
+// The board's field-side links.
+void link_board(const StageField& f, Object board) {
+    auto* b = board.get<SufiaData>();
+    if (!b) return;
+    b->MainObj = f.main;
+    b->SideObjct = f.sidePockets;
+    b->ChancePanel = f.chancePanel;
+    b->ChanceTimes = f.chancePanel;  // the counter rides on the panel
+    b->itemPoint = f.itemPoint;
+    b->items = f.items;
+}
+
+}  // namespace
+
+// The order of the steps is the order the objects are made in, which the state hash of a run
+// follows: keep it.
+StageField build_stage_field(Object board, bool time_stage) {
+    StageField f;
+    const PusherFieldLayout layout;
+    const PusherField field = lay_pusher_field(f, layout);
+    CoinMain& m = field_controller(f, board, time_stage, field);
+    displays_music_cameras(f, m);
+    prizes_and_fever_event(f, m, layout);
+    slides(f, m);
+    clearing_volume(f, m, layout);
+    item_won_panel(f);
+    f.sidePockets = side_pockets(f, board, field);
+    collection_volumes(f, board, field);
+    chance_panel(f, board);
     touch_panel(f);
-
-    if (auto* b = board.get<SufiaData>()) {
-        b->MainObj = f.main;
-        b->SideObjct = f.sidePockets;
-        b->ChancePanel = f.chancePanel;
-        b->ChanceTimes = f.chancePanel;  // the counter rides on the panel
-        b->itemPoint = f.itemPoint;
-        b->items = f.items;
-    }
+    link_board(f, board);
     return f;
 }
 

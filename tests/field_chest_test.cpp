@@ -1,6 +1,6 @@
 // The stage's medal field on real physics: the fever's bonus chest shows in the open and its
 // prize falls onto the field and is carried into a collection volume; the fever's clearing
-// leaves the carpet; the cabinet keeps every coin of a long payout.
+// takes only the overflow and leaves the carpet; the cabinet keeps every coin of a long payout.
 
 #include <gtest/gtest.h>
 
@@ -124,32 +124,36 @@ TEST_F(FieldOnPhysics, TheBonusChestShowsInTheOpenAndItsPrizeReachesTheFrontVolu
     EXPECT_GE(at_front, min_at_front) << "taken over the front, not down a side gap; sideways after:" << sideways;
 }
 
-TEST_F(FieldOnPhysics, TheFeversClearingTakesTheHeapAndLeavesTheCarpet) {
+// The clearing takes only what would overflow: coins heaped above the payout drops, over the
+// field and over the pusher alike; the carpet and a heap of the spurt's height stay.
+TEST_F(FieldOnPhysics, TheFeversClearingTakesOnlyWhatWouldOverflowAndLeavesTheCarpet) {
     build();
     main->CoinPay = 600;
     engine.advance(30.0);
     main->CoinPay = 0;
-    // A heap of 60 coins dropped in the middle of the field, then the clearing's second.
+    engine.advance(4.0);
     const PusherFieldLayout layout;
-    for (int i = 0; i < 60; ++i)
-        spawn(main->Coins, Vec3{0.3f * static_cast<float>(i % 5) - 0.6f, 1.2f + 0.2f * static_cast<float>(i),
-                                -(0.5f * (layout.face_back + layout.front))},
-              Quat{});
-    engine.advance(2.0);
+    const float overflow = layout.drop_height + layout.coin_height;
     auto count = [](float y0, float y1) {
         int n = 0;
         for (Object c : find_all_with_tag("COIN")) n += c.position().y >= y0 && c.position().y < y1;
         return n;
     };
-    const float low = 3 * layout.coin_height, high = 9 * layout.coin_height;
-    const int carpet = count(-1, low), heap = count(high, 100);
+    const int carpet = count(-1, overflow);
     ASSERT_GT(carpet, 80);
-    ASSERT_GT(heap, 5);
-    f.clearCube.set_active(true);
+    ASSERT_EQ(count(overflow, 100), 0);
+    // Coins over the walls' top, ahead of the pusher, over it and beside the drops, as a heap
+    // that overflows would hold them.
+    const float zs[] = {-(layout.face_back - 2.f), -(0.5f * (layout.face_back + layout.front)), -(layout.front - 1.f)};
+    for (int i = 0; i < 30; ++i)
+        spawn(main->Coins, Vec3{0.9f * static_cast<float>(i % 5) - 1.8f, overflow + 0.3f, zs[i % 3]}, Quat{});
+    ASSERT_EQ(static_cast<int>(alive_coins()), carpet + 30);
+    f.clearCube.set_active(true);  // for the second the fever's clearing takes
     engine.advance(1.0);
     f.clearCube.set_active(false);
-    EXPECT_EQ(count(high, 100), 0) << "the heap is swept";
-    EXPECT_GT(count(-1, low), carpet * 9 / 10) << "the carpet's first layers stay";
+    // Had any of the 30 escaped, it would have fallen onto the carpet and be counted there.
+    EXPECT_LE(static_cast<int>(alive_coins()), carpet) << "the overflow is swept";
+    EXPECT_GE(count(-1, overflow), carpet - 3) << "the carpet stays (the pusher may push a few over the front)";
 }
 
 }  // namespace

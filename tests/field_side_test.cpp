@@ -24,6 +24,7 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
     const std::int64_t opened = engine.now_us();
     EXPECT_TRUE(side->Opens);
     EXPECT_TRUE(f.sideDsp.active_self());
+    EXPECT_EQ(shown(f.sideDsp), 20) << "the counter's first frame shows the opening's seconds";
     EXPECT_EQ(triggers(f.sidePockets), std::vector<std::string>{"Open"});
     engine.advance(1.0);
     EXPECT_EQ(shown(f.sideDsp), 19);

@@ -1,8 +1,10 @@
 #include "app/session/Session.h"
 
+#include <chrono>
 #include <optional>
 
 #include "TargetServices.h"
+#include "app/session/BackgroundChecks.h"
 #include "app/session/TimeRuns.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
@@ -34,10 +36,12 @@ Session::Session(SqliteStore store, SessionSetup setup)
                                            setup_.daily_first, setup_.clock);
         engine_->set_scene_hook([runs = runs_.get()](const std::string& scene) { runs->scene_starts(scene); });
         game_services().set_run_source([runs = runs_.get()] { return runs->record(); });
+        checks_ = std::make_unique<BackgroundChecks>(game_services(), setup_.config);
     }
 }
 
 Session::~Session() {
+    checks_.reset();
     if (runs_) {
         engine_->set_scene_hook({});
         game_services().set_run_source({});
@@ -58,6 +62,15 @@ void Session::renew_physics() {
     auto fresh = std::make_unique<OdePhysics>();
     engine_->set_physics(fresh.get());
     parts_->physics = std::move(fresh);
+}
+
+void Session::between_frames() {
+    if (!checks_) return;
+    // A stage in play keeps every frame to itself; its result board, the menus and the title
+    // lend the re-run a third of a 60 Hz frame.
+    const SufiaData* b = board();
+    const bool playing = b && !b->EndFlag;
+    checks_->work(std::chrono::microseconds(playing ? 0 : 5500));
 }
 
 std::string Session::scene_of(const std::string& name) {

@@ -34,6 +34,7 @@ class LocalGameServices;
 class SufiaData;
 class CoinMain;
 class TimeRuns;
+class BackgroundChecks;
 
 struct SessionSetup {
     std::uint64_t seed = 1;   // = 1; the run seed: the engine's streams start from it
@@ -70,6 +71,10 @@ public:
     CoinMain* field();
     // A fresh physics world for the engine (a new run starts on one).
     void renew_physics();
+    // Between displayed frames: the device's check of its stored results gets some of the
+    // frame's time, none while a stage is being played (window and page; null without time runs).
+    void between_frames();
+    BackgroundChecks* checks() { return checks_.get(); }
 
     // The scene name a stage's short name stands for ("medal" -> "MedalGame"); other names as given.
     static std::string scene_of(const std::string& name);
@@ -82,6 +87,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Parts> parts_;  // services and physics
     std::unique_ptr<TimeRuns> runs_;
+    std::unique_ptr<BackgroundChecks> checks_;
 };
 
 }  // namespace sufia

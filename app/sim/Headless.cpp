@@ -92,6 +92,8 @@ void sample_trace(Trace& trace, Engine& engine, SufiaData& board, CoinMain& fiel
     row.fever = CoinMain::FEVERS;
     row.zombie = board.ZONMI_MODE;
     if (SideSet* side = board.SideObjct.get<SideSet>()) row.side_pocket_seconds = side->times;
+    row.side_gap_coins = stats.coins_side;
+    row.cleared_coins = stats.coins_cleared;
     trace.sample(engine.now_us(), row);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/sim/Replay.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinDel2.h"
@@ -10,12 +11,23 @@
 #include "field/CrearCoin.h"
 #include "field/DelCoin.h"
 #include "field/ItemID.h"
+#include "field/TakarabakoBn.h"
+#include "platform/Store.h"
 #include "scenes/PusherField.h"
 
 namespace sufia::sim {
 
 namespace {
 constexpr std::int64_t kSettleUs = 30'000'000;  // the field is measured after its first 30 s
+constexpr std::int64_t kSlideUs = 5'000'000;    // a slide prize sets the amount owed this much later
+constexpr std::size_t kViolationsListed = 50;
+
+// A spawned copy sits exactly where its marker is.
+bool at(Object root, Object marker) {
+    if (!marker.alive()) return false;
+    const Vec3 a = root.position(), b = marker.position();
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 std::pair<std::uint32_t, std::uint32_t> key(Object o) { return {o.index(), o.generation()}; }
 
@@ -46,6 +58,8 @@ void Stats::attach(Engine& engine, SufiaData& board, CoinMain& field, Cabinet ca
         burst_cells_[key(board.sufiaBoom[cell])] = cell;
     // The starting pile counts as spawned: every coin on the field has come from somewhere.
     coins_spawned += coins_on_field();
+    coins_from_start += coins_on_field();
+    owed_before_ = field.CoinPay;
     reach_ = CoinMain::REACHS;
     fever_ = CoinMain::FEVERS;
     engine.world().set_observer(this);
@@ -56,7 +70,18 @@ void Stats::detach() {
 }
 
 void Stats::spawned(Object root) {
-    if (root.tag() == "COIN") ++coins_spawned;
+    if (root.get<TakarabakoBn>()) ++chests;
+    if (root.tag() != "COIN") return;
+    ++coins_spawned;
+    const CoinMain& f = *field_;
+    if (at(root, f.BronPoint) || at(root, f.BronPoint1) || at(root, f.BronPoint2)) {
+        ++coins_from_payout;
+        ++payout_drops_;
+    } else if (at(root, f.TakaraPoint1) || at(root, f.TakaraPoint2) || at(root, f.TakaraPoint3)) {
+        ++coins_from_spurt;
+    } else {
+        ++coins_from_start;  // a saved field laid at the stage's start
+    }
 }
 
 void Stats::activated(Object o) {
@@ -79,11 +104,18 @@ void Stats::triggered(Object volume, Object body) {
     if (marked(accounted_, body)) return;
     if (auto* d = volume.get<DelCoin>()) {
         if (coin && d->DelMode) {
-            (d->win && d->MainObjcts ? coins_banked : coins_removed) += 1;
+            const bool banks = d->win && d->MainObjcts;
+            (banks ? coins_banked : coins_removed) += 1;
+            if (!banks) ++coins_side;  // the side gaps' volumes: the only ones that remove
             accounted_.push_back(body);
         }
         if (piece && d->win)
-            if (auto* id = body.get<ItemID>()) ++prizes[id->TiemIDs];
+            if (auto* id = body.get<ItemID>()) {
+                ++prizes[id->TiemIDs];
+                // What the volume is about to do with it, as the prize table says.
+                if (id->TiemIDs == 10 && board_->Azukari != 0) gold_now_ += 50;
+                if (id->TiemIDs == 5) slide_ends_.push_back(engine_->now_us() + kSlideUs);
+            }
     } else if (coin && (volume.get<CoinDel2>() || volume.get<CrearCoin>())) {
         ++coins_removed;
         if (volume.get<CrearCoin>()) ++coins_cleared;
@@ -105,7 +137,7 @@ void Stats::lose(Object coin, const char* how) {
 
 void Stats::violate(const std::string& what) {
     ++violation_count;
-    if (violations.size() < 50) {
+    if (violations.size() < kViolationsListed) {
         char t[32];
         std::snprintf(t, sizeof t, "t=%.3fs: ", static_cast<double>(engine_->now_us()) / 1e6);
         violations.push_back(t + what);
@@ -114,9 +146,10 @@ void Stats::violate(const std::string& what) {
 
 void Stats::after_frame() {
     if (CoinMain::REACHS && !reach_) ++reaches;
-    if (CoinMain::FEVERS && !fever_) ++fevers;
+    if (CoinMain::FEVERS && !fever_ && ++fevers == 1) first_fever_us = engine_->now_us();
     reach_ = CoinMain::REACHS;
     fever_ = CoinMain::FEVERS;
+    book_payout();
 
     if (board_->sufiaColor[0] != 0) violate("colour array element 0 is " + std::to_string(board_->sufiaColor[0]));
     if (board_->colorCount < 2 || board_->colorCount > 5)
@@ -139,6 +172,49 @@ void Stats::after_frame() {
     }
     std::erase_if(accounted_, [](Object o) { return !o.alive(); });
     std::erase_if(lost_, [](Object o) { return !o.alive(); });
+}
+
+// A payout tick lowers the amount owed by 3 when it drops two or three coins (two while the
+// fever keeps the top point out of use) and by 1 when it drops one; whatever else changed the
+// amount this frame was owed by a source.
+void Stats::book_payout() {
+    const long lowered = payout_drops_ >= 2 ? 3 : payout_drops_;
+    owed_unpaid += lowered - payout_drops_;
+    const long added = field_->CoinPay - owed_before_ + lowered;
+    const auto now = engine_->now_us();
+    const bool slide_ended = std::erase_if(slide_ends_, [now](std::int64_t t) { return t <= now; }) > 0;
+    if (slide_ended) {
+        owed_from_slides += added - gold_now_;
+    } else {
+        owed_from_chains += added - gold_now_;
+    }
+    owed_from_gold += gold_now_;
+    owed_before_ = field_->CoinPay;
+    payout_drops_ = 0;
+    gold_now_ = 0;
+}
+
+void Stats::write_summary(nlohmann::ordered_json& j) const {
+    j["invariant_violation_count"] = violation_count;
+    j["coins_side_gaps"] = coins_side;
+    j["coins_owed_end"] = field_->CoinPay;
+    j["coins_from_start"] = coins_from_start;
+    j["coins_from_payout"] = coins_from_payout;
+    j["coins_from_spurt"] = coins_from_spurt;
+    j["owed_from_chains"] = owed_from_chains;
+    j["owed_from_slides"] = owed_from_slides;
+    j["owed_from_gold"] = owed_from_gold;
+    j["owed_unpaid"] = owed_unpaid;
+    j["chests"] = chests;
+    j["first_fever_seconds"] = first_fever_us < 0 ? nlohmann::ordered_json(nullptr)
+                                                  : nlohmann::ordered_json(static_cast<double>(first_fever_us) / 1e6);
+    j["rules_version"] = kRulesVersion;
+    // The stored items as the run leaves them (a key the run never wrote reads 0).
+    IntStore* store = engine_->store();
+    for (int i = 1; i <= 3; ++i) {
+        const std::string key = "item" + std::to_string(i);
+        j["items_end_" + std::to_string(i)] = store && store->has(key) ? store->get(key) : 0;
+    }
 }
 
 int Stats::field_coins_median() const {

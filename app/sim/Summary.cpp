@@ -43,6 +43,7 @@ nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, co
     j["time_score"] = out.time_score ? nlohmann::ordered_json(*out.time_score) : nlohmann::ordered_json(nullptr);
     j["reported_hash"] = out.reported_hash ? nlohmann::ordered_json(*out.reported_hash) : nlohmann::ordered_json(nullptr);
     j["invariant_violations"] = stats.violations;
+    stats.write_summary(j);
     j["state_hash"] = hash_text(stats.state_hash());
     return j;
 }
@@ -62,7 +63,7 @@ void print_summary(const nlohmann::ordered_json& j) {
     std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", j["reaches"].get<long>(), j["fevers"].get<long>(),
                 j["prizes"].dump().c_str());
     if (!j["time_score"].is_null()) std::printf("  time score %d\n", j["time_score"].get<int>());
-    std::printf("  invariant violations: %zu; state hash %s\n", j["invariant_violations"].size(),
+    std::printf("  invariant violations: %ld; state hash %s\n", j["invariant_violation_count"].get<long>(),
                 j["state_hash"].get<std::string>().c_str());
     for (const auto& v : j["invariant_violations"]) std::printf("    %s\n", v.get<std::string>().c_str());
 }

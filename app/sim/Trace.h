@@ -1,6 +1,7 @@
 #pragma once
 // The run second by second: the bank, the coins on the field and those still owed to it, the
-// colours in the pool and the modes, one CSV row per simulated second. Many runs may share
+// colours in the pool and the modes, and the coins removed so far down the side gaps and by
+// the fever's clearing, one CSV row per simulated second. Many runs may share
 // one file: every row names its stage, bot and seed.
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct TraceRow {
     int bank = 0, coins_on_field = 0, coins_owed = 0, pool = 0;
     bool reach = false, fever = false, zombie = false;
     int side_pocket_seconds = 0;
+    long side_gap_coins = 0, cleared_coins = 0;  // removed since the start
 };
 
 class Trace {

@@ -17,88 +17,11 @@
 namespace sufia::sim {
 
 std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error) {
-    if (run.stage != "time") {
-        error = "not a time-stage replay";
-        return std::nullopt;
+    Rerun rerun(run, load_config(config_path));
+    while (!rerun.step(600)) {
     }
-    SqliteStore store = SqliteStore::in_memory();
-    for (const auto& [k, v] : run.start) store.set(k, v);
-    SessionSetup setup;
-    setup.seed = run.seed;
-    setup.config = load_config(config_path);
-    Session session(std::move(store), std::move(setup));
-    if (!session.start("TimeGame")) {
-        error = "the time stage is missing";
-        return std::nullopt;
-    }
-    Engine& engine = session.engine();
-    LocalGameServices& services = session.game_services();
-    SufiaData* board = session.board();
-    CoinMain* field = board ? board->coinMain() : nullptr;
-    if (!board || !field) {
-        error = "the stage has no board or field";
-        return std::nullopt;
-    }
-    std::optional<ReportedEnd> end;
-    services.set_run_source([&]() -> std::optional<RunRecord> {
-        if (!end) end = ReportedEnd{0, hash_text(state_hash_of(engine, *board, *field))};
-        return std::nullopt;
-    });
-    MoveCounts moves;
-    std::size_t next = 0;
-    const auto end_us = static_cast<std::int64_t>(run.seconds * 1e6);
-    while (!end && engine.now_us() < end_us) {
-        while (next < run.inputs.size() && run.inputs[next].frame <= engine.frame())
-            apply_input(engine, *board, run.inputs[next++], moves);
-        engine.step_frame();
-    }
-    if (end) {
-        const auto rows = services.best(engine.service_settings().leaderboard_id, 1);
-        end->score = rows.empty() ? board->TimesScore : rows.front().score;
-    }
-    return end;
-}
-
-const char* verdict_text(Verdict v) {
-    switch (v) {
-        case Verdict::Verified: return "verified";
-        case Verdict::Rejected: return "rejected";
-        case Verdict::OtherRules: return "other-rules";
-    }
-    return "rejected";
-}
-
-Judgement judge_replay(const StoredReplay& stored, const std::string& config_path) {
-    Judgement j;
-    if (stored.rules_version != kRulesVersion) {
-        j.verdict = Verdict::OtherRules;
-        j.why = "played under rules version " + std::to_string(stored.rules_version) + ", this game has " +
-                std::to_string(kRulesVersion);
-        return j;
-    }
-    Replay run;
-    std::istringstream text(stored.replay);
-    if (std::string err = parse_replay(text, run); !err.empty()) {
-        j.why = "the replay is unreadable (" + err + ")";
-        return j;
-    }
-    std::string err;
-    const auto end = rerun_to_report(run, config_path, err);
-    if (!end) {
-        j.why = err.empty() ? "the replay never reaches a result" : err;
-        return j;
-    }
-    j.score = end->score;
-    j.state_hash = end->state_hash;
-    if (end->score != stored.score) {
-        j.why = "the replay ends at " + std::to_string(end->score) + ", not " + std::to_string(stored.score);
-    } else if (end->state_hash != stored.state_hash) {
-        j.why = "the replay ends in state " + end->state_hash + ", not " + stored.state_hash;
-    } else {
-        j.verdict = Verdict::Verified;
-        j.why = "score " + std::to_string(stored.score) + ", state " + stored.state_hash;
-    }
-    return j;
+    error = rerun.error();
+    return rerun.end();
 }
 
 int run_verify(const std::string& data_dir, const std::string& config_path) {

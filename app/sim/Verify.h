@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session/Rerun.h"
 #include "app/sim/Replay.h"
 
 namespace sufia {
@@ -17,30 +18,9 @@ struct StoredReplay;
 
 namespace sufia::sim {
 
-struct ReportedEnd {
-    std::int64_t score = 0;
-    std::string state_hash;
-};
-
 // Plays a time-stage replay until its score is reported; nullopt when it never is (the
 // replay ends first). `error` says why a run could not be made.
 std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error);
-
-enum class Verdict { Verified, Rejected, OtherRules };
-
-// The text a verdict is stored as in the save ("verified", "rejected", "other-rules").
-const char* verdict_text(Verdict v);
-
-struct Judgement {
-    Verdict verdict = Verdict::Rejected;
-    std::string why;             // the reason, in a few words
-    std::int64_t score = 0;      // the score the replay reached (0 when it reached none)
-    std::string state_hash;      // the state it reached then ("" when none)
-};
-
-// Re-runs a stored replay and says whether it reaches the score and state it claims. A plain
-// function on its own fresh session, so a service can call it from its worker processes.
-Judgement judge_replay(const StoredReplay& stored, const std::string& config_path);
 
 // sufia --verify: checks every stored replay of the player's database and prints one line
 // each. Returns 0 when every one is verified, 1 when some are not, 2 when the database

@@ -124,6 +124,9 @@ int start(bool storage) {
     options.muted = start_muted;
     options.adverts = &game->session.adverts();
     options.leaderboard = &game->session.game_services();
+    // The device's check of its stored results, between frames (the verdict is a write, so
+    // the flush after the frame takes it to the browser's storage).
+    options.between_frames = [] { game->session.between_frames(); };
     options.fill_tall = true;  // a phone's whole screen, see TallFit
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);

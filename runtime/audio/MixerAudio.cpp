@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/audio/Limiter.h"
+
 namespace sufia {
 
 namespace {
@@ -49,12 +51,22 @@ MixerAudio::MixerAudio(Engine& engine, SoundSource sounds) : engine_(engine), so
         status_ = std::string("no audio (") + SDL_GetError() + ")";
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The mix is made in float, where the mixer's sum of channels is not clamped, so the
+    // limiter at its end sees the true peaks and nothing clips on the way to the device.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         status_ = std::string("no audio device (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     open_ = true;
+    int rate = 44100, channels = 2;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format == AUDIO_F32SYS) {
+        limiter_ = std::make_unique<Limiter>(rate);
+        limit_channels_ = channels;
+        Mix_SetPostMix(&MixerAudio::post_mix, this);
+    }
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kLoopChannels);  // 0..3 only ever play loops
     Mix_GroupChannels(kLoopChannels, kChannels - 1, kEffectsGroup);
@@ -63,6 +75,7 @@ MixerAudio::MixerAudio(Engine& engine, SoundSource sounds) : engine_(engine), so
 
 MixerAudio::~MixerAudio() {
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [id, c] : chunks_) Mix_FreeChunk(c);
     Mix_CloseAudio();
@@ -161,6 +174,13 @@ void MixerAudio::pause(bool on) {
     if (!open_) return;
     if (on) Mix_Pause(-1);
     else Mix_Resume(-1);
+}
+
+// On the audio thread, once per buffer, after every channel and the music are summed.
+void MixerAudio::post_mix(void* self, Uint8* stream, int bytes) {
+    auto* audio = static_cast<MixerAudio*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(audio->limit_channels_);
+    audio->limiter_->process(reinterpret_cast<float*>(stream), frames, audio->limit_channels_);
 }
 
 int MixerAudio::playing() const { return open_ ? Mix_Playing(-1) : 0; }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 struct Mix_Chunk;
 
 namespace sufia {
+
+class Limiter;
 
 struct Volumes {
     float master = 1.f;   // = 1; 0..1
@@ -27,7 +30,7 @@ struct Volumes {
 class MixerAudio final : public AudioBackend {
 public:
     MixerAudio(Engine& engine, SoundSource sounds);
-    ~MixerAudio() override;
+    ~MixerAudio() override;  // out of line: Limiter is only declared here
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
@@ -54,6 +57,7 @@ public:
 
 private:
     Mix_Chunk* chunk(SoundClip clip);
+    static void post_mix(void* self, std::uint8_t* stream, int bytes);
     int volume_of(float gain, bool music) const;
 
     Engine& engine_;
@@ -68,6 +72,8 @@ private:
         float gain;
     };
     std::map<const void*, Loop> loops_;
+    std::unique_ptr<Limiter> limiter_;  // the mix's last stage; none when the mix is not float
+    int limit_channels_ = 2;
 };
 
 }  // namespace sufia

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,15 +78,21 @@ void LocalGameServices::sign_in(ServiceCallback done) {
 void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id,
                                      ServiceCallback done) {
     bool ok = signed_in_ && !leaderboard_id.empty() && ready_;
+    last_.reset();  // a refused report stands nowhere
     const std::optional<RunRecord> run = ok && run_source_ ? run_source_() : std::nullopt;
     if (ok && run && !run->daily_day.empty()) {
         ok = store_daily(score, *run);
+        if (ok) last_ = LastReport{"daily", run->daily_day, score, last_daily_id_};
     } else if (ok) {
         // The score and its replay land together or not at all.
         db_.exec("SAVEPOINT report");
-        ok = store(score, leaderboard_id) && (!run || store_replay("time", db_.last_insert_id(), *run));
+        ok = store(score, leaderboard_id);
+        const std::int64_t entry = db_.last_insert_id();
+        ok = ok && (!run || store_replay("time", entry, *run));
         db_.exec(ok ? "RELEASE report" : "ROLLBACK TO report; RELEASE report");
+        if (ok) last_ = LastReport{"time", std::string(leaderboard_id), score, entry};
     }
+    if (ok) ++reports_taken_;
     if (done) done(ok);
 }
 
@@ -94,6 +101,7 @@ bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
     if (!old || !bind_text(old.st, 1, run.daily_day) || !bind_text(old.st, 2, player_)) return false;
     const bool have = sqlite3_step(old.st) == SQLITE_ROW;
     const std::int64_t old_id = have ? sqlite3_column_int64(old.st, 0) : 0;
+    last_daily_id_ = 0;
     if (have && sqlite3_column_int64(old.st, 1) >= score) return true;  // the day's best stays
     db_.exec("SAVEPOINT daily");
     bool ok;
@@ -108,7 +116,9 @@ bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
              sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
              sqlite3_step(ins.st) == SQLITE_DONE;
     }
-    ok = ok && store_replay("daily", have ? old_id : db_.last_insert_id(), run);
+    const std::int64_t entry = have ? old_id : db_.last_insert_id();
+    ok = ok && store_replay("daily", entry, run);
+    if (ok) last_daily_id_ = entry;
     db_.exec(ok ? "RELEASE daily" : "ROLLBACK TO daily; RELEASE daily");
     return ok;
 }
@@ -120,6 +130,40 @@ bool LocalGameServices::store_replay(std::string_view board, std::int64_t entry_
     return ins && bind_text(ins.st, 1, board) && sqlite3_bind_int64(ins.st, 2, entry_id) == SQLITE_OK &&
            sqlite3_bind_int(ins.st, 3, run.rules_version) == SQLITE_OK && bind_text(ins.st, 4, run.state_hash) &&
            bind_text(ins.st, 5, run.replay) && sqlite3_step(ins.st) == SQLITE_DONE;
+}
+
+Standing LocalGameServices::last_standing() const {
+    Standing s;
+    if (!last_ || !ready_) return s;
+    const LastReport& l = *last_;
+    s.score = l.score;
+    const bool daily = l.board == "daily";
+    // On equal scores the earlier report ranks first, as on the board's screen.
+    Statement q(db_, daily ? "SELECT (SELECT COUNT(*) FROM daily_scores WHERE day = ?1),"
+                             " (SELECT MAX(score) FROM daily_scores WHERE day = ?1 AND player = ?2),"
+                             " (SELECT COUNT(*) FROM daily_scores WHERE day = ?1 AND score > ?3)"
+                           : "SELECT (SELECT COUNT(*) FROM leaderboard_scores WHERE leaderboard = ?1),"
+                             " (SELECT MAX(score) FROM leaderboard_scores WHERE leaderboard = ?1 AND player = ?2),"
+                             " (SELECT COUNT(*) FROM leaderboard_scores WHERE leaderboard = ?1"
+                             "  AND (score > ?3 OR (score = ?3 AND id < ?4)))");
+    if (!q || !bind_text(q.st, 1, l.key) || !bind_text(q.st, 2, player_) ||
+        sqlite3_bind_int64(q.st, 3, l.score) != SQLITE_OK || (!daily && sqlite3_bind_int64(q.st, 4, l.entry_id) != SQLITE_OK) ||
+        sqlite3_step(q.st) != SQLITE_ROW)
+        return s;
+    s.known = true;
+    s.entries = sqlite3_column_int(q.st, 0);
+    s.best = std::max<std::int64_t>(sqlite3_column_int64(q.st, 1), l.score);
+    s.rank = sqlite3_column_int(q.st, 2) + 1;
+    Statement v(db_, "SELECT verdict FROM score_replays WHERE board = ?1 AND entry_id = ?2");
+    if (l.entry_id && v && bind_text(v.st, 1, l.board) && sqlite3_bind_int64(v.st, 2, l.entry_id) == SQLITE_OK &&
+        sqlite3_step(v.st) == SQLITE_ROW) {
+        const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(v.st, 0));
+        s.check = verdict == "verified"   ? Standing::Check::Verified
+                  : verdict == "rejected" ? Standing::Check::Rejected
+                  : verdict == "unchecked" ? Standing::Check::Pending
+                                           : Standing::Check::None;
+    }
+    return s;
 }
 
 std::vector<StoredReplay> LocalGameServices::replays() const {
@@ -148,6 +192,38 @@ std::vector<StoredReplay> LocalGameServices::replays() const {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+std::optional<StoredReplay> LocalGameServices::next_unchecked() {
+    if (!ready_) return std::nullopt;
+    for (;;) {
+        Statement q(db_,
+                    "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, length(r.replay), r.state_hash"
+                    " FROM score_replays r"
+                    " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+                    " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+                    " WHERE r.verdict = 'unchecked' AND (s.id IS NOT NULL OR d.id IS NOT NULL) ORDER BY r.id DESC LIMIT 1");
+        if (!q || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+        StoredReplay r;
+        r.id = sqlite3_column_int64(q.st, 0);
+        const unsigned char* board = sqlite3_column_text(q.st, 1);
+        r.board = board ? reinterpret_cast<const char*>(board) : "";
+        r.score = sqlite3_column_int64(q.st, 2);
+        r.rules_version = sqlite3_column_int(q.st, 3);
+        const std::int64_t bytes = sqlite3_column_int64(q.st, 4);
+        const unsigned char* hash = sqlite3_column_text(q.st, 5);
+        r.state_hash = hash ? reinterpret_cast<const char*>(hash) : "";
+        r.verdict = "unchecked";
+        if (bytes > kMaxReplayBytes) {
+            if (!set_verdict(r.id, "rejected")) return std::nullopt;
+            continue;
+        }
+        Statement t(db_, "SELECT replay FROM score_replays WHERE id = ?1");
+        if (!t || sqlite3_bind_int64(t.st, 1, r.id) != SQLITE_OK || sqlite3_step(t.st) != SQLITE_ROW) return std::nullopt;
+        const unsigned char* text = sqlite3_column_text(t.st, 0);
+        r.replay = text ? reinterpret_cast<const char*>(text) : "";
+        return r;
+    }
 }
 
 bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view verdict) {

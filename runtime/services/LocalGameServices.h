@@ -65,6 +65,7 @@ public:
     void report_score(std::int64_t score, std::string_view leaderboard_id,
                       ServiceCallback done) override;
     void show_leaderboard() override;
+    Standing last_standing() const override;
 
     bool signed_in() const { return signed_in_; }
     const std::string& player() const { return player_; }
@@ -77,6 +78,12 @@ public:
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
     const RunSource& run_source() const { return run_source_; }
     std::vector<StoredReplay> replays() const;
+    // The newest stored replay not yet checked, read alone; nothing when none is left. One
+    // larger than kMaxReplayBytes is marked rejected here and never read.
+    std::optional<StoredReplay> next_unchecked();
+    static constexpr std::int64_t kMaxReplayBytes = 32ll << 20;
+    // Reports taken since the services were made (a caller's cue to look for new rows).
+    std::int64_t reports_taken() const { return reports_taken_; }
     // verdict: "verified", "rejected" or "other-rules".
     bool set_verdict(std::int64_t replay_id, std::string_view verdict);
 
@@ -94,6 +101,16 @@ private:
     bool store_daily(std::int64_t score, const RunRecord& run);
     bool store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run);
     std::vector<LeaderboardEntry> rows(sqlite3_stmt* st) const;
+
+    // The last report, for its standing: the board ("time" or "daily"), which leaderboard or
+    // day, its row (0 when the day's better score stayed and nothing was written).
+    struct LastReport {
+        std::string board, key;
+        std::int64_t score = 0, entry_id = 0;
+    };
+    std::optional<LastReport> last_;
+    std::int64_t last_daily_id_ = 0;
+    std::int64_t reports_taken_ = 0;
 
     Database db_;
     bool ready_ = false;  // the table exists

@@ -450,6 +450,17 @@ PixelImage select_ring() {
     return cv.image();
 }
 
+// The ring round a zombie sphere while zombie mode lasts: a sickly green halo with a dashed
+// edge, unlike the gold ring of a chosen sphere.
+PixelImage zombie_ring() {
+    Canvas cv(128, 128);
+    const P c{64, 64};
+    // Only the rim: the zombie sphere itself must stay in sight.
+    cv.stroke([c](P p) { return circle(p, c, 57); }, 10, {0.45f, 1.f, 0.3f, 0.35f});
+    cv.stroke([c](P p) { return circle(p, c, 57); }, 4, {0.8f, 1.f, 0.55f, 1});
+    return cv.image();
+}
+
 PixelImage touch_area() {
     Canvas cv(360, 320);
     // Corner brackets: the field can be looked around by dragging.
@@ -520,6 +531,7 @@ const Named kStage[] = {
     {"small_board", small_board},
     {"warp_ring", warp_ring},
     {"select_ring", select_ring},
+    {"zombie_ring", zombie_ring},
     {"touch_area", touch_area},
     {"drag_hint", drag_hint},
     {"loading", loading},

@@ -1,0 +1,187 @@
+// The coach on the hint line, in a real window on SDL's off-screen driver: played into each
+// situation it teaches (a colour down to its last spheres, a reach with three colours, zombie
+// mode), it says what helps once the board stands still, waits longer after the first plays,
+// keeps quiet in a fever and when switched off; the pool view counts the colours in play.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/WindowHost.h"
+#include "runtime/render/Layout.h"
+#include "scenes/Coach.h"
+#include "scenes/Stage.h"
+#include "tests/support/StageFixture.h"
+
+namespace sufia {
+namespace {
+
+constexpr Size kWindow{720, 1280};
+
+struct WindowCoach : boardtest::StageFixture {
+    std::unique_ptr<WindowHost> host;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        StageFixture::SetUp();
+        WindowHostOptions opt;
+        opt.window.size = kWindow;
+        opt.window.hidden = true;
+        opt.fixed_steps = true;
+        std::string error;
+        host = WindowHost::open(engine, opt, error);
+        if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
+    }
+    void TearDown() override {
+        host.reset();
+        StageFixture::TearDown();
+        SDL_Quit();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(host->frame());
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60)); }
+    void push(Uint32 type, Vec2 canvas) {
+        const Vec2 p = from_canvas(kWindow, canvas);
+        SDL_Event e{};
+        e.type = type;
+        const int x = static_cast<int>(p.x), y = kWindow.h - 1 - static_cast<int>(p.y);
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void tap_cell(int cell) {
+        const Vec2 at = stage_layout::cell_centre(cell);
+        push(SDL_MOUSEMOTION, at);
+        push(SDL_MOUSEBUTTONDOWN, at);
+        push(SDL_MOUSEBUTTONUP, at);
+        frames(2);
+    }
+    std::string words() {
+        const UiText* t = find_object("MoveHint").get<UiText>();
+        return t ? t->text : "<no hint line>";
+    }
+    const Coach& coach() { return *find_object("MoveHint").get<Coach>(); }
+    void shot(const std::string& file) {
+        EXPECT_TRUE(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, host->capture()));
+    }
+    int on_board(int colour) {
+        int n = 0;
+        for (int c = 1; c <= 25; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
+        return n;
+    }
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(WindowCoach, ASwapThatLeavesOnePurpleBringsTheRareColourAdviceOnceTheBoardIsStill) {
+    store.set("Coins", 50);
+    loadMedal({"55123", "12534", "23412", "34123", "41235"});
+    frames(2);
+    script({2});  // the flight's prize draw: nothing
+    // The refill of the three cleared cells of row 1: red, blue, green.
+    script_colours({1, 2, 3}, {1, 2, 3, 4, 5});
+    tap_cell(3);
+    EXPECT_EQ(b->choisNum1, 3);
+    tap_cell(8);
+    EXPECT_EQ(b->choisNum2, 8);
+    ASSERT_TRUE(step_until(2, [&] { return b->ScriptOnline; })) << "the swap's line starts a chain";
+    EXPECT_FALSE(coach().speaking()) << "a chain runs: the player is at work";
+    settle();
+    ASSERT_EQ(on_board(5), 1) << "the swap cleared three purple";
+    seconds(2);
+    EXPECT_TRUE(coach().speaking());
+    EXPECT_TRUE(has(words(), "Only 1 purple left")) << words();
+    EXPECT_TRUE(has(words(), "out of play")) << words();
+    shot("coach_rare_colour.png");
+}
+
+TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartTheFever) {
+    // A checkerboard of red and blue with four green spheres: green is the one to clear.
+    loadMedal({"12123", "21212", "32121", "21232", "12321"});
+    set_pool({1, 2, 3});
+    field->ReachStart();  // what the reach prize does when it falls over the front edge
+    ASSERT_TRUE(CoinMain::REACHS);
+    seconds(2);
+    EXPECT_TRUE(has(words(), "CHANCE! Clear the last 4 green")) << words();
+    EXPECT_TRUE(has(words(), "FEVER")) << words();
+    shot("coach_chance.png");
+}
+
+TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
+    store.set("Coins", 50);
+    loadMedal();
+    set_pool({1, 2, 3, 4});
+    frames(2);
+    b->ColorP = true;  // the zombie piece's request: the colour joins the pool at the next settle
+    tap_cell(1);
+    tap_cell(2);  // a swap that makes no line, then the settle
+    seconds(1);
+    settle();
+    ASSERT_TRUE(b->ZONMI_MODE);
+    const int zombies = on_board(6);
+    ASSERT_GT(zombies, 0);
+    seconds(2);
+    EXPECT_TRUE(has(words(), "Zombies: " + std::to_string(zombies) + " left")) << words();
+    EXPECT_TRUE(has(words(), "end zombie mode")) << words();
+    // Every zombie sphere carries its ring while the mode lasts.
+    for (int c = 1; c <= 25; ++c)
+        EXPECT_EQ(find_object("ZombieRing" + std::to_string(c)).active_self(), b->sufiaColor[static_cast<std::size_t>(c)] == 6)
+            << "cell " << c;
+    shot("coach_zombies.png");
+
+    CoinMain::FEVERS = true;
+    seconds(2);
+    EXPECT_FALSE(coach().speaking()) << words();
+}
+
+TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
+    store.set("coach_plays", 20);
+    loadMedal({"55123", "12534", "23412", "34123", "41235"});  // four yellow, four purple
+    seconds(3);
+    EXPECT_FALSE(coach().speaking()) << "after the first plays a still board gets longer to itself";
+    seconds(7);
+    EXPECT_TRUE(coach().speaking());
+    EXPECT_TRUE(has(words(), "Only 4 yellow left")) << "the first of the rarest in pool order: " << words();
+
+    // The exit window's switch: off for this play and the next.
+    b->ExitWindowOn();
+    frames(1);
+    const Vec2 at{360, 358};
+    push(SDL_MOUSEMOTION, at);
+    push(SDL_MOUSEBUTTONDOWN, at);
+    push(SDL_MOUSEBUTTONUP, at);
+    frames(2);
+    EXPECT_EQ(find_object("CoachSwitch").get<UiText>()->text, "Hints: off");
+    b->ExitWindowOff();
+    seconds(3);
+    EXPECT_FALSE(coach().speaking());
+    EXPECT_EQ(store.get("coach_off", 0), 1);
+}
+
+TEST_F(WindowCoach, ThePoolViewCountsEachColourInPlayAndMarksTheRarest) {
+    loadMedal({"12123", "21212", "32121", "21232", "12321"});
+    set_pool({1, 2, 3});
+    frames(2);
+    const int want[] = {9, 12, 4};
+    for (int i = 0; i < 3; ++i) {
+        Object count = find_object("PoolCount" + std::to_string(i + 1));
+        ASSERT_TRUE(count.active_self());
+        EXPECT_EQ(count.get<UiText>()->text, std::to_string(want[i])) << "place " << i + 1;
+    }
+    EXPECT_FALSE(find_object("PoolCount4").active_self()) << "only the colours in play";
+    Object mark = find_object("PoolRare");
+    ASSERT_TRUE(mark.active_self());
+    EXPECT_NEAR(mark.position().x, find_object("PoolBall3").position().x, 0.01f) << "green is closest to leaving";
+}
+
+}  // namespace
+}  // namespace sufia
