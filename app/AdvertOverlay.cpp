@@ -44,6 +44,8 @@ std::vector<UiEntry> AdvertOverlay::entries() {
     std::vector<UiEntry> out;
     HouseAdverts* ads = adverts_;
     if (!ads) return out;
+    if (ads->video_showing()) button_.shown(SDL_GetTicks());
+    else button_.reset();
     auto image = [&out](const UiImage& i) { out.push_back({{}, &i, nullptr, {}}); };
     auto text = [&out](const UiText& t) { out.push_back({{}, nullptr, &t, {}}); };
     if (ads->video_showing()) {

@@ -65,7 +65,11 @@ bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
 std::vector<UiEntry> LeaderboardOverlay::entries() {
     std::vector<UiEntry> out;
     LocalGameServices* s = services_;
-    if (!s || !s->screen_open()) return out;
+    if (!s || !s->screen_open()) {
+        button_.reset();
+        return out;
+    }
+    button_.shown(SDL_GetTicks());
     auto image = [&out](const UiImage& i) { out.push_back({{}, &i, nullptr, {}}); };
     auto text = [&out](const UiText& t) { out.push_back({{}, nullptr, &t, {}}); };
     image(shade_);

@@ -20,10 +20,12 @@
 namespace sufia {
 
 namespace {
-// A slow frame (a scene load, a debugger stop, a drag of the window) is made up for by at
-// most this much and the rest is dropped, so the game never races to catch up.
-constexpr std::int64_t kMaxCatchUpUs = 100'000;
-constexpr int kMaxStepsPerFrame = 15;
+// The clock keeps real time at any frame rate: a slow frame (a weak GPU drawing at 8 frames
+// a second) is made up for by as many fixed steps as it took. Only a stall (a scene load, a
+// debugger stop, a drag of the window) past half a second is dropped, so the game never
+// races to catch up.
+constexpr std::int64_t kMaxCatchUpUs = 500'000;
+constexpr int kMaxStepsPerFrame = 31;
 
 // The menu's pictures first (the player reaches the menu first), then the stage's.
 std::vector<std::string> warm_picture_names() {
@@ -119,6 +121,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Engine& engine, WindowHostOptions o
     host->warm_pictures_ = std::move(pictures);
     host->renderer_ = Renderer::create(engine, host->options_.images, host->options_.font_file, error);
     if (!host->renderer_) return nullptr;
+    host->renderer_->set_fill_tall(host->options_.fill_tall);
     if (!host->audio_.ready()) std::fprintf(stderr, "sufia: %s; playing silently\n", host->audio_.status().c_str());
     IntStore* store = engine.store();
     host->audio_.set_volumes({stored_volume(store, "volume_master", 1.f), stored_volume(store, "volume_music", 0.7f),
@@ -251,6 +254,7 @@ bool WindowHost::frame() {
     }
     if (!options_.screenshot.empty()) return take_screenshot();
     simulate();
+    fit_to_screen();
     input_.refresh();
     audio_.prepare_new();
     renderer_->draw(window_->drawable(), overlay());
@@ -260,6 +264,14 @@ bool WindowHost::frame() {
     if (options_.between_frames) options_.between_frames();
     if (paused()) window_->rest(30);  // nothing moves: no need to draw at full rate
     return open_;
+}
+
+void WindowHost::fit_to_screen() {
+    const Size win = window_->size(), pixels = window_->drawable();
+    const PixelRect box = letterbox(win);
+    if (box.w <= 0 || win.h <= 0) return;
+    input_.ui().set_min_target(kMinTargetUnits * kCanvasWidth / static_cast<float>(box.w));
+    renderer_->ui().set_min_text_pixels(kMinTextUnits * static_cast<float>(pixels.h) / static_cast<float>(win.h));
 }
 
 void WindowHost::settle_after_load() {

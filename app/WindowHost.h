@@ -55,10 +55,15 @@ struct WindowHostOptions {
     HouseAdverts* adverts = nullptr;    // = none; the house adverts whose banner and card show
     LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
     std::function<void()> between_frames;      // = none; called after each displayed frame
+    bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
 };
 
 class WindowHost {
 public:
+    // In window units (CSS pixels in a page): the smallest legible text and the smallest
+    // touch target phones ask for. The window's own sizes are above both; a phone's are not.
+    static constexpr float kMinTextUnits = 12, kMinTargetUnits = 44;
+
     // Null when no window can be shown; error then says why in a few words.
     static std::unique_ptr<WindowHost> open(Engine& engine, WindowHostOptions options, std::string& error);
     ~WindowHost();
@@ -106,6 +111,7 @@ private:
     void settle_after_load();
     void preload_pictures();
     void set_muted(bool muted);
+    void fit_to_screen();
 
     Engine& engine_;
     WindowHostOptions options_;

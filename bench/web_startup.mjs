@@ -33,6 +33,7 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 
 let total = 0, totalGz = 0;
 for (const f of fs.readdirSync(pageDir)) {
+  if (/\.(gz|br)$/.test(f)) continue;  // the build's compressed copies
   const bytes = fs.readFileSync(path.join(pageDir, f));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   total += bytes.length; totalGz += gz;

@@ -53,6 +53,7 @@ void CoinMain::BGMChenge(i32 a) {
 void CoinMain::update() {
     keepBank();
     endLayTrial();
+    keepField();
     if (!payMode && CoinPay > 0) {
         payMode = true;
         start_routine(&CoinMain::SCORE_AFTER);

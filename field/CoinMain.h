@@ -89,6 +89,12 @@ public:
     // mark_laying): long enough for a pile the physics cannot take to show.
     static constexpr std::int64_t kLayTrialUs = 2'000'000;
     void endLayTrial();
+    // The field (every coin's pose) is written every kFieldSaveGapUs of play too, so that a
+    // process killed at any moment (a phone reclaiming a hidden tab's memory, a reload) comes
+    // back to the field of a few seconds before, beside the bank of half a second before.
+    static constexpr std::int64_t kFieldSaveGapUs = 3'000'000;
+    void keepField();
+    std::int64_t fieldSavedAt() const { return fieldSavedAt_; }  // game clock; -1: not yet
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();
     // The stage is being left for good: saveStage, then nothing more is written, so that a
@@ -101,6 +107,7 @@ private:
     void layStoredField();
     i32 savedBank_ = 0;
     std::int64_t savedAt_ = 0;
+    std::int64_t fieldSavedAt_ = -1;  // = -1: not yet in this visit (the clock at entry counts)
     bool left_ = false;
     bool fieldLaid_ = false;
     std::int64_t trialEndsAt_ = -1;  // when the laid field's trial ends; -1: none on trial

@@ -50,11 +50,25 @@ void CoinMain::keepBank() {
     savedAt_ = now;
 }
 
+void CoinMain::keepField() {
+    if (TimeModes || left_) return;
+    const std::int64_t now = now_micros();
+    if (fieldSavedAt_ < 0 || now < fieldSavedAt_) fieldSavedAt_ = now;  // entry, or a clock begun anew
+    if (now - fieldSavedAt_ < kFieldSaveGapUs) return;
+    fieldSavedAt_ = now;
+    if (CoinScore != savedBank_) {  // the bank goes with the field it belongs to
+        SaveLoad::CoinSave(CoinScore);
+        savedBank_ = CoinScore;
+        savedAt_ = now;
+    }
+    if (FieldStore* store = stored_field()) store->save_field(encode_field(capture_field()));
+}
+
 void CoinMain::saveStage() {
     if (TimeModes || left_) return;
     SaveLoad::CoinSave(CoinScore);
     savedBank_ = CoinScore;
-    savedAt_ = now_micros();
+    savedAt_ = fieldSavedAt_ = now_micros();
     if (FieldStore* store = stored_field()) store->save_field(encode_field(capture_field()));
 }
 

@@ -4,11 +4,13 @@
 # The page's daily replay is checked by the desktop game's verifier: $SUFIA_DESKTOP, else the
 # game of the newer of build/release and build/debug (built up to date first; a release build
 # is made when there is neither).
-#   scripts/web-test.sh [PAGE_DIR]   (default: build/web/page)
+#   scripts/web-test.sh [PAGE_DIR] [--time-stage] [--shots DIR]   (default: build/web/page)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 page="$(realpath "${1:-$root/build/web/page}")"
-if [ -z "${SUFIA_DESKTOP:-}" ]; then
+shift || true
+# The time-stage run (--time-stage) verifies nothing and needs no desktop build.
+if [ -z "${SUFIA_DESKTOP:-}" ] && [[ " $* " != *" --time-stage "* ]]; then
   # The newest desktop build there is, brought up to date with the page's sources.
   build=""
   for b in "$root/build/release" "$root/build/debug"; do
@@ -22,9 +24,9 @@ if [ -z "${SUFIA_DESKTOP:-}" ]; then
   cmake --build "$build" --target sufia >/dev/null
   SUFIA_DESKTOP="$build/sufia"
 fi
-export SUFIA_DESKTOP
+export SUFIA_DESKTOP="${SUFIA_DESKTOP:-}"
 cd "$root/web/test"
 if [ ! -d node_modules/puppeteer-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 fi
-exec node browser_test.mjs "$page"
+exec node browser_test.mjs "$page" "$@"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,34 @@ TEST(CanvasLayout, CanvasPointsMapThereAndBack) {
     EXPECT_NEAR(p.y, 321, 1e-3);
     // A camera viewport on the upper half, in pixels of a tall window.
     EXPECT_EQ(canvas_part({360, 800}, {0, 640, 720, 640}), (PixelRect{0, 400, 360, 320}));
+}
+
+TEST(CanvasLayout, AFilledTallScreenKeepsTheCanvasAtFullWidthAndShowsMoreAboveOrAround) {
+    struct Case {
+        TallFit fit;
+        Size screen;
+        PixelRect box;
+        CanvasSpan span;
+    };
+    const Case cases[] = {
+        {TallFit::Letterbox, {390, 844}, {0, 75, 390, 693}, {}},
+        {TallFit::Bottom, {390, 844}, {0, 0, 390, 693}, {0, 844 * 1280.f / 693}},
+        {TallFit::Centre, {390, 844}, {0, 75, 390, 693}, {-75 * 1280.f / 693, (844 - 75) * 1280.f / 693}},
+        {TallFit::Bottom, {1000, 1280}, {140, 0, 720, 1280}, {}},  // wider than 9:16: letterboxed
+        {TallFit::Centre, {720, 1280}, {0, 0, 720, 1280}, {}},
+    };
+    for (const Case& c : cases) {
+        set_tall_fit(c.fit);
+        EXPECT_EQ(letterbox(c.screen), c.box) << static_cast<int>(c.fit) << " " << c.screen.w << "x" << c.screen.h;
+        const CanvasSpan span = shown_span(c.screen);
+        EXPECT_NEAR(span.lo, c.span.lo, 1e-3);
+        EXPECT_NEAR(span.hi, c.span.hi, 1e-3);
+    }
+    // The pointer follows the canvas to the bottom of the screen.
+    set_tall_fit(TallFit::Bottom);
+    EXPECT_NEAR(to_canvas({390, 844}, {195, 0}).y, 0, 1e-3);
+    EXPECT_NEAR(to_canvas({390, 844}, {195, 693}).y, 1280, 1e-3);
+    set_tall_fit(TallFit::Letterbox);
 }
 
 struct UiCanvas : ::testing::Test {
@@ -185,6 +214,79 @@ TEST_F(UiCanvas, AHandlerMayDestroyItsOwnButton) {
     ui.release();
     engine.step_frame();
     EXPECT_EQ(log, (std::vector<std::string>{"enter b", "down b", "up b", "click"}));
+}
+
+TEST_F(UiCanvas, SmallTargetsAreHitAsIfTheSmallestTouchSizeButNeverThroughWhatLiesOverThem) {
+    Object ground = image("ground", {0, 0, 720, 1280}, 0);  // takes no press
+    Object small = image("small", {100, 100, 40, 20}, 1);   // centre 120, 110
+    button(small);
+    Object big = image("big", {300, 100, 100, 100}, 1);
+    button(big);
+    struct Case {
+        Vec2 at;
+        float min;
+        Object expect;
+    };
+    const Case cases[] = {
+        {{120, 110}, 0, small},         // on it
+        {{120, 135}, 0, ground},        // beside it, no growth
+        {{120, 135}, 60, small},        // grown to 60 x 60 about its centre
+        {{120, 141}, 60, ground},       // past the grown edge
+        {{405, 150}, 60, ground},       // a big target is not grown
+        {{310, 150}, 60, big},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui_hit(engine.world(), c.at, c.min), c.expect) << c.at.x << "," << c.at.y << " min " << c.min;
+    // A window over the small button: its grown margin does not reach through.
+    Object window = image("window", {0, 125, 720, 400}, 5);
+    EXPECT_EQ(ui_hit(engine.world(), {120, 135}, 60), window);
+    EXPECT_EQ(ui_hit(engine.world(), {120, 110}, 60), small) << "where the window is not, the button still is";
+    (void)ground;
+}
+
+TEST_F(UiCanvas, APressActsOnlyOnWhatWasInSightBeforeIt) {
+    // The first tap of a double tap opens a window over the old button; the second lands on
+    // the window's button. Only a press that began a settle time after the window first
+    // showed acts on it; a press before any frame showed it never does.
+    struct Case {
+        std::uint32_t shown_ms, pressed_ms;
+        bool clicks;
+    };
+    const std::uint32_t settle = UiPointer::kSettleMs;
+    const Case cases[] = {
+        {1000, 1000 + settle, true},
+        {1000, 1000 + settle - 1, false},
+        {1000, 1000, false},
+        {1000, 990, false},                    // a press from before the frame that showed it
+        {0xFFFFFF00u, 0xFFFFFF00u + settle + 5, true},  // across the clock's wrap
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Object win = image("win", {0, 0, 200, 200}, 5);
+        button(win);
+        area(win);
+        UiPointer ui(engine.world());
+        ui.move({50, 50});
+        ui.frame(c.shown_ms);
+        ui.frame(c.shown_ms + 16);  // later frames keep the first sighting
+        ui.press(c.pressed_ms);
+        ui.release();
+        const bool clicked = std::find(log.begin(), log.end(), "click win") != log.end();
+        const bool down = std::find(log.begin(), log.end(), "down win") != log.end();
+        EXPECT_EQ(clicked, c.clicks) << c.shown_ms << " " << c.pressed_ms;
+        EXPECT_EQ(down, c.clicks) << "the area takes the press only when the button does";
+        engine.world().destroy(win);
+        engine.step_frame();
+    }
+    // A button that was never drawn takes no timed press at all.
+    Object fresh = image("fresh", {0, 0, 200, 200}, 5);
+    button(fresh);
+    log.clear();
+    UiPointer ui(engine.world());
+    ui.move({50, 50});
+    ui.press(5000);
+    ui.release();
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

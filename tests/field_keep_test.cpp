@@ -1,12 +1,15 @@
 // The medal stage keeps what the player has: its bank is written as it changes (a few times
 // a second at most, always the latest value) and its field (every coin and prize piece, with
-// its pose) is stored when the stage is left and laid again at the next entry. The time stage
+// its pose) is stored every few seconds of play and when the stage is left, and laid again
+// at the next entry. The time stage
 // keeps neither; a stored field that cannot be read is set aside and the pile laid.
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "field/FieldSnapshot.h"
@@ -201,7 +204,16 @@ TEST_F(KeptField, TheBankIsWrittenAsItChangesAFewTimesASecondAndAlwaysTheLatestV
     loadMedal();
     ASSERT_EQ(store.get("Coins"), 100);
     const std::int64_t gap_frames = CoinMain::kBankSaveGapUs * engine.frame_rate() / 1'000'000;
-    auto writes = [&] { return sqlite3_total_changes(store.handle()); };
+    // Writes of the integers' table (the bank), seen by the connection itself; the field's
+    // own writes every few seconds go to another table.
+    int bank_writes = 0;
+    sqlite3_update_hook(
+        store.handle(),
+        [](void* n, int, const char*, const char* table, sqlite3_int64) {
+            if (std::string_view(table) == "stored_integers") ++*static_cast<int*>(n);
+        },
+        &bank_writes);
+    auto writes = [&] { return bank_writes; };
     const int idle_from = writes();
     engine.advance(2.0);
     EXPECT_EQ(writes(), idle_from) << "an unchanged bank is not written";
@@ -220,6 +232,44 @@ TEST_F(KeptField, TheBankIsWrittenAsItChangesAFewTimesASecondAndAlwaysTheLatestV
     EXPECT_GE(writes() - from, 3 * 1'000'000 / CoinMain::kBankSaveGapUs - 1);
     engine.advance(static_cast<double>(CoinMain::kBankSaveGapUs) / 1e6 + 0.05);
     EXPECT_EQ(store.get("Coins"), field->CoinScore) << "the last value lands once the bank rests";
+    sqlite3_update_hook(store.handle(), nullptr, nullptr);
+}
+
+TEST_F(KeptField, TheFieldIsWrittenEveryFewSecondsOfPlaySoAKilledProcessKeepsARecentOne) {
+    loadMedal();
+    const auto gap_frames = static_cast<int>(CoinMain::kFieldSaveGapUs * engine.frame_rate() / 1'000'000);
+    // Frames until the stored field changes, with the coins on the field at that frame.
+    const auto next_write = [&](std::size_t& coins_then) {
+        const std::optional<StoredField> was = fields.load_field();
+        for (int f = 1; f <= 2 * gap_frames; ++f) {
+            engine.step_frame();
+            if (fields.load_field() != was) {
+                coins_then = coins();
+                return f;
+            }
+        }
+        return -1;
+    };
+    // Coins taken by hand and a coin banked stand for play; no way out is taken (the
+    // process just dies), yet the store holds that field and that bank.
+    auto all = find_all_with_tag("COIN");
+    for (std::size_t i = 0; i < 5; ++i) destroy(all[i]);
+    field->addCoinScore(7);
+    std::size_t coins_then = 0;
+    const int first = next_write(coins_then);
+    EXPECT_NEAR(first, gap_frames, 2) << "the first write comes a gap after the entry";
+    std::string why;
+    auto kept = decode_field(*fields.load_field(), why);
+    ASSERT_TRUE(kept.has_value()) << why;
+    EXPECT_EQ(kept->size(), coins_then);
+    EXPECT_EQ(store.get("Coins"), field->CoinScore) << "with the bank it belongs to";
+    for (int round = 0; round < 2; ++round) {  // and again each gap, always the latest
+        destroy(find_all_with_tag("COIN")[0]);
+        EXPECT_NEAR(next_write(coins_then), gap_frames, 1) << "round " << round;
+        kept = decode_field(*fields.load_field(), why);
+        ASSERT_TRUE(kept.has_value()) << why;
+        EXPECT_EQ(kept->size(), coins_then) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/WindowHost.h"
+#include "runtime/input/UiPointer.h"
 #include "runtime/render/Layout.h"
 #include "scenes/Coach.h"
 #include "scenes/Stage.h"
@@ -154,6 +155,8 @@ TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
 
     // The exit window's switch: off for this play and the next.
     b->ExitWindowOn();
+    frames(1);
+    SDL_Delay(UiPointer::kSettleMs + 20);  // a press acts on a window only once it has been in sight
     frames(1);
     const Vec2 at{360, 406};  // the switch, inside the exit window under its answers
     push(SDL_MOUSEMOTION, at);

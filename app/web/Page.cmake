@@ -1,13 +1,15 @@
 # The browser page: index.html, index.js and index.wasm in build/<preset>/page/, the UI font
-# packed inside. Serve that folder with any static web server.
-add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(sufia_page PRIVATE sufia_host)
+# packed inside, with the page's own files beside them (phone.js, the manifest and its icons,
+# the service worker sw.js) and a gzip and a brotli copy of each. Serve that folder with any
+# static web server (web/serve.mjs sends the compressed copies).
+add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp)
+target_link_libraries(sufia_page PRIVATE sufia_host nlohmann_json::nlohmann_json)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
 set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
   -sFORCE_FILESYSTEM=1 -lidbfs.js
@@ -21,7 +23,26 @@ set_target_properties(sufia_page PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/page"
   LINK_DEPENDS "${_shell};${PROJECT_SOURCE_DIR}/web/page_library.js")
 
+# The icons are drawn by the game's own art, by a program for node run at build time.
+add_executable(sufia_icons ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp)
+target_link_libraries(sufia_icons PRIVATE sufia_scenes PkgConfig::STB)
+target_link_options(sufia_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+set(_page_dir "${PROJECT_BINARY_DIR}/page")
+set(_web "${PROJECT_SOURCE_DIR}/web")
+# Icons, the page's own files, the service worker with this version's hash, the compressed
+# copies: again whenever the game's files or the page's own change.
+add_custom_command(OUTPUT ${_page_dir}/sw.js
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:sufia_icons> ${_page_dir}
+  COMMAND node ${_web}/finish_page.mjs ${_page_dir} ${_web}
+  DEPENDS $<TARGET_FILE:sufia_page> $<TARGET_FILE:sufia_icons> ${_web}/phone.js ${_web}/sw.js
+    ${_web}/manifest.webmanifest ${_web}/finish_page.mjs
+  VERBATIM)
+add_custom_target(sufia_page_files ALL DEPENDS ${_page_dir}/sw.js)
+
 # The page in Debian's Chromium (ctest --test-dir build/web).
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
-# The daily stage is played out in real time (300 s) before the desktop's verifier checks it.
+# The daily stage is played out (its clock run fast) before the desktop's verifier checks it.
 set_tests_properties(browser PROPERTIES TIMEOUT 3000)
+# A whole time stage in wall time (five minutes and more): ctest -L long.
+add_test(NAME browser_time_stage COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page --time-stage)
+set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/WindowHost.h"
+#include "app/web/PageReport.h"
 #include "app/session/Session.h"
 #include "app/session/TimeRuns.h"
 #include "board/SufiaData.h"
@@ -126,6 +127,7 @@ int start(bool storage) {
     // The device's check of its stored results, between frames (the verdict is a write, so
     // the flush after the frame takes it to the browser's storage).
     options.between_frames = [] { game->session.between_frames(); };
+    options.fill_tall = true;  // a phone's whole screen, see TallFit
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
         if (why.empty()) {
@@ -144,6 +146,7 @@ int start(bool storage) {
     }
     // The page's Escape key and back gesture have their own meanings; the title stays open.
     game->host->input().on_back = [] { press_back(game->session.engine().world()); };
+    web::attach_page_report(engine, *game->host);
     engine.load_now("Top");
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
     game->flush_if_written();

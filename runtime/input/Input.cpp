@@ -8,6 +8,15 @@ Vec2 Input::to_pointer(int x, int y, Size window) const {
     return to_canvas(window, {static_cast<float>(x) + 0.5f, static_cast<float>(window.h - 1 - y) + 0.5f});
 }
 
+void Input::refresh() {
+    const std::uint32_t now = SDL_GetTicks();
+    if (engine_.scene_name() != scene_) {
+        scene_ = engine_.scene_name();
+        scene_since_ms_ = now;
+    }
+    ui_.frame(now);
+}
+
 void Input::moved(Vec2 canvas) {
     engine_.pointer().position = canvas;
     ui_.move(canvas);
@@ -22,13 +31,23 @@ bool Input::handle(const SDL_Event& e, Size window) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         moved(to_pointer(e.button.x, e.button.y, window));
+        if (scene_ != engine_.scene_name() ||
+            static_cast<std::int32_t>(e.button.timestamp - scene_since_ms_) < static_cast<std::int32_t>(UiPointer::kSettleMs)) {
+            swallowed_ = true;
+            return true;
+        }
         ptr.held = true;
         ptr.pressed = true;
-        ui_.press();
+        ui_.press(e.button.timestamp);
         return true;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         moved(to_pointer(e.button.x, e.button.y, window));
+        if (swallowed_) {
+            swallowed_ = false;
+            if (e.button.which == SDL_TOUCH_MOUSEID) ui_.leave();
+            return true;
+        }
         ptr.held = false;
         ptr.released = true;
         ui_.release();

@@ -4,12 +4,17 @@
 // drag means the same on every window size), and drives the UI canvas (UiPointer). Escape calls the host's back hook.
 //
 // A touch has no hover: a finger coming down enters the areas under it before the press,
-// and lifting it exits them after the release. Losing focus with the button held ends the
-// press without a click (the release would go to another window).
+// and lifting it exits them after the release. A press acts only on buttons and areas that
+// were in sight before it (see UiPointer), timed by the events' own stamps; a press in a
+// scene's first UiPointer::kSettleMs reaches neither the UI nor the game (the second tap of
+// the double tap that opened it). Losing focus with the button held ends the press without a
+// click (the release would go to another window).
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/Engine.h"
 #include "runtime/input/UiPointer.h"
@@ -27,7 +32,7 @@ public:
     // pointer or key input this handles.
     bool handle(const SDL_Event& e, Size window);
     // Once a frame, after the simulation: the UI may have changed under a still pointer.
-    void refresh() { ui_.refresh(); }
+    void refresh();
 
     UiPointer& ui() { return ui_; }
 
@@ -36,6 +41,9 @@ private:
     void moved(Vec2 canvas);
     Engine& engine_;
     UiPointer ui_;
+    std::string scene_;               // the scene shown at the last frame
+    std::uint32_t scene_since_ms_ = 0;  // when it was first shown
+    bool swallowed_ = false;          // the press held now came too early: its release goes too
 };
 
 }  // namespace sufia

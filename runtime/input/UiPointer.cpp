@@ -24,9 +24,9 @@ void call(Object o, F field) {
 }
 }  // namespace
 
-void UiPointer::update_hover(std::optional<Vec2> at) {
+void UiPointer::update_hover(std::optional<Vec2> at, const std::vector<UiEntry>* list) {
     at_ = at;
-    hit_ = at ? ui_hit(*world_, *at) : Object{};
+    hit_ = !at ? Object{} : list ? ui_hit(*list, *at, min_target_) : ui_hit(*world_, *at, min_target_);
     std::vector<Object> now;
     for (Object o = hit_; o; o = o.parent())
         if (o.get<PointerArea>() && o.active()) now.push_back(o);
@@ -49,10 +49,40 @@ void UiPointer::cancel() {
     leave();
 }
 
-void UiPointer::press() {
+void UiPointer::frame(std::uint32_t now_ms) {
+    const std::vector<UiEntry> list = ui_draw_list(*world_);
+    update_hover(at_, &list);
+    std::vector<Sighting> now;
+    auto note = [&](Object o) {
+        for (const Sighting& s : now)
+            if (s.object == o) return;
+        std::uint32_t since = now_ms;
+        for (const Sighting& s : in_sight_)
+            if (s.object == o) since = s.since_ms;
+        now.push_back({o, since});
+    };
+    for (const UiEntry& e : list) {
+        if (!e.image || !e.image->blocks_pointer) continue;
+        if (Object b = nearest_with<UiButton>(e.object)) note(b);
+        if (Object a = nearest_with<PointerArea>(e.object)) note(a);
+    }
+    in_sight_ = std::move(now);
+}
+
+bool UiPointer::in_sight_before(Object o, std::uint32_t at_ms) const {
+    for (const Sighting& s : in_sight_)
+        if (s.object == o) return static_cast<std::int32_t>(at_ms - s.since_ms) >= static_cast<std::int32_t>(kSettleMs);
+    return false;  // not yet drawn
+}
+
+void UiPointer::press(std::optional<std::uint32_t> at_ms) {
     refresh();
     down_area_ = nearest_with<PointerArea>(hit_);
     down_button_ = nearest_with<UiButton>(hit_);
+    if (at_ms) {
+        if (down_area_ && !in_sight_before(down_area_, *at_ms)) down_area_ = {};
+        if (down_button_ && !in_sight_before(down_button_, *at_ms)) down_button_ = {};
+    }
     call<PointerArea>(down_area_, &PointerArea::on_down);
 }
 

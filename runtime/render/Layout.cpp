@@ -6,6 +6,13 @@
 
 namespace sufia {
 
+namespace {
+TallFit g_fit = TallFit::Letterbox;
+}
+
+void set_tall_fit(TallFit fit) { g_fit = fit; }
+TallFit tall_fit() { return g_fit; }
+
 PixelRect letterbox(Size t) {
     if (t.w <= 0 || t.h <= 0) return {};
     const double aspect = kCanvasWidth / kCanvasHeight;
@@ -14,7 +21,15 @@ PixelRect letterbox(Size t) {
         h = t.h;
         w = static_cast<int>(std::lround(t.h * aspect));
     }
+    if (g_fit == TallFit::Bottom) return {(t.w - w) / 2, 0, w, h};
     return {(t.w - w) / 2, (t.h - h) / 2, w, h};
+}
+
+CanvasSpan shown_span(Size t) {
+    const PixelRect box = letterbox(t);
+    if (g_fit == TallFit::Letterbox || box.h <= 0 || box.h >= t.h) return {};
+    const float units_per_px = kCanvasHeight / static_cast<float>(box.h);
+    return {-static_cast<float>(box.y) * units_per_px, static_cast<float>(t.h - box.y) * units_per_px};
 }
 
 PixelRect canvas_part(Size target, Rect part) {

@@ -21,8 +21,25 @@ struct PixelRect {
     friend bool operator==(PixelRect, PixelRect) = default;
 };
 
-// The largest rect of the canvas's aspect centred in the target; bars fill the rest.
+// How the canvas sits in a target taller than its 9:16. Letterbox (the window's way): the
+// largest rect of its aspect, centred, bars above and below. The page fills a phone's
+// screen instead: the canvas at the full width, at the bottom where a 3D view reaches the
+// canvas top (the stage: the view grows upward into the extra height, see WorldPass), else
+// centred; pictures and views that reach a canvas edge are drawn on to the screen's edge.
+// A target wider than 9:16 is letterboxed in every mode. Set by the renderer each frame.
+enum class TallFit { Letterbox, Bottom, Centre };
+void set_tall_fit(TallFit fit);
+TallFit tall_fit();
+
+// Where the canvas sits in the target (see TallFit); bars or drawn-on edges fill the rest.
 PixelRect letterbox(Size target);
+// The stretch of canvas y the whole target shows: 0..1280 when letterboxed, beyond it where
+// the canvas fills a taller target.
+struct CanvasSpan {
+    float lo = 0, hi = kCanvasHeight;
+    bool operator==(const CanvasSpan&) const = default;
+};
+CanvasSpan shown_span(Size target);
 // A part of the canvas (canvas units) in the target's pixels.
 PixelRect canvas_part(Size target, Rect part);
 // A point of the target, in pixels from its bottom left, on the canvas (may lie outside it).

@@ -20,20 +20,31 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, ImageSource images, s
 }
 
 void Renderer::draw(Size drawable, const std::vector<UiEntry>& overlay) {
-    // Bars first: the whole framebuffer black, then the canvas's own ground.
+    const WorldDrawList list = collect_world(engine_.world());
+    if (fill_tall_) {
+        // A view on the canvas's upper part down to a line (the stage's field over its board)
+        // takes a taller screen's extra height; anything else is centred in it.
+        const Camera* cam = list.camera;
+        const bool upper = cam && cam->viewport.y > 0.5f && cam->viewport.y + cam->viewport.h >= kCanvasHeight - 0.5f;
+        set_tall_fit(upper ? TallFit::Bottom : TallFit::Centre);
+    }
+    // Bars first: the whole framebuffer black, then the canvas's own ground (all of a
+    // filled screen).
+    const PixelRect box = letterbox(drawable);
+    const bool filled = !(shown_span(drawable) == CanvasSpan{});
+    const PixelRect ground = filled ? PixelRect{box.x, 0, box.w, drawable.h} : box;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawable.w, drawable.h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const PixelRect box = letterbox(drawable);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.w, box.h);
+    glScissor(ground.x, ground.y, ground.w, ground.h);
     glClearColor(0.035f, 0.04f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    world_.draw(engine_.world(), drawable);
+    world_.draw(list, drawable);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.w, box.h);
+    glScissor(ground.x, ground.y, ground.w, ground.h);
     ui_.draw(drawable, overlay);
     glDisable(GL_SCISSOR_TEST);
 }

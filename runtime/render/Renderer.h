@@ -35,12 +35,15 @@ public:
     void draw(Size drawable, const std::vector<UiEntry>& overlay = {});
     FramePixels read_back(Size drawable) const;
     UiPass& ui() { return ui_; }
+    // = false (letterboxed); true: a taller target is filled (see TallFit), as on a phone.
+    void set_fill_tall(bool on) { fill_tall_ = on; }
 
 private:
     Renderer(Engine& engine, ImageSource images, std::string font_file);
     Engine& engine_;
     WorldPass world_;
     UiPass ui_;
+    bool fill_tall_ = false;
 };
 
 // Writes a PNG; false when the file cannot be written.

@@ -241,8 +241,9 @@ void UiPass::quad(const std::array<Vec2, 4>& c, Color tint, GLuint tex) {
     batch_tex_ = tex;
     const float r = tint.r * tint.a, g = tint.g * tint.a, b = tint.b * tint.a, a = tint.a;
     // Corners run bottom left, bottom right, top right, top left; images' rows run from the top.
-    const Vertex v[4] = {{c[0].x, c[0].y, 0, 1, r, g, b, a}, {c[1].x, c[1].y, 1, 1, r, g, b, a},
-                         {c[2].x, c[2].y, 1, 0, r, g, b, a}, {c[3].x, c[3].y, 0, 0, r, g, b, a}};
+    const float lo = span_.lo;
+    const Vertex v[4] = {{c[0].x, c[0].y - lo, 0, 1, r, g, b, a}, {c[1].x, c[1].y - lo, 1, 1, r, g, b, a},
+                         {c[2].x, c[2].y - lo, 1, 0, r, g, b, a}, {c[3].x, c[3].y - lo, 0, 0, r, g, b, a}};
     batch_.insert(batch_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
 }
 
@@ -259,7 +260,14 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (e.image) {
         const UiImage& img = *e.image;
         if (img.tint.a <= 0 || img.rect.w == 0 || img.rect.h == 0) return;
-        const std::array<Vec2, 4> c = e.place.corners(img.rect);
+        std::array<Vec2, 4> c = e.place.corners(img.rect);
+        // Bands and backgrounds (the canvas's whole width) reach on; ornaments keep their shape.
+        if (!(span_ == CanvasSpan{}) && e.place.sin_roll == 0 && c[1].x - c[0].x >= kCanvasWidth - 1) {
+            for (Vec2& p : c) {
+                if (p.y >= kCanvasHeight - 0.5f) p.y = span_.hi;
+                if (p.y <= 0.5f) p.y = span_.lo;
+            }
+        }
         Tex& tex = texture_for(img.texture);
         if (!tex.mipmapped && img.texture) {
             // Drawn at under two thirds of its pixels in either direction for half a second
@@ -283,7 +291,9 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     const UiText& t = *e.text;
     if (t.color.a <= 0 || t.size <= 0) return;
     const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
-    const int pixels = std::clamp(static_cast<int>(std::lround(t.size * px_per_unit * scale)), 4, 400);
+    float want = t.size * px_per_unit * scale;
+    if (scale >= 0.95f) want = std::max(want, min_text_px_);  // not while it pops in or out
+    const int pixels = std::clamp(static_cast<int>(std::lround(want)), 4, 400);
     const Rect r = text_rect(e);
     const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
     TextLook look;
@@ -310,12 +320,14 @@ void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     ++frame_;
     const PixelRect box = letterbox(drawable);
     if (box.w <= 0) return;
-    glViewport(box.x, box.y, box.w, box.h);
+    span_ = shown_span(drawable);
+    if (span_ == CanvasSpan{}) glViewport(box.x, box.y, box.w, box.h);
+    else glViewport(box.x, 0, box.w, drawable.h);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(program_.get());
-    glUniform2f(u_size_, kCanvasWidth, kCanvasHeight);
+    glUniform2f(u_size_, kCanvasWidth, span_.hi - span_.lo);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());

@@ -36,8 +36,13 @@ public:
     UiPass& operator=(const UiPass&) = delete;
 
     bool init(std::string& error);
-    // The scene's UI, then `overlay` over all of it (what the host itself shows).
+    // The scene's UI, then `overlay` over all of it (what the host itself shows). On a
+    // canvas filling a taller target (see TallFit) a picture as wide as the canvas with an
+    // edge on a canvas edge is drawn on to the target's edge (backgrounds cover the screen).
     void draw(Size drawable, const std::vector<UiEntry>& overlay = {});
+    // = 0; texts at rest are drawn at least this many pixels high (a phone's smallest
+    // legible text, set by the host from the screen's density).
+    void set_min_text_pixels(float px) { min_text_px_ = px; }
 
     // Uploads a picture now under its name; a texture of that name later takes it instead of
     // asking the image source. Does nothing for a name already uploaded.
@@ -101,6 +106,8 @@ private:
     std::int64_t frame_ = 0;
     std::vector<Vertex> batch_;
     GLuint batch_tex_ = 0;
+    CanvasSpan span_;  // the canvas y the target shows (this frame)
+    float min_text_px_ = 0;
 };
 
 }  // namespace sufia

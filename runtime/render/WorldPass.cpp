@@ -200,12 +200,24 @@ void WorldPass::draw_shape(ShapeMesh& m, const std::vector<WorldInstance>& all, 
                             static_cast<GLsizei>(scratch_.size()));
 }
 
-void WorldPass::draw(World& world, Size drawable) {
-    const WorldDrawList list = collect_world(world);
+void WorldPass::draw(World& world, Size drawable) { draw(collect_world(world), drawable); }
+
+void WorldPass::draw(const WorldDrawList& list, Size drawable) {
     if (!list.camera) return;
     const Camera& cam = *list.camera;
-    const PixelRect vp = canvas_part(drawable, cam.viewport);
-    if (vp.w <= 0 || vp.h <= 0) return;
+    const PixelRect own = canvas_part(drawable, cam.viewport);
+    if (own.w <= 0 || own.h <= 0) return;
+    // Canvas units the view grows by below and above (a canvas filling a taller screen).
+    const CanvasSpan span = shown_span(drawable);
+    const float grow_below = cam.viewport.y <= 0.5f ? -span.lo : 0.f;
+    const float grow_above = cam.viewport.y + cam.viewport.h >= kCanvasHeight - 0.5f ? span.hi - kCanvasHeight : 0.f;
+    PixelRect vp = own;
+    if (grow_below > 0 || grow_above > 0) {
+        vp = canvas_part(drawable, {cam.viewport.x, cam.viewport.y - grow_below, cam.viewport.w,
+                                    cam.viewport.h + grow_below + grow_above});
+        vp.y = std::max(vp.y, 0);
+        vp.h = std::min(vp.h, drawable.h - vp.y);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.w, vp.h);
     glViewport(vp.x, vp.y, vp.w, vp.h);
@@ -224,8 +236,14 @@ void WorldPass::draw(World& world, Size drawable) {
     view[3][0] = -(r.x * eye.x + r.y * eye.y + r.z * eye.z);
     view[3][1] = -(u.x * eye.x + u.y * eye.y + u.z * eye.z);
     view[3][2] = f.x * eye.x + f.y * eye.y + f.z * eye.z;
+    // The viewport's own frustum (its aspect), its top and bottom moved out by what it grew.
     const float fov = glm::radians(std::clamp(cam.field_of_view, 1.f, 170.f));
-    const glm::mat4 proj = glm::perspective(fov, static_cast<float>(vp.w) / static_cast<float>(vp.h), 0.05f, 400.f);
+    constexpr float kNear = 0.05f, kFar = 400.f;
+    const float half_h = std::tan(fov / 2) * kNear;
+    const float half_w = half_h * static_cast<float>(own.w) / static_cast<float>(own.h);
+    const float per_unit = 2 * half_h / std::max(cam.viewport.h, 1.f);
+    const glm::mat4 proj = glm::frustum(-half_w, half_w, -half_h - grow_below * per_unit,
+                                        half_h + grow_above * per_unit, kNear, kFar);
     const glm::mat4 vpm = proj * view;
 
     glUseProgram(program_.get());

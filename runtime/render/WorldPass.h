@@ -37,8 +37,11 @@ WorldDrawList collect_world(World& world);
 class WorldPass {
 public:
     bool init(std::string& error);
-    // Clears the camera's viewport and draws the world into it.
+    // Clears the camera's viewport and draws the world into it. A viewport that reaches an
+    // edge of a canvas filling a taller target (see TallFit) reaches the target's edge: the
+    // view keeps what it showed where it showed it and shows more beyond that edge.
     void draw(World& world, Size drawable);
+    void draw(const WorldDrawList& list, Size drawable);
 
 private:
     struct ShapeMesh {

@@ -1,25 +1,37 @@
-// The browser build in a real browser: serves the page folder on a loopback port and drives
-// Debian's Chromium (headless, WebGL2 on SwiftShader) through the DevTools protocol as a
-// phone would be used: touch taps on a portrait screen.
+// The browser build in a real browser: serves the page folder on a loopback port (web/serve.mjs,
+// with its compressed copies) and drives Debian's Chromium (headless, WebGL2 on SwiftShader)
+// through the DevTools protocol as a phone would be used: touch taps on a 390 x 844 portrait
+// screen at density 3.
 //
-//   node browser_test.mjs PAGE_DIR [--shots DIR]
+//   node browser_test.mjs PAGE_DIR [--shots DIR] [--time-stage]
 //
-// Checks: the page loads with no console error; the title is drawn; taps go Start -> menu ->
-// medal stage; a tap-tap swap takes exactly 3 coins; the page stands still while hidden; a
-// reload keeps the bank; the time stage counts down; the menu's Daily plays the day's stage
-// and stores a replay that the desktop game's verifier (SUFIA_DESKTOP, `sufia --verify`)
-// passes. Exit code 0 when all pass.
+// Checks: the page loads with no console error; the title is drawn; no sound before the first
+// touch; double taps on the buttons that open a scene or a window act once; every place that
+// takes a press is at least 44 x 44 CSS px and every text at least 12 CSS px, at 390 and at
+// 320 wide; the stage fills a tall screen and landscape asks to turn the phone; a tap-tap swap
+// takes exactly 3 coins; a second finger is ignored; the page stands still while hidden; a
+// reload at a random moment keeps the bank and the field; the time stage counts down; the page
+// is installable (manifest, icons), starts offline once visited and takes a new version when
+// one is served; compressed copies are sent; a private window and a browser without storage
+// are told; the menu's Daily plays the day's stage and stores a replay that the desktop game's
+// verifier (SUFIA_DESKTOP, `sufia --verify`) passes. --time-stage instead plays a whole time stage at density 3 with the CPU slowed
+// four times and checks that it lasts its 300 s of wall time.
 
-import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
-import fs from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
+import { serve } from "../serve.mjs";
 
-const pageDir = path.resolve(process.argv[2] ?? "../../build/web/page");
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = path.resolve(process.argv[2] ?? path.join(here, "../../build/web/page"));
 const shotsAt = process.argv.indexOf("--shots");
 const shots = shotsAt > 0 ? path.resolve(process.argv[shotsAt + 1]) : null;
+const timeStageOnly = process.argv.includes("--time-stage");
 const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
 const desktop = process.env.SUFIA_DESKTOP;  // the desktop build's game, for its verifier
 
@@ -30,41 +42,23 @@ function dailySeed(day) {
   return h.toString();
 }
 
-// The game's portrait canvas (720 x 1280, y up) inside a phone's screen in CSS pixels.
-const screen = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const kCanvas = { w: 720, h: 1280 };
-function toPage(cx, cy) {
-  const aspect = kCanvas.w / kCanvas.h;
-  let w = screen.width, h = Math.round(screen.width / aspect);
-  if (h > screen.height) { h = screen.height; w = Math.round(screen.height * aspect); }
-  const bx = Math.floor((screen.width - w) / 2), by = Math.floor((screen.height - h) / 2);
-  return { x: bx + (cx * w) / kCanvas.w, y: screen.height - 1 - (by + (cy * h) / kCanvas.h) };
+// A canvas point (720 x 1280, y up) on the page: the canvas fills the screen's width; in the
+// stages it sits at the bottom (the field takes the extra height), elsewhere it is centred.
+function toPage(cx, cy, stage, screen = phone) {
+  const h = (screen.width * kCanvas.h) / kCanvas.w;
+  const by = stage ? 0 : (screen.height - h) / 2;
+  return { x: (cx * screen.width) / kCanvas.w, y: screen.height - (by + (cy * h) / kCanvas.h) };
 }
-// Places on the canvas, from the scenes' layout.
-const kStart = [360, 620];                         // the title's Start button
-const kMedal = [360, 930], kTime = [360, 740];     // the menu's two stages
-const kDaily = [360, 612];                         // the menu's Daily button
 const cell = (n) => { const r = Math.floor((n - 1) / 5), c = (n - 1) % 5; return [20 + 88 * (c + 0.5), 546 - 88 * (r + 0.5)]; };
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404); res.end(); return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
-}
 
 const failures = [];
 function check(ok, what) {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
   if (!ok) failures.push(what);
 }
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 async function waitFor(page, fn, arg, timeoutMs, what) {
   try {
@@ -76,30 +70,150 @@ async function waitFor(page, fn, arg, timeoutMs, what) {
   }
 }
 
-async function tap(page, [cx, cy]) {
-  const p = toPage(cx, cy);
+// An expression read as the page sees it, with no user gesture (puppeteer's own evaluate
+// counts as one, which would let the page start its sound).
+async function plain(page, expression) {
+  const cdp = await page.createCDPSession();
+  const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  await cdp.detach();
+  return r.result.value;
+}
+
+const ui = (page) => page.evaluate(() => sufia.ui());
+async function target(page, name) {
+  const r = await ui(page);
+  return r.targets.find((t) => t.name === name && t.interactable) ?? null;
+}
+async function tapTarget(page, name) {
+  const t = await target(page, name);
+  if (!t) { check(false, `${name} is on offer`); return false; }
+  await page.touchscreen.tap(t.x + t.w / 2, t.y + t.h / 2);
+  return true;
+}
+async function tapCanvas(page, [cx, cy], stage) {
+  const p = toPage(cx, cy, stage, page.viewport());
   await page.touchscreen.tap(p.x, p.y);
 }
 
-// RGB at canvas places of a screenshot of the page (decoded by the browser itself).
-async function pixelsAt(page, places) {
+// RGB at page points of a screenshot (decoded by the browser itself).
+async function pixelsAt(page, points) {
   const png = await page.screenshot({ encoding: "base64" });
-  const points = places.map(([cx, cy]) => toPage(cx, cy));
   return page.evaluate(async ({ png, points, dpr }) => {
     const img = await createImageBitmap(await (await fetch("data:image/png;base64," + png)).blob());
     const c = new OffscreenCanvas(img.width, img.height);
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
     return points.map(({ x, y }) => Array.from(g.getImageData(Math.round(x * dpr), Math.round(y * dpr), 1, 1).data.slice(0, 3)));
-  }, { png, points, dpr: screen.deviceScaleFactor });
+  }, { png, points, dpr: page.viewport().deviceScaleFactor });
 }
 
 async function shot(page, name) {
   if (shots) { fs.mkdirSync(shots, { recursive: true }); await page.screenshot({ path: path.join(shots, name) }); }
 }
 
-// The menu's Daily on a fresh save: the day's seed, played out to its result, which the page
-// keeps with its replay; the page's save, handed to the desktop game, passes `sufia --verify`.
+// Every place that takes a press at least 44 x 44 CSS px, every text at least 12, in the
+// scene as it shows now; the smallest of each are printed.
+const sizes = { targets: new Map(), texts: new Map() };
+async function measure(page, where) {
+  const r = await ui(page);
+  const width = page.viewport().width;
+  const small = r.targets.filter((t) => t.w < 44 - 0.5 || t.h < 44 - 0.5);
+  const tiny = r.texts.filter((t) => t.px < 12 - 0.05);
+  const minT = r.targets.reduce((m, t) => Math.min(m, t.w, t.h), Infinity);
+  const minX = r.texts.reduce((m, t) => Math.min(m, t.px), Infinity);
+  sizes.targets.set(`${where} @${width}`, minT);
+  sizes.texts.set(`${where} @${width}`, minX);
+  check(r.targets.length > 0 && small.length === 0,
+    `${where} at ${width} wide: ${r.targets.length} targets, the smallest side ${minT.toFixed(1)} px` +
+    (small.length ? ` (small: ${small.map((t) => `${t.name} ${t.w.toFixed(0)}x${t.h.toFixed(0)}`).join(", ")})` : ""));
+  check(tiny.length === 0, `${where} at ${width} wide: ${r.texts.length} texts, the smallest ${minX.toFixed(1)} px` +
+    (tiny.length ? ` (small: ${tiny.map((t) => `"${t.text.slice(0, 24)}" ${t.px.toFixed(1)}`).join(", ")})` : ""));
+}
+// The same scene at 320 wide (a small phone), then back.
+async function measureBoth(page, where) {
+  await measure(page, where);
+  await page.setViewport({ ...phone, width: 320, height: 693 });
+  await sleep(600);
+  await measure(page, where);
+  await page.setViewport(phone);
+  await sleep(600);
+}
+
+// A double tap on a named button: two taps `gap` ms apart where it is. The first acts; the
+// second must not act on what the first opened: `expect` checks the page a while later.
+async function doubleTap(page, name, gap, expect, what) {
+  const t = await target(page, name);
+  if (!t) { check(false, `${name} is on offer for a double tap`); return false; }
+  const x = t.x + t.w / 2, y = t.y + t.h / 2;
+  await page.touchscreen.tap(x, y);
+  await sleep(gap);
+  await page.touchscreen.tap(x, y);
+  await sleep(1500);
+  const got = await page.evaluate(expect);
+  check(got === true, `a double tap (${gap} ms) on ${name} ${what}${got === true ? "" : ` (${got})`}`);
+  return got === true;
+}
+
+async function launch(extra = []) {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+    "--disable-default-apps", "--autoplay-policy=user-gesture-required", ...extra];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // A wait may last a whole time stage, past the client's default of three minutes.
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: phone, protocolTimeout: 900000 });
+}
+
+const errors = [];
+function watch(page) {
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+    if (process.env.SUFIA_TEST_VERBOSE) console.log(`     [${m.type()}] ${m.text()}`);
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+}
+
+// A whole time stage with the CPU slowed four times, at density 3: the game's clock keeps
+// wall time (fixed steps made up each frame), so the stage lasts its 300 seconds.
+async function timeStage(url) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    watch(page);
+    await page.goto(url, { waitUntil: "load" });
+    if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title starts"))) return;
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    await sleep(1000);
+    await tapTarget(page, "Start");
+    if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 20000, "the menu opens"))) return;
+    await sleep(1000);
+    await tapTarget(page, "TimeGame");
+    if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 20000, "the time stage opens"))) return;
+    // From the first second counted to the last: 299 seconds of the stage's clock.
+    if (!(await waitFor(page, () => sufia.timeLeft === 299, null, 20000, "the time stage starts counting"))) return;
+    const t0 = Date.now(), g0 = await page.evaluate(() => sufia.seconds);
+    const fps = [];
+    const sampler = setInterval(() => {
+      page.evaluate(() => [sufiaPage.fps, sufia.timeLeft, sufia.seconds, sufiaPage.density]).then(([f, left, now, d]) => {
+        fps.push(f);
+        if (fps.length % 6 === 0)
+          console.log(`     ${((Date.now() - t0) / 1000).toFixed(0)} s: ${left} s left, game clock ${((now - g0) / ((Date.now() - t0) / 1000)).toFixed(3)} of wall time, ${f.toFixed(1)} frames a second at density ${d.toFixed(2)}`);
+      }, () => {});
+    }, 5000);
+    const ended = await waitFor(page, () => sufia.timeLeft <= 0 || sufia.scene !== "TimeGame", null, 330000, "the time stage ends");
+    clearInterval(sampler);
+    if (!ended) return;
+    const wall = (Date.now() - t0) / 1000, game = (await page.evaluate(() => sufia.seconds)) - g0;
+    const density = await page.evaluate(() => sufiaPage.density);
+    fps.sort((a, b) => a - b);
+    console.log(`     density ${density} (device 3), CPU slowed 4x: ${fps.length ? fps[Math.floor(fps.length / 2)].toFixed(1) : "?"} frames a second (median of ${fps.length}), game clock ${(game / wall).toFixed(3)} of wall time`);
+    check(Math.abs(wall - 299) <= 3, `299 counted seconds of the time stage last ${wall.toFixed(1)} s of wall time`);
+  } finally {
+    check(errors.length === 0, `no console error${errors.length ? ": " + errors.join(" | ") : ""}`);
+    await browser.close();
+  }
+}
+
 async function dailyPlay(browser, url, watch) {
   const context = await browser.createBrowserContext();  // a save of its own
   const page = await context.newPage();
@@ -107,7 +221,7 @@ async function dailyPlay(browser, url, watch) {
   // The stage lasts 300 s of game time. The page's clock is run 8 times as fast, so that the
   // game steps as fast as this machine can (its fixed steps, and so the replay, stay as they
   // are), and drawn at one pixel per CSS pixel, which SwiftShader draws faster.
-  await page.setViewport({ ...screen, deviceScaleFactor: 1 });
+  await page.setViewport({ ...phone, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(() => {
     const real = performance.now.bind(performance), t0 = real();
     performance.now = () => t0 + (real() - t0) * 8;
@@ -116,20 +230,20 @@ async function dailyPlay(browser, url, watch) {
     await page.goto(url + "?seed=11", { waitUntil: "load" });
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the daily page starts"))) return;
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
-    await tap(page, kStart);
+    await tapTarget(page, "Start");
     if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the daily page's menu opens"))) return;
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
     const day = new Date().toISOString().slice(0, 10);
-    await tap(page, kDaily);
+    await tapTarget(page, "Daily");
     if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 15000, "the menu's Daily opens the time stage"))) return;
     const seed = await page.evaluate(() => sufia.playSeed);
     check(seed === dailySeed(day), `the menu's Daily plays the day's seed (${seed} for ${day})`);
     // A swap now and then, so the replay holds inputs; then the stage plays out in real time.
     for (let i = 0; i < 5; ++i) {
       await page.evaluate(() => new Promise((ok) => setTimeout(ok, 4000)));
-      await tap(page, cell(6 + i));
+      await tapCanvas(page, cell(6 + i), true);
       await page.evaluate(() => new Promise((ok) => setTimeout(ok, 400)));
-      await tap(page, cell(11 + i));
+      await tapCanvas(page, cell(11 + i), true);
     }
     // Waits as long as the game's clock moves on (a loaded machine plays it slower), and gives
     // up when it stands still for a minute.
@@ -168,131 +282,251 @@ async function dailyPlay(browser, url, watch) {
   }
 }
 
+// A copy of the page folder that can be changed and served anew (a new version).
+function pageCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sufia-page-"));
+  for (const f of fs.readdirSync(pageDir)) fs.copyFileSync(path.join(pageDir, f), path.join(dir, f));
+  return dir;
+}
+
+function request(url, headers) {
+  return new Promise((ok, fail) => {
+    http.get(url, { headers }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => ok({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on("error", fail);
+  });
+}
+
 async function main() {
   if (!fs.existsSync(path.join(pageDir, "index.html"))) throw new Error(`no page in ${pageDir}: build the web preset first`);
-  const server = await serve(pageDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-    "--disable-default-apps", "--autoplay-policy=user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: screen });
-  const errors = [];
-  const watch = (page) => {
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); if (process.env.SUFIA_TEST_VERBOSE) console.log(`     [${m.type()}] ${m.text()}`); });
-    page.on("pageerror", (e) => errors.push(String(e)));
-  };
+  const dir = pageCopy();
+  let server = await serve(dir);
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/`;
+  const stop = () => new Promise((ok) => { server.closeAllConnections(); server.close(ok); });
+  if (timeStageOnly) {
+    try { await timeStage(url); } finally { await stop(); fs.rmSync(dir, { recursive: true, force: true }); }
+    return;
+  }
+  const browser = await launch();
+  if (process.env.SUFIA_TEST_ONLY_DAILY) {
+    try { await dailyPlay(browser, url, watch); } finally { await browser.close(); await stop(); }
+    return;
+  }
   try {
+    // Compressed copies, as a static host sends them.
+    const br = await request(url + "index.wasm", { "Accept-Encoding": "gzip, br" });
+    const gz = await request(url + "index.wasm", { "Accept-Encoding": "gzip" });
+    const raw = fs.statSync(path.join(dir, "index.wasm")).size;
+    check(br.headers["content-encoding"] === "br" && gz.headers["content-encoding"] === "gzip" && br.body.length < gz.body.length && gz.body.length < raw,
+      `the module goes out compressed (brotli ${br.body.length}, gzip ${gz.body.length}, plain ${raw} bytes)`);
+
     const page = await browser.newPage();
     watch(page);
     const t0 = Date.now();
     await page.goto(url, { waitUntil: "load" });
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title scene starts"))) return;
-    const startup = Date.now() - t0;
-    console.log(`     start-up to the title: ${startup} ms`);
+    console.log(`     start-up to the title: ${Date.now() - t0} ms`);
     const seed = await page.evaluate(() => sufia.seed);
     check(Number.isInteger(seed) && seed > 0, `a page without ?seed takes a fresh run seed (${seed})`);
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
+    await sleep(1500);
+    // No sound before the player touches the page, whatever the browser allows.
+    const before = await plain(page, "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+    check(before === "suspended", `no sound before the first touch (${before})`);
     await shot(page, "title.png");
-    // The title: a green Start button where its layout puts it, on a background that is not green.
-    // The title: a green Start button, a blue Credits button and gold coins along the bottom,
-    // where the title's layout puts them, on a dark purple sky.
-    const [start, credits, coins, sky] = await pixelsAt(page, [[kStart[0] - 120, kStart[1] + 30], [220, 470], [360, 90], [60, 1000]]);
-    check(start[1] > start[0] + 40 && start[1] > start[2] + 30, `the Start button is drawn green (${start})`);
-    check(credits[2] > credits[0] + 80 && credits[2] > credits[1] + 30, `the Credits button is drawn blue (${credits})`);
-    check(coins[0] > 140 && coins[1] > 90 && coins[2] < coins[0] - 80, `gold coins lie along the bottom (${coins})`);
-    check(sky[2] > sky[1] + 30 && sky[0] < 120 && sky[1] < 80, `the sky is dark purple (${sky})`);
 
-    const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
-    const silent = await audio();
-    await tap(page, kStart);
-    if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "a tap on Start opens the menu"))) return;
-    check(true, "a tap on Start opens the menu");
-    check((await audio()) === "running", `sound plays after the first touch (${silent} -> ${await audio()})`);
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    // The title fills the screen: Start green where it is offered, Credits blue, gold coins
+    // along the bottom, the sky up to the top edge of a screen taller than the canvas.
+    const start = await target(page, "Start"), credits = await target(page, "Credits");
+    const places = [{ x: start.x + 20, y: start.y + start.h / 2 }, { x: credits.x + 20, y: credits.y + credits.h / 2 },
+      toPage(360, 90, false), { x: 30, y: 4 }, { x: 30, y: phone.height - 4 }];
+    const [green, blue, coinA, coinB, coinC, top, bottom] = await pixelsAt(page, [...places.slice(0, 2), toPage(250, 90, false), toPage(470, 90, false), ...places.slice(2)]);
+    const gold = (p) => p[0] > 140 && p[1] > 90 && p[2] < p[0] - 80;
+    const coins = [coinA, coinB, coinC].find(gold) ?? coinA;
+    check(green[1] > green[0] + 40 && green[1] > green[2] + 30, `the Start button is drawn green (${green})`);
+    check(blue[2] > blue[0] + 80 && blue[2] > blue[1] + 30, `the Credits button is drawn blue (${blue})`);
+    check(gold(coins), `gold coins lie along the bottom (${coins})`);
+    check(top[2] > top[1] + 20 && top[0] + top[1] + top[2] > 40, `the sky reaches the top edge, no bar (${top})`);
+    check(bottom[0] + bottom[1] + bottom[2] > 30, `the bottom edge is drawn, no bar (${bottom})`);
+    await measureBoth(page, "the title");
+
+    const audio = () => plain(page, "Module.SDL2.audioContext.state");
+    if (!(await doubleTap(page, "Start", 150, () => sufia.scene === "TopMenu" || sufia.scene, "opens the menu once (not the Daily button under it)"))) return;
+    check((await audio()) === "running", `sound plays after the first touch (${await audio()})`);
     await shot(page, "menu.png");
-    await tap(page, kMedal);
-    if (!(await waitFor(page, () => sufia.scene === "MedalGame", null, 15000, "a tap on the medal stage opens it"))) return;
-    check(true, "a tap on the medal stage opens it");
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 3000)));
+    await measureBoth(page, "the menu");
+    // The help window: its Close button lies under nothing the first tap hit.
+    await doubleTap(page, "Help", 300, () => !!sufia.ui().targets.find((t) => t.name === "Close") || JSON.stringify(sufia.ui().targets.map((t) => t.name)), "opens the help window, which stays open");
+    await measure(page, "the help window");
+    await doubleTap(page, "Close", 150, () => !sufia.ui().targets.find((t) => t.name === "Close") && sufia.scene === "TopMenu" || sufia.scene, "closes the help window and nothing under it acts");
+    await doubleTap(page, "Title", 150, () => sufia.scene === "Top" || sufia.scene, "goes back to the title once");
+    await doubleTap(page, "Credits", 150, () => sufia.scene === "Credit" || sufia.scene, "opens the credits once");
+    await measure(page, "the credits");
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => sufia.scene === "Top" || sufia.scene === "TopMenu", null, 10000, "the back key leaves the credits");
+    await sleep(800);
+    if ((await page.evaluate(() => sufia.scene)) === "Top") {
+      await tapTarget(page, "Start");
+      await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the menu opens");
+      await sleep(800);
+    }
+    if (!(await doubleTap(page, "MedalGame", 150, () => sufia.scene === "MedalGame" || sufia.scene, "opens the medal stage once"))) return;
+    await sleep(1500);
     await shot(page, "medal.png");
+    await measureBoth(page, "the medal stage");
+    // The stage fills the tall screen: the field's cabinet to the top edge.
+    const [fieldTop] = await pixelsAt(page, [{ x: phone.width / 2, y: 3 }]);
+    check(fieldTop[0] + fieldTop[1] + fieldTop[2] > 30, `the field reaches the top edge (${fieldTop})`);
 
-    // Every change of the bank, frame by frame: a swap shows as one step of -3 (coins only
-    // ever add to the bank).
+    // Every change of the bank, frame by frame: a swap shows as one step of -3.
     await page.evaluate(() => {
       window.bankSteps = [];
       let last = sufia.bank;
       const look = () => { const b = sufia.bank; if (b !== last) { window.bankSteps.push(b - last); last = b; } requestAnimationFrame(look); };
       requestAnimationFrame(look);
     });
-    const before = await page.evaluate(() => sufia.bank);
-    await tap(page, cell(7));
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
+    const bankBefore = await page.evaluate(() => sufia.bank);
+    const stepsBefore = await page.evaluate(() => window.bankSteps.filter((d) => d < 0).length);
+    check(stepsBefore === 0, `the double tap that opened the stage took nothing (${stepsBefore})`);
+    await tapCanvas(page, cell(7), true);
+    await sleep(500);
     const afterFirst = await page.evaluate(() => window.bankSteps.filter((d) => d < 0));
     check(afterFirst.length === 0, `the first tap is free (${afterFirst})`);
-    await tap(page, cell(19));
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    await tapCanvas(page, cell(19), true);
+    await sleep(1000);
     const drops = await page.evaluate(() => window.bankSteps.filter((d) => d < 0));
-    check(drops.length === 1 && drops[0] === -3, `a tap-tap swap takes exactly 3 from the bank of ${before} (drops: ${drops})`);
-    await shot(page, "swap.png");
+    check(drops.length === 1 && drops[0] === -3, `a tap-tap swap takes exactly 3 from the bank of ${bankBefore} (drops: ${drops})`);
 
-    // Two fingers at once: only the first is the pointer. The second, on another cell, must
-    // not complete a swap with the first (no second drop of 3).
+    // Two fingers at once: only the first is the pointer.
     const cdp = await page.createCDPSession();
-    const a = toPage(...cell(2)), b = toPage(...cell(24));
+    const a = toPage(...cell(2), true), b = toPage(...cell(24), true);
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }] });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }] });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x: a.x, y: a.y, id: 1 }] });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 3 }] });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    await sleep(1000);
     const drops2 = await page.evaluate(() => window.bankSteps.filter((d) => d < 0));
     check(drops2.length === 1, `a second finger is ignored (drops: ${drops2})`);
 
-    // Hidden behind another tab the game stands still; the bank it shows is then saved.
+    // The exit window: opened once by a double tap on Menu, closed once by one on No.
+    await doubleTap(page, "ExitButton", 150, () => !!sufia.ui().targets.find((t) => t.name === "ExitNo") || JSON.stringify(sufia.ui().targets.map((t) => t.name)), "opens the exit window, which stays open");
+    await measure(page, "the exit window");
+    const windowNames = (await ui(page)).targets.map((t) => t.name);
+    if (windowNames.includes("ExitNo")) {
+      await doubleTap(page, "ExitNo", 150, () => !sufia.ui().targets.find((t) => t.name === "ExitNo") && sufia.scene === "MedalGame" && window.bankSteps.filter((d) => d < 0).length === 1 || sufia.scene, "closes the exit window and nothing under it acts");
+    } else {
+      check(false, `the exit window offers ExitNo (${windowNames})`);
+    }
+
+    // Landscape on a phone: the page asks to be turned.
+    await page.setViewport({ ...phone, width: 844, height: 390 });
+    await sleep(500);
+    const turn = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none" && document.getElementById("turn").textContent);
+    check(!!turn && /turn your phone/i.test(turn), `landscape says "${turn}"`);
+    await page.setViewport(phone);
+    await sleep(800);
+    check(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display === "none"), "portrait again: the game shows");
+
+    // Hidden behind another tab the game stands still.
     const other = await browser.newPage();
     await other.bringToFront();
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 300)));
+    await sleep(300);
     const hidden = await page.evaluate(() => document.hidden);
     const clock = await page.evaluate(() => sufia.seconds);
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
+    await sleep(1500);
     const clockLater = await page.evaluate(() => sufia.seconds);
     check(hidden && clockLater === clock, `the hidden page stands still (hidden ${hidden}, clock ${clock} -> ${clockLater})`);
-    const bank = await page.evaluate(() => sufia.bank);
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));  // the write reaches IndexedDB
-    const suspended = await page.evaluate(() => Module.SDL2.audioContext.suspend());
-    void suspended;  // as a phone's browser does to a page in the background
-
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());  // as a phone's browser does in the background
     await page.bringToFront();
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
+    await sleep(500);
     check((await audio()) === "running" && (await page.evaluate(() => sufia.seconds)) > clockLater,
       `shown again, the page plays on with sound (${await audio()})`);
-    // The field pays on while shown: hidden once more, the page stands still and saves what
-    // it shows; that bank must come back after the reload.
-    await other.bringToFront();
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 800)));  // the write reaches IndexedDB
-    const bankAtReload = await page.evaluate(() => sufia.bank);
-    await page.reload({ waitUntil: "load" });
     await other.close();
+
+    // A reload at a random moment of play, the page in sight: the bank of a second before
+    // and the field of a few seconds before come back.
+    await sleep(2000 + crypto.randomInt(6000));
+    let field = await page.evaluate(() => sufia.field);
+    // Not within the moment a write is under way (it takes a few frames to reach storage).
+    for (let i = 0; i < 40 && !(field.keptAgo >= 0.5 && field.keptAgo <= 2.5); i++) { await sleep(100); field = await page.evaluate(() => sufia.field); }
+    const bankAtReload = await page.evaluate(() => sufia.bank);
+    await sleep(1000);  // the bank's writes come at most twice a second
+    check(field.kept > 0 && field.keptAgo <= 3.5, `in play the field is kept every few seconds (${field.kept} coins kept ${field.keptAgo.toFixed(2)} s ago, ${field.coins} on the field)`);
+    await page.reload({ waitUntil: "load" });
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title starts again after a reload"))) return;
     check(await page.evaluate(() => sufia.persistent), "saved progress is kept in the browser");
-    const reloaded = await page.evaluate(() => sufia.bank);
-    check(reloaded === bankAtReload && bankAtReload >= bank, `a reload keeps the bank (${bankAtReload} before, ${reloaded} after)`);
+    const reloaded = await page.evaluate(() => sufia.bank), keptAfter = (await page.evaluate(() => sufia.field)).kept;
+    check(reloaded >= bankAtReload && reloaded <= bankAtReload + 30, `a reload keeps the bank (${bankAtReload} a second before, ${reloaded} after)`);
+    check(keptAfter === field.kept, `a reload keeps the field (${field.kept} coins kept before, ${keptAfter} after)`);
 
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
-    await tap(page, kStart);
+    await sleep(1000);
+    await tapTarget(page, "Start");
     if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the menu opens again"))) return;
-    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
-    await tap(page, kTime);
+    await sleep(1000);
+    await tapTarget(page, "TimeGame");
     if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 15000, "a tap on the time stage opens it"))) return;
-    check(true, "a tap on the time stage opens it");
     const first = await page.evaluate(() => sufia.timeLeft);
-    const counted = await waitFor(page, (t) => sufia.timeLeft > 0 && sufia.timeLeft <= t - 2, first, 15000, "the time stage counts down");
-    if (counted) check(true, `the time stage counts down (${first} -> ${await page.evaluate(() => sufia.timeLeft)})`);
+    if (await waitFor(page, (t) => sufia.timeLeft > 0 && sufia.timeLeft <= t - 2, first, 15000, "the time stage counts down"))
+      check(true, `the time stage counts down (${first} -> ${await page.evaluate(() => sufia.timeLeft)})`);
+    await measure(page, "the time stage");
     await shot(page, "time.png");
 
-    // A browser that keeps nothing (no IndexedDB): the game starts on a store in memory, says
-    // so once on the console and in a notice, and the page works.
+    // Installable: a manifest with a name, portrait, standalone, and its icons.
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector("link[rel=manifest]");
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => {
+        const r = await fetch(new URL(i.src, link.href));
+        const img = await createImageBitmap(await r.blob());
+        return `${i.sizes}=${img.width}x${img.height}`;
+      }));
+      return { name: m.name, display: m.display, orientation: m.orientation, icons };
+    });
+    check(manifest.name === "sufia" && manifest.display === "standalone" && manifest.orientation === "portrait" &&
+      manifest.icons.length >= 2 && manifest.icons.every((i) => i.split("=")[0] === i.split("=")[1]),
+      `the manifest: ${JSON.stringify(manifest)}`);
+
+    // Offline: once visited the page starts with no network at all.
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, null, 20000, "the service worker takes the page");
+    await stop();
+    await page.reload({ waitUntil: "load" });
+    const offline = await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the page starts offline");
+    if (offline) check(true, "with the server gone the page starts (from its kept copy)");
+    // A new version served: taken at the next start.
+    const marker = crypto.randomUUID();
+    const index = path.join(dir, "index.html");
+    fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<title>", `<meta name="version" content="${marker}"><title>`));
+    execFileSync(process.execPath, [path.join(here, "..", "finish_page.mjs"), dir, path.join(here, "..")], { stdio: "ignore" });
+    server = await serve(dir, { port });
+    await page.reload({ waitUntil: "load" });  // the browser finds the new worker; it takes over
+    await waitFor(page, () => window.sufia && sufia.ready, null, 60000, "the page starts with a new version served");
+    await sleep(3000);
+    await page.reload({ waitUntil: "load" });
+    await waitFor(page, () => window.sufia && sufia.ready, null, 60000, "the new version starts");
+    const served = await page.evaluate(() => document.querySelector("meta[name=version]")?.content ?? null);
+    check(served === marker, `a new version served is taken at the next start (${served})`);
+
+    // A private window: a small quota that ends with the window; the page says so.
+    const priv = await browser.createBrowserContext();
+    const pp = await priv.newPage();
+    watch(pp);
+    // This headless Chromium gives every context the same large quota (and ignores
+    // Storage.overrideQuotaForOrigin), so the page is handed what a private window reports.
+    await pp.evaluateOnNewDocument(() => {
+      const real = navigator.storage.estimate.bind(navigator.storage);
+      navigator.storage.estimate = () => real().then((e) => ({ usage: e.usage, quota: 100 * 1024 * 1024 }));
+    });
+    await pp.goto(url + "?seed=3", { waitUntil: "load" });
+    if (await waitFor(pp, () => window.sufia && sufia.ready && sufiaPage.storage !== "unknown", null, 60000, "a private window starts")) {
+      const told = await pp.evaluate(() => ({ storage: sufiaPage.storage, notice: document.getElementById("notice").style.display !== "none" && document.getElementById("notice").textContent }));
+      check(told.storage === "private" && /private/i.test(told.notice), `a private window is told in one line (${told.storage}: "${told.notice}")`);
+    }
+    await priv.close();
+
+    // A browser that keeps nothing (no IndexedDB): a store in memory, one line, a notice.
     const bare = await browser.newPage();
     watch(bare);
     const lines = [];
@@ -308,10 +542,13 @@ async function main() {
     await bare.close();
 
     await dailyPlay(browser, url, watch);
+    console.log(`     smallest target side by scene: ${[...sizes.targets].map(([k, v]) => `${k} ${v.toFixed(1)}`).join("; ")}`);
+    console.log(`     smallest text by scene: ${[...sizes.texts].map(([k, v]) => `${k} ${v.toFixed(1)}`).join("; ")}`);
   } finally {
     check(errors.length === 0, `no console error${errors.length ? ": " + errors.join(" | ") : ""}`);
     await browser.close();
-    server.close();
+    await stop();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
