@@ -142,7 +142,6 @@ public:
         space_ = create_space(ode_);
         group_ = dJointGroupCreate(0);
         apply_settings(world_, ode_);
-        install_cylinder_contacts(ode_.cylinder_pairs);
         const RigidBody coin;  // the coin's defaults, as the engine's coins have them
         coin_friction_ = layout_.coin_friction;
         coin_restitution_ = coin.restitution;

@@ -8,6 +8,7 @@
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
 //                     [--friction X] [--reach X] [--hash MIN MAX] [--sap] (sweep-and-prune space)
+//                     [--coin-pairs own|screened|ode|counted] (bench/experiments/CoinPairExperiments.h)
 //   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
@@ -21,7 +22,7 @@
 
 #include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
-#include "runtime/physics/CylinderContacts.h"
+#include "bench/experiments/CoinPairExperiments.h"
 
 using namespace sufia;
 
@@ -60,10 +61,12 @@ int main(int argc, char** argv) {
         else if (a == "--hold") sched.hold = int(num());
         else if (a == "--spurt") sched.spurt = int(num());
         else if (a == "--no-payout") sched.payout = false;
-        else if (a == "--own-cylinders") ode.cylinder_pairs = CylinderPairs::Own;
-        else if (a == "--ode-cylinders") ode.cylinder_pairs = CylinderPairs::Ode;
-        else if (a == "--screened-cylinders") ode.cylinder_pairs = CylinderPairs::Screened;
-        else if (a == "--parallel-cylinders") ode.cylinder_pairs = CylinderPairs::Parallel;
+        else if (a == "--coin-pairs") {
+            if (i + 1 >= argc || !use_coin_pair_experiment(argv[++i], ode)) {
+                std::fprintf(stderr, "--coin-pairs takes own, screened, ode or counted\n");
+                return 2;
+            }
+        }
         else if (a == "--iters") ode.iterations = int(num());
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();
@@ -202,7 +205,7 @@ int main(int argc, char** argv) {
     if (raw) std::printf(" | collide mean=%.3f solve mean=%.3f ms", collide_sum / n, solve_sum / n);
     if (!spurt_times.empty())
         std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
-    const CylinderPairStats cs = cylinder_pair_stats();
+    const CoinPairStats cs = coin_pair_stats();
     if (cs.tests)
         std::printf(" | cylinder pairs %lld: separated %.1f %%, touching %.1f %%, referred to ODE %.2f %%",
                     static_cast<long long>(cs.tests), 100.0 * cs.separated / cs.tests, 100.0 * cs.touching / cs.tests,

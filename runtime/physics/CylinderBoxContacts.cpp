@@ -4,9 +4,6 @@
 
 #include "runtime/physics/ContactMath.h"
 
-// ODE's own cylinder-box test, exported by the library though not in its headers.
-int dCollideCylinderBox(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
-
 namespace sufia {
 
 using namespace contact;
@@ -69,12 +66,8 @@ int collide_cylinder_box(const Cylinder& k, const Block& box, dGeomID ga, dGeomI
             return made;
         }
     }
-    return dCollideCylinderBox(ga, gb, flags, contacts, skip);
-}
-
-void install_cylinder_box_contacts(bool own) {
-    dColliderFn* ours = &collide_cylinder_box;
-    dSetColliderOverride(dCylinderClass, dBoxClass, own ? ours : &dCollideCylinderBox);
+    // ODE's own test, through its public dispatch (its table holds ODE's cylinder-box collider).
+    return dCollide(ga, gb, flags, contacts, skip);
 }
 
 }  // namespace sufia

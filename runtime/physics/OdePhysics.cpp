@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "platform/Physics.h"
-#include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
 
@@ -44,7 +43,6 @@ Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), posi
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
     dInitODE2(0);
-    install_cylinder_contacts(settings_.cylinder_pairs);
     dAllocateODEDataForThread(dAllocateMaskAll);
     world_ = dWorldCreate();
     space_ = create_space(settings_);

@@ -33,9 +33,16 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/CylinderBoxContacts.h"
 #include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
+
+// A contact test on shapes read once a pass, with ODE's collider contract (the normal into a).
+using CoinPairTest = int (*)(const contact::Cylinder& a, const contact::Cylinder& b, dGeomID ga, dGeomID gb,
+                             int flags, dContactGeom* contacts, int skip);
+using CoinBoxTest = int (*)(const contact::Cylinder& a, const contact::Block& b, dGeomID ga, dGeomID gb, int flags,
+                            dContactGeom* contacts, int skip);
 
 struct OdeSettings {
     double gravity = 9.81;            // = 9.81; downwards (-y), units per second squared
@@ -59,14 +66,10 @@ struct OdeSettings {
     bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
                                       //   finds its pairs itself; the space only serves the wakes
                                       //   around a body that leaves
-    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
-                                      //   of ours, then the contacts ODE's own test would make,
-                                      //   made here where we can (parallel coins, a tilted coin's
-                                      //   rim on a face), the rest by ODE's test; flat coins on
-                                      //   boxes by our own (CylinderContacts.h,
-                                      //   CylinderBoxContacts.h). Screened: ODE's test behind the
-                                      //   gap test; Own: all coin pairs by our own contacts, a
-                                      //   carpet of its own (bench/README.md)
+    // The coin tests of the contact pass: coin pairs (CylinderContacts.h) and coins on boxes
+    // (CylinderBoxContacts.h); the benchmarks put their experiments here.
+    CoinPairTest coin_pairs = &collide_cylinder_pair;
+    CoinBoxTest coin_boxes = &collide_cylinder_box;
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -126,6 +129,7 @@ public:
 private:
     void pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred);
     int narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* contacts) const;  // up to 8
+    bool overlaps(std::uint32_t volume, std::uint32_t body) const;  // a volume's geom and a body's
 
     dWorldID world_ = nullptr;
     dJointGroupID group_ = nullptr;
