@@ -227,7 +227,7 @@ public:
         hits_.clear();
         contacts_pass_.collide(world_, group_, ode_, table_, hits_);
         const double t1 = cpu_ms();
-        quick_step(world_, kDt, seed_);
+        quick_step(world_, kDt, seed_, ode_, contacts_pass_.in_solver());
         counts_.solve_ms = cpu_ms() - t1;
         counts_.collide_ms = t1 - t0;
         dJointGroupEmpty(group_);

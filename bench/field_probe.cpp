@@ -3,7 +3,7 @@
 // floor or left the cabinet. For tuning; the benchmark proper is sufia_physics_bench.
 //
 //   sufia_field_probe [--raw] [--steps N] [--warm N] [--hold N] [--spurt N] [--no-payout]
-//                     [--iters N] [--erp X] [--cfm X] [--contacts N] [--layer X] [--maxvel X]
+//                     [--iters N] [--busy-iters N --busy-awake N] [--sor X] [--erp X] [--cfm X] [--contacts N] [--friction-points N] [--layer X] [--maxvel X]
 //                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
@@ -19,6 +19,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
@@ -67,10 +74,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        else if (a == "--iters") ode.iterations = int(num());
+        else if (a == "--iters") ode.iterations = ode.busy_iterations = int(num());
+        else if (a == "--busy-iters") ode.busy_iterations = int(num());
+        else if (a == "--busy-awake") ode.busy_awake = int(num());
+        else if (a == "--sor") ode.over_relaxation = num();
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();
         else if (a == "--contacts") ode.max_contacts = int(num());
+        else if (a == "--friction-points") ode.friction_points = int(num());
         else if (a == "--layer") ode.surface_layer = num();
         else if (a == "--maxvel") ode.max_correcting_vel = num();
         else if (a == "--sleep-dist") ode.sleep_distance = num();
@@ -117,6 +128,8 @@ int main(int argc, char** argv) {
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
+        // Under callgrind (--instr-atstart=no) only the measured steps are counted.
+        if (s == warm) CALLGRIND_START_INSTRUMENTATION;
         const double t0 = cpu_ms();
         run->step();
         const double ms = cpu_ms() - t0;
@@ -173,6 +186,7 @@ int main(int argc, char** argv) {
             window.clear();
         }
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (map) {
         // Where the awake coins are: a map of the field from the back (top) to the front edge.
         int awake[14][10] = {}, all[14][10] = {};

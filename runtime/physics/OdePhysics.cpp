@@ -96,7 +96,7 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     const auto t1 = now();
     hits_.clear();
     contact_pass_.collide(world_, contacts_, settings_, table_, hits_);
-    quick_step(world_, dt_, seed_);
+    quick_step(world_, dt_, seed_, settings_, contact_pass_.in_solver());
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
     stats_.contacts = contact_pass_.contacts();

@@ -75,6 +75,7 @@ void wake_callback(void* data, dGeomID a, dGeomID b) {
 void apply_settings(dWorldID world, const OdeSettings& s) {
     dWorldSetGravity(world, 0, -s.gravity, 0);
     dWorldSetQuickStepNumIterations(world, std::max(1, s.iterations));
+    dWorldSetQuickStepW(world, s.over_relaxation);
     dWorldSetERP(world, s.erp);
     dWorldSetCFM(world, s.cfm);
     dWorldSetContactSurfaceLayer(world, s.surface_layer);
@@ -89,7 +90,8 @@ dSpaceID create_space(const OdeSettings& s) {
     return space;
 }
 
-void quick_step(dWorldID world, double dt, unsigned long& seed) {
+void quick_step(dWorldID world, double dt, unsigned long& seed, const OdeSettings& s, int in_solver) {
+    dWorldSetQuickStepNumIterations(world, std::max(1, in_solver > s.busy_awake ? s.busy_iterations : s.iterations));
     dRandSetSeed(seed);
     dWorldQuickStep(world, dt);
     seed = dRandGetSeed();
@@ -175,6 +177,8 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
     }
     // Pairs met while both sides rested: one may have been woken since.
     for (std::size_t i = 0; i + 1 < deferred_.size(); i += 2) pair(deferred_[i], deferred_[i + 1], true);
+    in_solver_ = 0;
+    for (const OdeBody& b : table) in_solver_ += b.stepped;
 }
 
 void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) {
@@ -214,9 +218,13 @@ void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) 
     if (!body_a && !body_b) return;
     const double mu = std::sqrt(std::max(0.f, ba.friction) * std::max(0.f, bb.friction));
     const double bounce = std::clamp(std::max(ba.restitution, bb.restitution), 0.f, 1.f);
+    // The first points are spread widest (spread): friction on those alone holds the pair as
+    // well against sliding and turning, at fewer rows for the solver.
+    const int rubbing = std::clamp(settings_->friction_points, 1, n);
+    const double grip = rubbing < n ? mu * n / rubbing : mu;
     for (int i = 0; i < n; ++i) {
         c[i].surface.mode = dContactApprox1 | (bounce > 0 ? dContactBounce : 0);
-        c[i].surface.mu = mu;
+        c[i].surface.mu = i < rubbing ? grip : 0;
         c[i].surface.bounce = bounce;
         c[i].surface.bounce_vel = settings_->bounce_vel;
         dJointAttach(dJointCreateContact(world_, group_, &c[i]), body_a, body_b);

@@ -46,12 +46,17 @@ using CoinBoxTest = int (*)(const contact::Cylinder& a, const contact::Block& b,
 
 struct OdeSettings {
     double gravity = 9.81;            // = 9.81; downwards (-y), units per second squared
-    int iterations = 10;              // = 10; QuickStep iterations per step
+    int iterations = 10;              // = 10; QuickStep iterations per step ...
+    int busy_iterations = 10;         // = 10; ... and while more than busy_awake bodies are in
+    int busy_awake = 1 << 30;         //   the solver (a carpet on the move)
+    double over_relaxation = 1.3;     // = 1.3; QuickStep's SOR factor (ODE's own default)
     double erp = 0.5;                 // = 0.5; share of penetration corrected per step
     double cfm = 1e-5;                // = 1e-5; constraint softness
     double surface_layer = 0.002;     // = 0.002; allowed resting penetration
     double max_correcting_vel = 3.0;  // = 3; cap on the speed of penetration correction
     int max_contacts = 4;             // = 4; contact points kept per touching pair (at most 8)
+    int friction_points = 4;          // = 4; of those, how many take friction (the pair's grip
+                                      //   spread over them); the rest only push apart
     double bounce_vel = 0.2;          // = 0.2; slower impacts do not bounce
     bool sleep = true;                // = true; resting bodies leave the solver until touched
     double sleep_distance = 0.01;     // = 0.01; a resting body moves less than this ...
@@ -105,7 +110,9 @@ dSpaceID create_space(const OdeSettings& s);
 // Steps the world. ODE's solver shuffles its constraints with one random stream shared by
 // the whole process; each world keeps its own seed, so that its run never depends on what
 // other worlds did (two fields, or a test after another, give the same poses).
-void quick_step(dWorldID world, double dt, unsigned long& seed);
+// in_solver: the dynamic bodies awake this step (OdeContacts::in_solver), which picks the
+// iterations.
+void quick_step(dWorldID world, double dt, unsigned long& seed, const OdeSettings& s, int in_solver);
 
 // Linear or angular damping per step for a fraction of speed lost per second.
 double damping_per_step(double lost_per_second, double dt);
@@ -123,6 +130,7 @@ public:
     void collide(dWorldID world, dJointGroupID group, const OdeSettings& s, std::vector<OdeBody>& table,
                  std::vector<OdeOverlap>& hits);
     int contacts() const { return contacts_; }
+    int in_solver() const { return in_solver_; }  // dynamic bodies awake this step
     double deepest() const { return deepest_; }  // the deepest contact of the last pass
     int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
 
@@ -159,6 +167,7 @@ private:
     std::vector<contact::Block> blocks_;
     std::vector<std::uint32_t> deferred_;  // row pairs with a sleeper and nothing that woke it yet
     int contacts_ = 0;
+    int in_solver_ = 0;
     double deepest_ = 0;
     int deep_ = 0;
 };
