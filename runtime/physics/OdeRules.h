@@ -61,7 +61,7 @@ struct OdeSettings {
     bool sleep = true;                // = true; resting bodies leave the solver until touched
     double sleep_distance = 0.01;     // = 0.01; a resting body moves less than this ...
     double sleep_turn = 0.02;         // = 0.02; ... and turns less than this (radians) ...
-    int sleep_steps = 12;             // = 12; ... over this many steps, then sleeps
+    int sleep_steps = 10;             // = 10; ... over this many steps, then sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
     double max_speed = 6;             // = 6; no body moves faster. A coin dropped from a payout
                                       //   marker lands at this speed, not 8 or more, and no longer
