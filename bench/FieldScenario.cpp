@@ -142,7 +142,6 @@ public:
         space_ = create_space(ode_);
         group_ = dJointGroupCreate(0);
         apply_settings(world_, ode_);
-        install_cylinder_contacts(ode_.cylinder_pairs);
         const RigidBody coin;  // the coin's defaults, as the engine's coins have them
         coin_friction_ = layout_.coin_friction;
         coin_restitution_ = coin.restitution;
@@ -228,7 +227,7 @@ public:
         hits_.clear();
         contacts_pass_.collide(world_, group_, ode_, table_, hits_);
         const double t1 = cpu_ms();
-        quick_step(world_, kDt, seed_);
+        quick_step(world_, kDt, seed_, ode_, contacts_pass_.in_solver());
         counts_.solve_ms = cpu_ms() - t1;
         counts_.collide_ms = t1 - t0;
         dJointGroupEmpty(group_);

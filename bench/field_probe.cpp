@@ -3,11 +3,12 @@
 // floor or left the cabinet. For tuning; the benchmark proper is sufia_physics_bench.
 //
 //   sufia_field_probe [--raw] [--steps N] [--warm N] [--hold N] [--spurt N] [--no-payout]
-//                     [--iters N] [--erp X] [--cfm X] [--contacts N] [--layer X] [--maxvel X]
+//                     [--iters N] [--busy-iters N --busy-awake N] [--sor X] [--erp X] [--cfm X] [--contacts N] [--friction-points N] [--layer X] [--maxvel X]
 //                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
 //                     [--friction X] [--reach X] [--hash MIN MAX] [--sap] (sweep-and-prune space)
+//                     [--coin-pairs own|screened|ode|counted] (bench/experiments/CoinPairExperiments.h)
 //   and to look closer: [--slow MS] (steps slower than that) [--trace] (fastest coin of the
 //   first 2 s measured) [--outside] (coins out of the cabinet) [--map] (awake coins by place)
 
@@ -19,9 +20,16 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "bench/CpuClock.h"
 #include "bench/FieldScenario.h"
-#include "runtime/physics/CylinderContacts.h"
+#include "bench/experiments/CoinPairExperiments.h"
 
 using namespace sufia;
 
@@ -60,14 +68,20 @@ int main(int argc, char** argv) {
         else if (a == "--hold") sched.hold = int(num());
         else if (a == "--spurt") sched.spurt = int(num());
         else if (a == "--no-payout") sched.payout = false;
-        else if (a == "--own-cylinders") ode.cylinder_pairs = CylinderPairs::Own;
-        else if (a == "--ode-cylinders") ode.cylinder_pairs = CylinderPairs::Ode;
-        else if (a == "--screened-cylinders") ode.cylinder_pairs = CylinderPairs::Screened;
-        else if (a == "--parallel-cylinders") ode.cylinder_pairs = CylinderPairs::Parallel;
-        else if (a == "--iters") ode.iterations = int(num());
+        else if (a == "--coin-pairs") {
+            if (i + 1 >= argc || !use_coin_pair_experiment(argv[++i], ode)) {
+                std::fprintf(stderr, "--coin-pairs takes own, screened, ode or counted\n");
+                return 2;
+            }
+        }
+        else if (a == "--iters") ode.iterations = ode.busy_iterations = int(num());
+        else if (a == "--busy-iters") ode.busy_iterations = int(num());
+        else if (a == "--busy-awake") ode.busy_awake = int(num());
+        else if (a == "--sor") ode.over_relaxation = num();
         else if (a == "--erp") ode.erp = num();
         else if (a == "--cfm") ode.cfm = num();
         else if (a == "--contacts") ode.max_contacts = int(num());
+        else if (a == "--friction-points") ode.friction_points = int(num());
         else if (a == "--layer") ode.surface_layer = num();
         else if (a == "--maxvel") ode.max_correcting_vel = num();
         else if (a == "--sleep-dist") ode.sleep_distance = num();
@@ -114,6 +128,8 @@ int main(int argc, char** argv) {
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
+        // Under callgrind (--instr-atstart=no) only the measured steps are counted.
+        if (s == warm) CALLGRIND_START_INSTRUMENTATION;
         const double t0 = cpu_ms();
         run->step();
         const double ms = cpu_ms() - t0;
@@ -170,6 +186,7 @@ int main(int argc, char** argv) {
             window.clear();
         }
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (map) {
         // Where the awake coins are: a map of the field from the back (top) to the front edge.
         int awake[14][10] = {}, all[14][10] = {};
@@ -202,7 +219,7 @@ int main(int argc, char** argv) {
     if (raw) std::printf(" | collide mean=%.3f solve mean=%.3f ms", collide_sum / n, solve_sum / n);
     if (!spurt_times.empty())
         std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
-    const CylinderPairStats cs = cylinder_pair_stats();
+    const CoinPairStats cs = coin_pair_stats();
     if (cs.tests)
         std::printf(" | cylinder pairs %lld: separated %.1f %%, touching %.1f %%, referred to ODE %.2f %%",
                     static_cast<long long>(cs.tests), 100.0 * cs.separated / cs.tests, 100.0 * cs.touching / cs.tests,

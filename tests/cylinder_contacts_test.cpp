@@ -1,6 +1,7 @@
-// The coins' own pair test: the contacts a resting coin stands on, the normals and depths of
-// the usual ways two coins meet, no contact where they are apart, and agreement with ODE's own
-// (libccd) test over a cloud of random close pairs.
+// The coins' pair test: the contacts a resting coin stands on, the normals and depths of the
+// usual ways two coins meet, no contact where they are apart, and agreement with ODE's own
+// (libccd) test, reached through dCollide, over clouds of random close pairs. The shortcuts of
+// the test give ODE's answers: were a new ODE to answer otherwise, the clouds say so.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 
 #include "runtime/physics/CylinderBoxContacts.h"
 #include "runtime/physics/CylinderContacts.h"
-
-int dCollideCylinderCylinder(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
-int dCollideCylinderBox(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
 
 namespace sufia {
 namespace {
@@ -55,7 +53,7 @@ protected:
         return {c, c + n};
     }
     std::vector<dContactGeom> ours(const Pose& pa, const Pose& pb) { return contacts(&collide_cylinders, pa, pb); }
-    std::vector<dContactGeom> odes(const Pose& pa, const Pose& pb) { return contacts(&dCollideCylinderCylinder, pa, pb); }
+    std::vector<dContactGeom> odes(const Pose& pa, const Pose& pb) { return contacts(&dCollide, pa, pb); }
     // How far a point lies outside a cylinder (0 inside).
     static double outside(dGeomID g, const dReal* p) {
         const dReal* c = dGeomGetPosition(g);
@@ -87,7 +85,7 @@ TEST_F(CylinderContactsTest, TheWaysTwoCoinsMeet) {
         {"a flat on b, half over its edge", {0.6, 0.155, 0.1}, {0, 0, 0}, 4, 4, 0, 1, 0, 0.005},
         {"b on a's top, seen from a", {0, 0, 0}, {0.2, 0.152, 0}, 4, 4, 0, -1, 0, 0.008},
         {"side by side, rims 0.02 into each other", {0.98, 0, 0}, {0, 0, 0}, 2, 2, 1, 0, 0, 0.02},
-        {"a on edge standing on b", {0, 0.08 + 0.5 - 0.01, 0, 90, 0}, {0, 0, 0}, 2, 2, 0, 1, 0, 0.01},
+        {"a on edge standing on b", {0, 0.08 + 0.5 - 0.01, 0, 90, 0}, {0, 0, 0}, 1, 2, 0, 1, 0, 0.01},
         {"a leaning 20 degrees, its low rim on b", {0, 0.08 + 0.5 * std::sin(20 * M_PI / 180) + 0.08 * std::cos(20 * M_PI / 180) - 0.005, 0, 20, 0},
          {0, 0, 0}, 1, 2, 0, 1, 0, 0.005},
     };
@@ -151,8 +149,8 @@ TEST_F(CylinderContactsTest, AgreesWithOdesOwnTestOnRandomClosePairs) {
     EXPECT_LE(phantom, compared / 100) << "of " << compared;
 }
 
-// The default test (parallel pairs and a tilted coin's rim on a face made here, the rest ODE's)
-// gives the contacts ODE's own test gives, over coins leaning on a coin lying about flat: the
+// The test (parallel pairs and a tilted coin's rim on a face made here, the rest ODE's) gives
+// the contacts ODE's own test gives, over coins leaning on a coin lying about flat: the
 // pairs a carpet of coins is made of.
 TEST_F(CylinderContactsTest, TheDefaultTestFindsWhatOdesOwnFindsOnLeaningCoins) {
     std::mt19937 rng(3);
@@ -162,7 +160,7 @@ TEST_F(CylinderContactsTest, TheDefaultTestFindsWhatOdesOwnFindsOnLeaningCoins) 
         const Pose a{0.9 * u(rng), 0.12 + 0.1 * u(rng), 0.9 * u(rng), tilt(rng), yaw(rng)};
         const Pose b{0, 0, 0, 2 * std::fabs(u(rng)), yaw(rng)};
         const auto ref = odes(a, b);
-        const auto mine = contacts(&parallel_cylinders, a, b);
+        const auto mine = ours(a, b);
         if (ref.empty()) {
             EXPECT_LT(deepest(mine), 1e-3) << "pair " << i;
             continue;
@@ -211,7 +209,7 @@ TEST_F(CylinderContactsTest, ACoinOnABox) {
         const Pose p{2.4 * u(rng), 0.08 + 0.2 * u(rng), 1.9 * u(rng), i % 2 ? tilt(rng) : 0, yaw(rng)};
         const auto mine = on_box(p);
         dContactGeom c[8];
-        const int n = dCollideCylinderBox(a_, box, 8, c, sizeof(dContactGeom));
+        const int n = dCollide(a_, box, 8, c, sizeof(dContactGeom));
         double theirs = 0;
         for (int k = 0; k < n; ++k) theirs = std::max(theirs, static_cast<double>(c[k].depth));
         if (theirs > 0.02) {

@@ -4,9 +4,6 @@
 
 #include "runtime/physics/ContactMath.h"
 
-// ODE's own cylinder-box test, exported by the library though not in its headers.
-int dCollideCylinderBox(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
-
 namespace sufia {
 
 using namespace contact;
@@ -15,6 +12,42 @@ namespace {
 
 // ODE's limit for a cylinder standing square on a face (1 - |cos| of the axes).
 constexpr double kSquare = 1e-3;
+
+// A coin whose centre lies beyond one face of the box and whose whole extent across that face
+// stays within it meets the box only there: the face's plane is all it can touch. It touches on
+// the rim of its end towards the face, at the lowest point and a quarter, a half and three
+// quarters round from it, and at the lowest point of its other end, each with its own depth: a
+// tilted coin rests on one point, one on edge or against a wall on two, and one pressed deep
+// into the face is held by all that went under. along: the centre's offsets on the box's axes.
+// Returns -1 where the coin is not so placed (over an edge, or its centre inside the box).
+int over_a_face(const Cylinder& k, const Block& box, const double* along, dGeomID ga, dGeomID gb, int room,
+                dContactGeom* contacts, int skip) {
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(along[i]) > box.e[i])) continue;
+        const int j = (i + 1) % 3, l = (i + 2) % 3;
+        if (std::fabs(along[j]) + extent(k, box.u[j]) > box.e[j] || std::fabs(along[l]) + extent(k, box.u[l]) > box.e[l])
+            return -1;
+        const V out = (along[i] >= 0 ? 1.0 : -1.0) * box.u[i];  // the face's normal, into the coin
+        const V slope = out - dot(out, k.a) * k.a;               // where the rim rises towards
+        const double ls = length(slope);
+        const V q0 = ls > 1e-9 ? (-1.0 / ls) * slope : box.u[j];
+        const V q1 = cross(k.a, q0);
+        const V near = (dot(k.a, out) >= 0 ? -k.h : k.h) * k.a;  // the end towards the face
+        const V points[5] = {near + k.r * q0, -1.0 * near + k.r * q0, near + k.r * q1, near - k.r * q0,
+                             near - k.r * q1};
+        int made = 0;
+        for (const V& rim : points) {
+            const V p = k.c + rim;
+            const double depth = box.e[i] - dot(p - box.c, out);
+            if (!(depth > 0) || made >= room) continue;
+            set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), p, out, depth,
+                        ga, gb);
+            ++made;
+        }
+        return made;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -69,12 +102,9 @@ int collide_cylinder_box(const Cylinder& k, const Block& box, dGeomID ga, dGeomI
             return made;
         }
     }
-    return dCollideCylinderBox(ga, gb, flags, contacts, skip);
-}
-
-void install_cylinder_box_contacts(bool own) {
-    dColliderFn* ours = &collide_cylinder_box;
-    dSetColliderOverride(dCylinderClass, dBoxClass, own ? ours : &dCollideCylinderBox);
+    if (const int made = over_a_face(k, box, along, ga, gb, room, contacts, skip); made >= 0) return made;
+    // ODE's own test, through its public dispatch (its table holds ODE's cylinder-box collider).
+    return dCollide(ga, gb, flags, contacts, skip);
 }
 
 }  // namespace sufia

@@ -1,8 +1,10 @@
 #pragma once
 // Contacts between a cylinder (a coin) and a box (the floor, the pusher, the walls), in front of
-// ODE's own test: a gap along one of the box's axes or the coin's ends the pair, and a coin lying
-// flat within a face's rectangle stands on four points of its rim; everything else (a coin over
-// a box's edge, tilted, on edge) goes to ODE's test.
+// ODE's own test: a gap along one of the box's axes or the coin's ends the pair; a coin lying
+// flat within a face's rectangle stands on four points of its rim; a coin beyond one face and
+// within its rectangle otherwise (tilted on the floor, against the pusher's front or a wall)
+// touches on its lowest rim point of each end. Everything else (a coin over a box's edge, its
+// centre inside the box) goes to ODE's own test through dCollide.
 
 #include <ode/ode.h>
 
@@ -15,9 +17,5 @@ int collide_cylinder_box(dGeomID a, dGeomID b, int flags, dContactGeom* contacts
 // The same on shapes already read (the contact pass reads each geom once a pass).
 int collide_cylinder_box(const contact::Cylinder& k, const contact::Block& box, dGeomID a, dGeomID b, int flags,
                          dContactGeom* contacts, int skip);
-
-// Puts it (own) or ODE's own test in ODE's table for cylinder-box pairs; as for the cylinder
-// pairs, after every dInitODE2, and for the whole process.
-void install_cylinder_box_contacts(bool own);
 
 }  // namespace sufia

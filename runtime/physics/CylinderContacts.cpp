@@ -1,19 +1,15 @@
 #include "runtime/physics/CylinderContacts.h"
 
-#include "runtime/physics/ContactMath.h"
-#include "runtime/physics/CylinderBoxContacts.h"
-
 #include <algorithm>
 #include <cmath>
-
-// ODE's own cylinder pair test (libccd), exported by the library though not in its headers.
-int dCollideCylinderCylinder(dxGeom* o1, dxGeom* o2, int flags, dContactGeom* contact, int skip);
 
 namespace sufia {
 
 using namespace contact;
 
 namespace {
+
+// --- the plane of a parallel pair -----------------------------------------------------------
 
 struct P2 {
     double x = 0, y = 0;
@@ -24,45 +20,35 @@ P2 operator*(double k, P2 a) { return {k * a.x, k * a.y}; }
 double dot(P2 a, P2 b) { return a.x * b.x + a.y * b.y; }
 double cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
 
-// A face within 10 degrees of the normal is met as a disc (its points get their own depths,
-// so a tilted one still rests on its low side only); a side within 3 degrees as a line.
+// A face within 10 degrees of the normal is met as a disc (its points get their own depths, so
+// a tilted one still rests on its low side only); otherwise the coin offers its side line.
+// Two coins parallel by ODE's measure are within 2.6 degrees of each other, so along any of
+// their axes both offer the same: two discs (a face's normal) or two lines (a side's).
 constexpr double kFaceCos = 0.985;
-constexpr double kSideSin = 0.05;
 
-// What a cylinder has nearest the other along the normal, seen in the contact plane.
+// What a coin has nearest the other along the normal, seen in the contact plane.
 struct Feature {
-    enum Kind { Disc, Line, Point } kind = Point;
-    V c, axis;          // disc: centre and face normal; line: middle and direction; point: itself
-                        //   and its face's normal
-    double size = 0;    // disc radius, half the line's length; a point's face radius
-    V face;             // a point's face centre (the point is that face's lowest rim point)
-    P2 c2, end0, end1;  // in the plane: centre (disc, point) or the line's ends
+    bool disc = false;
+    V c, axis;          // disc: centre and face normal; line: middle and direction
+    double size = 0;    // disc radius, half the line's length
+    P2 c2, end0, end1;  // in the plane: the centre, the line's ends
 };
 
 Feature feature(const Cylinder& k, V m) {
     Feature f;
     const double t = dot(k.a, m);
-    const double s = t >= 0 ? 1 : -1;
     if (std::fabs(t) >= kFaceCos) {
-        f.kind = Feature::Disc;
+        const double s = t >= 0 ? 1 : -1;
+        f.disc = true;
         f.c = k.c + (s * k.h) * k.a;
         f.axis = s * k.a;
         f.size = k.r;
         return f;
     }
     const V q = (1.0 / std::sqrt(std::max(1e-300, 1.0 - t * t))) * (m - t * k.a);
-    if (std::fabs(t) <= kSideSin) {
-        f.kind = Feature::Line;
-        f.c = k.c + k.r * q;
-        f.axis = k.a;
-        f.size = k.h;
-        return f;
-    }
-    f.kind = Feature::Point;
-    f.face = k.c + (s * k.h) * k.a;
-    f.c = f.face + k.r * q;
-    f.axis = s * k.a;
-    f.size = k.r;
+    f.c = k.c + k.r * q;
+    f.axis = k.a;
+    f.size = k.h;
     return f;
 }
 
@@ -82,17 +68,11 @@ Plane plane_at(V o, V n) {
 }
 
 void project(Feature& f, const Plane& pl) {
-    if (f.kind == Feature::Line) {
+    if (!f.disc) {
         f.end0 = pl.at(f.c - f.size * f.axis);
         f.end1 = pl.at(f.c + f.size * f.axis);
     }
     f.c2 = pl.at(f.c);
-}
-
-double line_param(const Feature& f, P2 p) {
-    const P2 d = f.end1 - f.end0;
-    const double dd = dot(d, d);
-    return dd > 1e-18 ? std::clamp(dot(p - f.end0, d) / dd, 0.0, 1.0) : 0.5;
 }
 
 // Height over the plane of the face plane through c with normal axis, at a point of the plane.
@@ -103,16 +83,14 @@ double face_height(V c, V axis, const Plane& pl, P2 p) {
 
 // Height of the feature over the plane at a point of the plane.
 double height_at(const Feature& f, const Plane& pl, P2 p) {
-    switch (f.kind) {
-    case Feature::Disc: return face_height(f.c, f.axis, pl, p);
-    case Feature::Line: {
-        const double u = line_param(f, p);
-        return pl.height(f.c + ((2 * u - 1) * f.size) * f.axis);
-    }
-    case Feature::Point: break;
-    }
-    return pl.height(f.c);
+    if (f.disc) return face_height(f.c, f.axis, pl, p);
+    const P2 d = f.end1 - f.end0;
+    const double dd = dot(d, d);
+    const double u = dd > 1e-18 ? std::clamp(dot(p - f.end0, d) / dd, 0.0, 1.0) : 0.5;
+    return pl.height(f.c + ((2 * u - 1) * f.size) * f.axis);
 }
+
+// --- where the features meet ----------------------------------------------------------------
 
 // Where a point of two discs lies decides whose face it presses: a rim of one on the other's
 // face pushes along that face's normal (a coin leaning over another's edge is pushed off along
@@ -141,7 +119,7 @@ bool deepest_rim(const Feature& f, const Plane& pl, P2& out) {
     return true;
 }
 
-// a is the reference (lying flat in the plane), b the other.
+// Face on face: a is the reference (lying flat in the plane), b the other.
 void disc_disc(const Feature& a, const Feature& b, const Plane& pl, Candidates& out) {
     const P2 v = b.c2 - a.c2;
     const double dist = std::sqrt(dot(v, v));
@@ -175,29 +153,13 @@ void disc_disc(const Feature& a, const Feature& b, const Plane& pl, Candidates& 
     out.add(a.c2 + (dist - rb) * u);
 }
 
-void disc_line(const Feature& disc, const Feature& line, Candidates& out) {
-    const P2 d = line.end1 - line.end0, f = line.end0 - disc.c2;
-    const double aa = dot(d, d), bb = 2 * dot(f, d), cc = dot(f, f) - disc.size * disc.size;
-    if (aa < 1e-18) {  // the line seen end on: a point
-        if (cc <= 0) out.add(line.end0);
-        return;
-    }
-    const double disc2 = bb * bb - 4 * aa * cc;
-    if (disc2 < 0) return;
-    const double root = std::sqrt(disc2);
-    const double t0 = std::max(0.0, (-bb - root) / (2 * aa)), t1 = std::min(1.0, (-bb + root) / (2 * aa));
-    if (t0 > t1) return;
-    out.add(line.end0 + t0 * d);
-    if (t1 - t0 > 1e-6) out.add(line.end0 + t1 * d);
-}
-
+// Side by side: the stretch of a's side line that b's covers.
 void line_line(const Feature& a, const Feature& b, Candidates& out) {
     const P2 da = a.end1 - a.end0, db = b.end1 - b.end0;
     const double la2 = dot(da, da), lb2 = dot(db, db);
     const double x = cross(da, db);
     if (la2 < 1e-18 || lb2 < 1e-18 || x * x < 0.0025 * la2 * lb2) {
-        // Side by side (or seen end on): the stretch of a that b covers.
-        if (la2 < 1e-18) {
+        if (la2 < 1e-18) {  // seen end on
             out.add(a.end0);
             return;
         }
@@ -217,63 +179,51 @@ void line_line(const Feature& a, const Feature& b, Candidates& out) {
     out.add(0.5 * (on_a + on_b));
 }
 
-// Where the two features meet, in the plane.
-void meet(const Feature& a, const Feature& b, const Plane& pl, Candidates& out) {
-    using K = Feature::Kind;
-    if (a.kind == K::Disc && b.kind == K::Disc) return disc_disc(a, b, pl, out);
-    if (a.kind == K::Disc && b.kind == K::Line) return disc_line(a, b, out);
-    if (a.kind == K::Line && b.kind == K::Disc) return disc_line(b, a, out);
-    if (a.kind == K::Line && b.kind == K::Line) return line_line(a, b, out);
-    const Feature& pt = a.kind == K::Point ? a : b;
-    const Feature& other = a.kind == K::Point ? b : a;
-    switch (other.kind) {
-    case K::Disc: {
-        const P2 d = pt.c2 - other.c2;
-        if (dot(d, d) <= other.size * other.size) out.add(pt.c2);
-        // The reference disc's rim where the tilted face comes down nearest: it may be under
-        // that face (a coin leaning over the other's edge).
-        if (&other == &a) {
-            const P2 t = pt.c2 - pl.at(pt.face);
-            const double lt = std::sqrt(dot(t, t));
-            if (lt > 1e-9) {
-                const P2 q = a.c2 + (a.size / lt) * t;
-                const V on_face = pl.lift(q, face_height(pt.face, pt.axis, pl, q));
-                if (dot(on_face - pt.face, on_face - pt.face) <= pt.size * pt.size) out.add(q, On::RefRim);
-            }
+// --- the three ways a touching pair is answered ---------------------------------------------
+
+// Two parallel coins met along the axis: each point where their features meet, with its own
+// depth. Returns how many were made (none: the caller asks ODE).
+int parallel_contacts(const Cylinder& A, const Cylinder& B, const CylinderAxis& axis, dGeomID ga, dGeomID gb, int room,
+                      dContactGeom* contacts, int skip) {
+    // The reference is the cylinder whose axis it is; nr runs from it towards the other.
+    const bool a_refers = axis.owner != CylinderAxis::OfB;
+    const Cylinder& ref = a_refers ? A : B;
+    const Cylinder& inc = a_refers ? B : A;
+    const V nr = a_refers ? -1.0 * axis.n : axis.n;
+    Feature fr = feature(ref, nr), fi = feature(inc, -1.0 * nr);
+    const Plane pl = plane_at(fr.c, nr);
+    project(fr, pl);
+    project(fi, pl);
+    Candidates where;
+    if (fr.disc && fi.disc) disc_disc(fr, fi, pl, where);
+    else if (!fr.disc && !fi.disc) line_line(fr, fi, where);
+
+    // Normals into a: the reference's face (the axis), or the other disc's face.
+    const V on_other = a_refers ? fi.axis : -1.0 * fi.axis;
+    const double other_slope = std::fabs(dot(nr, fi.axis));
+    V blend = axis.n + on_other;
+    blend = (1.0 / std::max(1e-12, length(blend))) * blend;
+    int made = 0;
+    for (int i = 0; i < where.n && made < room; ++i) {
+        const P2 p = where.p[i];
+        const bool on_face = where.on[i] != On::OtherRim;
+        const double top = height_at(fr, pl, p);
+        const double bottom = on_face ? face_height(fi.c, fi.axis, pl, p) : height_at(fi, pl, p);
+        double depth = top - bottom;
+        if (!(depth > 0)) continue;
+        V normal = axis.n;
+        if (on_face) {
+            const bool both = where.on[i] == On::BothRims;
+            normal = both ? blend : on_other;
+            depth *= both ? 0.5 * (1 + other_slope) : other_slope;
         }
-        return;
+        const V at = pl.lift(p, 0.5 * (top + bottom));
+        set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), at, normal, depth,
+                    ga, gb);
+        ++made;
     }
-    case K::Line: {
-        // A rim point beyond the ends of a side line passes the coin by (its corner is the
-        // nearest place, which ODE's own test finds).
-        const P2 d = other.end1 - other.end0;
-        const double dd = dot(d, d), t = dd > 1e-18 ? dot(pt.c2 - other.end0, d) / dd : 0.5;
-        if (t * t * dd > 1e-4 && (t < 0 || t > 1)) return;
-        const P2 q = other.end0 + std::clamp(t, 0.0, 1.0) * d;
-        out.add(0.5 * (q + pt.c2));
-        return;
-    }
-    case K::Point: {
-        const P2 d = pt.c2 - other.c2;
-        if (dot(d, d) <= 1e-4) out.add(0.5 * (pt.c2 + other.c2));
-        return;
-    }
-    }
+    return made;
 }
-
-thread_local CylinderPairStats counters;
-
-void count(std::int64_t& c) { ++c; }
-
-}  // namespace
-
-namespace {
-
-// ODE's own test treats axes this close as parallel (1 - |cos| below 1e-3, about 2.6 degrees) and
-// clips their faces; past it, it finds one point.
-constexpr double kOdeParallel = 1e-3;
-
-enum class Make { Screen, Parallel, All };
 
 // A coin's rim point farthest along d (ODE's cylinder support: on the face towards d).
 V farthest(const Cylinder& k, V d) {
@@ -330,34 +280,28 @@ bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, d
     return true;
 }
 
-int pair_test(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip,
-              Make make) {
-    const int room = flags & 0xffff;
-    if (room < 1) return 0;
-    count(counters.tests);
+// ODE's own test, through its public dispatch (its table holds ODE's cylinder collider).
+int ode_pair(dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip) {
+    return dCollide(ga, gb, flags, contacts, skip);
+}
+
+}  // namespace
+
+// --- the pair test --------------------------------------------------------------------------
+
+bool least_overlap(const Cylinder& A, const Cylinder& B, CylinderAxis& best) {
     const V d = A.c - B.c;  // from b to a: every axis below is turned to point into a
     const double reach = std::sqrt(A.r * A.r + A.h * A.h) + std::sqrt(B.r * B.r + B.h * B.h);
-    if (dot(d, d) > reach * reach) {
-        count(counters.separated);
-        return 0;
-    }
+    if (dot(d, d) > reach * reach) return false;
 
-    // The axes, each with its overlap (the two extents along it less the centres' distance);
-    // a gap on any ends the pair. The faces get a little preference, as a pair resting face on
-    // face should not flip to a side normal on a tie. Faces first: they end most pairs.
-    enum Owner { OfA, OfB, Both };
-    struct Axis {
-        V n;
-        Owner owner;
-        bool face;
-        double overlap;
-    };
-    Axis axes[5];
-    int count_axes = 0;
+    // Each axis with its overlap; a gap on any ends the pair. Faces first: they end most pairs.
+    using Owner = CylinderAxis::Owner;
+    CylinderAxis axes[5];
+    int count = 0;
     const double t = dot(A.a, B.a), s = std::sqrt(std::max(0.0, 1.0 - t * t));
     auto add = [&](V n, Owner owner, bool face, double overlap) {
         if (dot(n, d) < 0) n = -1.0 * n;
-        axes[count_axes++] = {n, owner, face, overlap};
+        axes[count++] = {n, owner, face, overlap};
         return overlap >= 0;
     };
     auto side = [&](const Cylinder& k, Owner owner) {
@@ -367,143 +311,44 @@ int pair_test(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int 
         const V n = (1.0 / len) * w;
         return add(n, owner, false, extent(A, n) + extent(B, n) - len);
     };
-    bool overlapping = add(A.a, OfA, true, A.h + B.h * std::fabs(t) + B.r * s - std::fabs(dot(d, A.a))) &&
-                       add(B.a, OfB, true, B.h + A.h * std::fabs(t) + A.r * s - std::fabs(dot(d, B.a))) &&
-                       side(A, OfA) && side(B, OfB);
+    bool overlapping =
+        add(A.a, CylinderAxis::OfA, true, A.h + B.h * std::fabs(t) + B.r * s - std::fabs(dot(d, A.a))) &&
+        add(B.a, CylinderAxis::OfB, true, B.h + A.h * std::fabs(t) + A.r * s - std::fabs(dot(d, B.a))) &&
+        side(A, CylinderAxis::OfA) && side(B, CylinderAxis::OfB);
     if (overlapping && s > 0.2) {
         const V n = (1.0 / s) * cross(A.a, B.a);
-        overlapping = add(n, Both, false, A.r + B.r - std::fabs(dot(d, n)));
+        overlapping = add(n, CylinderAxis::Both, false, A.r + B.r - std::fabs(dot(d, n)));
     }
-    if (!overlapping) {
-        count(counters.separated);
-        return 0;
-    }
-    int best = 0;
-    double best_score = 0;
-    for (int i = 0; i < count_axes; ++i) {
+    if (!overlapping) return false;
+    int pick = 0;
+    double pick_score = 0;
+    for (int i = 0; i < count; ++i) {
         const double score = axes[i].face ? axes[i].overlap : 1.05 * axes[i].overlap + 1e-4;
-        if (i == 0 || score < best_score) {
-            best = i;
-            best_score = score;
+        if (i == 0 || score < pick_score) {
+            pick = i;
+            pick_score = score;
         }
     }
-    const double best_overlap = axes[best].overlap;
-
-    // Past the parallel limit when only parallel pairs are made here: the rim on a face where it
-    // tells, else ODE's test; and ODE's test for every pair when screened.
-    const bool tilted = 1 - std::fabs(t) >= kOdeParallel;
-    if (make == Make::Parallel && tilted && rim_on_face(A, B, ga, gb, contacts)) {
-        count(counters.touching);
-        return 1;
-    }
-    if (make == Make::Screen || (make == Make::Parallel && tilted)) {
-        count(counters.referred);
-        return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
-    }
-    const Axis& axis = axes[best];
-
-    // The reference is the cylinder whose axis it is; nr runs from it towards the other.
-    const bool a_refers = axis.owner != OfB;
-    const Cylinder& ref = a_refers ? A : B;
-    const Cylinder& inc = a_refers ? B : A;
-    const V nr = a_refers ? -1.0 * axis.n : axis.n;
-    Feature fr = feature(ref, nr), fi = feature(inc, -1.0 * nr);
-    const Plane pl = plane_at(fr.c, nr);
-    project(fr, pl);
-    project(fi, pl);
-    // A rim corner against a side, the coins at an angle: the corner's own depth in the other
-    // coin, through its side or its face, whichever is less (the side axis alone overstates a
-    // corner that has only just cut a face's edge). A corner outside is a rim crossing a rim,
-    // which ODE's own test finds.
-    if (!axis.face && (fr.kind == Feature::Point || fi.kind == Feature::Point) && std::fabs(dot(A.a, B.a)) < kFaceCos) {
-        const bool point_of_ref = fr.kind == Feature::Point;
-        const V p = point_of_ref ? fr.c : fi.c;
-        const Cylinder& host = point_of_ref ? inc : ref;
-        const bool host_is_a = &host == &A;
-        const V off = p - host.c;
-        const double z = dot(off, host.a);
-        const V radial = off - z * host.a;
-        const double rho = length(radial);
-        const double through_face = host.h - std::fabs(z), through_side = host.r - rho;
-        if (through_face > 0 && through_side > 0) {
-            const V out = through_face < through_side || rho < 1e-9 ? (z >= 0 ? 1.0 : -1.0) * host.a
-                                                                     : (1.0 / rho) * radial;
-            const V normal = host_is_a ? -1.0 * out : out;  // into a
-            set_contact(contacts, p, normal, std::min(through_face, through_side), ga, gb);
-            count(counters.touching);
-            return 1;
-        }
-        count(counters.referred);
-        return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
-    }
-    Candidates where;
-    meet(fr, fi, pl, where);
-
-    // Normals into a: the reference's face (the axis), or the other disc's face.
-    const V on_other = a_refers ? fi.axis : -1.0 * fi.axis;
-    const double other_slope = std::fabs(dot(nr, fi.axis));
-    V blend = axis.n + on_other;
-    blend = (1.0 / std::max(1e-12, length(blend))) * blend;
-    int made = 0;
-    for (int i = 0; i < where.n && made < room; ++i) {
-        const P2 p = where.p[i];
-        const bool on_face = where.on[i] != On::OtherRim;
-        const double top = height_at(fr, pl, p);
-        const double bottom = on_face ? face_height(fi.kind == Feature::Point ? fi.face : fi.c, fi.axis, pl, p)
-                                      : height_at(fi, pl, p);
-        double depth = top - bottom;
-        if (!(depth > 0)) continue;
-        V normal = axis.n;
-        if (on_face) {
-            const bool both = where.on[i] == On::BothRims;
-            normal = both ? blend : on_other;
-            depth *= both ? 0.5 * (1 + other_slope) : other_slope;
-        }
-        // Lone points (a rim on something) take no more than the axis's overlap, which is the
-        // depth of the whole pair along the normal.
-        if (fr.kind == Feature::Point || fi.kind == Feature::Point) depth = std::min(depth, best_overlap);
-        const V at = pl.lift(p, 0.5 * (top + bottom));
-        set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), at, normal, depth,
-                    ga, gb);
-        ++made;
-    }
-    if (made > 0) {
-        count(counters.touching);
-        return made;
-    }
-    count(counters.referred);
-    return dCollideCylinderCylinder(ga, gb, flags, contacts, skip);
+    best = axes[pick];
+    return true;
 }
 
-}  // namespace
-
-int collide_cylinder_pair(CylinderPairs test, const Cylinder& a, const Cylinder& b, dGeomID ga, dGeomID gb, int flags,
+int collide_cylinder_pair(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int flags,
                           dContactGeom* contacts, int skip) {
-    const Make make = test == CylinderPairs::Own ? Make::All : test == CylinderPairs::Parallel ? Make::Parallel : Make::Screen;
-    return pair_test(a, b, ga, gb, flags, contacts, skip, make);
+    const int room = flags & 0xffff;
+    if (room < 1) return 0;
+    CylinderAxis axis;
+    if (!least_overlap(A, B, axis)) return 0;
+    if (!parallel_by_ode(A, B)) {
+        if (rim_on_face(A, B, ga, gb, contacts)) return 1;
+        return ode_pair(ga, gb, flags, contacts, skip);
+    }
+    const int made = parallel_contacts(A, B, axis, ga, gb, room, contacts, skip);
+    return made > 0 ? made : ode_pair(ga, gb, flags, contacts, skip);
 }
 
 int collide_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return collide_cylinder_pair(CylinderPairs::Own, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
+    return collide_cylinder_pair(read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
 }
-
-int screened_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return collide_cylinder_pair(CylinderPairs::Screened, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
-}
-
-int parallel_cylinders(dGeomID a, dGeomID b, int flags, dContactGeom* contacts, int skip) {
-    return collide_cylinder_pair(CylinderPairs::Parallel, read_cylinder(a), read_cylinder(b), a, b, flags, contacts, skip);
-}
-
-void install_cylinder_contacts(CylinderPairs test) {
-    dColliderFn* fn = test == CylinderPairs::Own        ? &collide_cylinders
-                      : test == CylinderPairs::Parallel ? &parallel_cylinders
-                      : test == CylinderPairs::Screened ? &screened_cylinders
-                                                        : &dCollideCylinderCylinder;
-    dSetColliderOverride(dCylinderClass, dCylinderClass, fn);
-    install_cylinder_box_contacts(test != CylinderPairs::Ode);
-}
-
-CylinderPairStats cylinder_pair_stats() { return counters; }
 
 }  // namespace sufia

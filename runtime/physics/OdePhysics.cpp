@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "platform/Physics.h"
-#include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
 
@@ -44,7 +43,6 @@ Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), posi
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
     dInitODE2(0);
-    install_cylinder_contacts(settings_.cylinder_pairs);
     dAllocateODEDataForThread(dAllocateMaskAll);
     world_ = dWorldCreate();
     space_ = create_space(settings_);
@@ -98,7 +96,7 @@ void OdePhysics::step(World& world, std::int64_t dt_us, std::vector<TriggerEntry
     const auto t1 = now();
     hits_.clear();
     contact_pass_.collide(world_, contacts_, settings_, table_, hits_);
-    quick_step(world_, dt_, seed_);
+    quick_step(world_, dt_, seed_, settings_, contact_pass_.in_solver());
     dJointGroupEmpty(contacts_);
     stats_.awake = settle(table_, settings_);
     stats_.contacts = contact_pass_.contacts();

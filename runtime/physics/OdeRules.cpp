@@ -76,6 +76,7 @@ void wake_callback(void* data, dGeomID a, dGeomID b) {
 void apply_settings(dWorldID world, const OdeSettings& s) {
     dWorldSetGravity(world, 0, -s.gravity, 0);
     dWorldSetQuickStepNumIterations(world, std::max(1, s.iterations));
+    dWorldSetQuickStepW(world, s.over_relaxation);
     dWorldSetERP(world, s.erp);
     dWorldSetCFM(world, s.cfm);
     dWorldSetContactSurfaceLayer(world, s.surface_layer);
@@ -90,7 +91,8 @@ dSpaceID create_space(const OdeSettings& s) {
     return space;
 }
 
-void quick_step(dWorldID world, double dt, unsigned long& seed) {
+void quick_step(dWorldID world, double dt, unsigned long& seed, const OdeSettings& s, int in_solver) {
+    dWorldSetQuickStepNumIterations(world, std::max(1, in_solver > s.busy_awake ? s.busy_iterations : s.iterations));
     dRandSetSeed(seed);
     dWorldQuickStep(world, dt);
     seed = dRandGetSeed();
@@ -178,18 +180,18 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
     }
     // Pairs met while both sides rested: one may have been woken since.
     for (std::size_t i = 0; i + 1 < deferred_.size(); i += 2) pair(deferred_[i], deferred_[i + 1], true);
+    in_solver_ = 0;
+    for (const OdeBody& b : table) in_solver_ += b.stepped;
 }
 
 void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) {
     OdeBody& ba = (*table_)[row_a];
     OdeBody& bb = (*table_)[row_b];
-    const dGeomID a = ba.geom, b = bb.geom;
     if (ba.kind == OdeBody::Kind::Volume || bb.kind == OdeBody::Kind::Volume) {
         const bool a_volume = ba.kind == OdeBody::Kind::Volume;
         const OdeBody& other = a_volume ? bb : ba;
         if (other.kind != OdeBody::Kind::Dynamic) return;
-        dContactGeom probe;
-        if (dCollide(a, b, 1, &probe, sizeof probe) <= 0) return;
+        if (!overlaps(a_volume ? row_a : row_b, a_volume ? row_b : row_a)) return;
         hits_->push_back(a_volume ? OdeOverlap{row_a, row_b} : OdeOverlap{row_b, row_a});
         return;
     }
@@ -226,9 +228,13 @@ void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) 
     if (!body_a && !body_b) return;
     const double mu = std::sqrt(std::max(0.f, ba.friction) * std::max(0.f, bb.friction));
     const double bounce = std::clamp(std::max(ba.restitution, bb.restitution), 0.f, 1.f);
+    // The first points are spread widest (spread): friction on those alone holds the pair as
+    // well against sliding and turning, at fewer rows for the solver.
+    const int rubbing = std::clamp(settings_->friction_points, 1, n);
+    const double grip = rubbing < n ? mu * n / rubbing : mu;
     for (int i = 0; i < n; ++i) {
         c[i].surface.mode = dContactApprox1 | (bounce > 0 ? dContactBounce : 0);
-        c[i].surface.mu = mu;
+        c[i].surface.mu = i < rubbing ? grip : 0;
         c[i].surface.bounce = bounce;
         c[i].surface.bounce_vel = settings_->bounce_vel;
         dJointAttach(dJointCreateContact(world_, group_, &c[i]), body_a, body_b);
@@ -257,25 +263,31 @@ void turn_back(dContact* c, int n) {
 
 int OdeContacts::narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* c) const {
     const dGeomID a = (*table_)[row_a].geom, b = (*table_)[row_b].geom;
-    const CylinderPairs test = settings_->cylinder_pairs;
     const int ca = class_[row_a], cb = class_[row_b];
-    if (test == CylinderPairs::Ode || (ca != dCylinderClass && ca != dBoxClass))
-        return dCollide(a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
-    // Coins with coins and boxes go straight to their tests, on the shapes read for this pass,
-    // in the order ODE's table gives them: an override for one class pair (a coin with a coin)
-    // is listed both ways and dCollide takes its reversed entry, so the test sees (b, a).
+    // Coins with coins and boxes go straight to their tests, on the shapes read for this pass.
+    // A coin pair is tested as (b, a) and its normals turned back, as the runs were first made
+    // through ODE's table, where an override for one class pair is listed both ways and
+    // dCollide takes its reversed entry.
     int n = -1;
     if (ca == dCylinderClass && cb == dCylinderClass) {
-        n = collide_cylinder_pair(test, cylinders_[row_b], cylinders_[row_a], b, a, kMaxContacts, &c[0].geom,
+        n = settings_->coin_pairs(cylinders_[row_b], cylinders_[row_a], b, a, kMaxContacts, &c[0].geom,
                                   sizeof(dContact));
         turn_back(c, n);
     } else if (ca == dCylinderClass && cb == dBoxClass) {
-        n = collide_cylinder_box(cylinders_[row_a], blocks_[row_b], a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
+        n = settings_->coin_boxes(cylinders_[row_a], blocks_[row_b], a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
     } else if (ca == dBoxClass && cb == dCylinderClass) {
-        n = collide_cylinder_box(cylinders_[row_b], blocks_[row_a], b, a, kMaxContacts, &c[0].geom, sizeof(dContact));
+        n = settings_->coin_boxes(cylinders_[row_b], blocks_[row_a], b, a, kMaxContacts, &c[0].geom, sizeof(dContact));
         turn_back(c, n);
     }
     return n >= 0 ? n : dCollide(a, b, kMaxContacts, &c[0].geom, sizeof(dContact));
+}
+
+bool OdeContacts::overlaps(std::uint32_t volume, std::uint32_t body) const {
+    const dGeomID v = (*table_)[volume].geom, g = (*table_)[body].geom;
+    dContactGeom probe;
+    if (class_[volume] == dBoxClass && class_[body] == dCylinderClass)
+        return settings_->coin_boxes(cylinders_[body], blocks_[volume], g, v, 1, &probe, sizeof probe) > 0;
+    return dCollide(v, g, 1, &probe, sizeof probe) > 0;
 }
 
 // --- sleep ----------------------------------------------------------------------------------

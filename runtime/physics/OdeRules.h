@@ -33,23 +33,35 @@
 
 #include <ode/ode.h>
 
+#include "runtime/physics/CylinderBoxContacts.h"
 #include "runtime/physics/CylinderContacts.h"
 
 namespace sufia {
 
+// A contact test on shapes read once a pass, with ODE's collider contract (the normal into a).
+using CoinPairTest = int (*)(const contact::Cylinder& a, const contact::Cylinder& b, dGeomID ga, dGeomID gb,
+                             int flags, dContactGeom* contacts, int skip);
+using CoinBoxTest = int (*)(const contact::Cylinder& a, const contact::Block& b, dGeomID ga, dGeomID gb, int flags,
+                            dContactGeom* contacts, int skip);
+
 struct OdeSettings {
     double gravity = 9.81;            // = 9.81; downwards (-y), units per second squared
-    int iterations = 10;              // = 10; QuickStep iterations per step
+    int iterations = 10;              // = 10; QuickStep iterations per step ...
+    int busy_iterations = 10;         // = 10; ... and while more than busy_awake bodies are in
+    int busy_awake = 1 << 30;         //   the solver (a carpet on the move)
+    double over_relaxation = 1.3;     // = 1.3; QuickStep's SOR factor (ODE's own default)
     double erp = 0.5;                 // = 0.5; share of penetration corrected per step
     double cfm = 1e-5;                // = 1e-5; constraint softness
     double surface_layer = 0.002;     // = 0.002; allowed resting penetration
     double max_correcting_vel = 3.0;  // = 3; cap on the speed of penetration correction
     int max_contacts = 4;             // = 4; contact points kept per touching pair (at most 8)
+    int friction_points = 4;          // = 4; of those, how many take friction (the pair's grip
+                                      //   spread over them); the rest only push apart
     double bounce_vel = 0.2;          // = 0.2; slower impacts do not bounce
     bool sleep = true;                // = true; resting bodies leave the solver until touched
     double sleep_distance = 0.01;     // = 0.01; a resting body moves less than this ...
     double sleep_turn = 0.02;         // = 0.02; ... and turns less than this (radians) ...
-    int sleep_steps = 12;             // = 12; ... over this many steps, then sleeps
+    int sleep_steps = 10;             // = 10; ... over this many steps, then sleeps
     double wake_speed = 0.3;          // = 0.3; a touch at least this fast wakes a sleeper
     double max_speed = 6;             // = 6; no body moves faster. A coin dropped from a payout
                                       //   marker lands at this speed, not 8 or more, and no longer
@@ -59,14 +71,10 @@ struct OdeSettings {
     bool sweep_space = false;         // = false; true: a sweep-and-prune space. The contact pass
                                       //   finds its pairs itself; the space only serves the wakes
                                       //   around a body that leaves
-    CylinderPairs cylinder_pairs = CylinderPairs::Parallel;  // = Parallel; coin pairs: a gap test
-                                      //   of ours, then the contacts ODE's own test would make,
-                                      //   made here where we can (parallel coins, a tilted coin's
-                                      //   rim on a face), the rest by ODE's test; flat coins on
-                                      //   boxes by our own (CylinderContacts.h,
-                                      //   CylinderBoxContacts.h). Screened: ODE's test behind the
-                                      //   gap test; Own: all coin pairs by our own contacts, a
-                                      //   carpet of its own (bench/README.md)
+    // The coin tests of the contact pass: coin pairs (CylinderContacts.h) and coins on boxes
+    // (CylinderBoxContacts.h); the benchmarks put their experiments here.
+    CoinPairTest coin_pairs = &collide_cylinder_pair;
+    CoinBoxTest coin_boxes = &collide_cylinder_box;
     int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
     int hash_max_level = 4;           // = 4; ... to 2^4 units
 };
@@ -102,7 +110,9 @@ dSpaceID create_space(const OdeSettings& s);
 // Steps the world. ODE's solver shuffles its constraints with one random stream shared by
 // the whole process; each world keeps its own seed, so that its run never depends on what
 // other worlds did (two fields, or a test after another, give the same poses).
-void quick_step(dWorldID world, double dt, unsigned long& seed);
+// in_solver: the dynamic bodies awake this step (OdeContacts::in_solver), which picks the
+// iterations.
+void quick_step(dWorldID world, double dt, unsigned long& seed, const OdeSettings& s, int in_solver);
 
 // Linear or angular damping per step for a fraction of speed lost per second.
 double damping_per_step(double lost_per_second, double dt);
@@ -120,6 +130,7 @@ public:
     void collide(dWorldID world, dJointGroupID group, const OdeSettings& s, std::vector<OdeBody>& table,
                  std::vector<OdeOverlap>& hits);
     int contacts() const { return contacts_; }
+    int in_solver() const { return in_solver_; }  // dynamic bodies awake this step
     double deepest() const { return deepest_; }  // the deepest contact of the last pass
     int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
     int passed_over() const { return passed_over_; }  // pairs left for the next step (StepBounds.h)
@@ -127,6 +138,7 @@ public:
 private:
     void pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred);
     int narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* contacts) const;  // up to 8
+    bool overlaps(std::uint32_t volume, std::uint32_t body) const;  // a volume's geom and a body's
 
     dWorldID world_ = nullptr;
     dJointGroupID group_ = nullptr;
@@ -158,6 +170,7 @@ private:
     int contacts_ = 0;
     int tests_ = 0;
     int passed_over_ = 0;
+    int in_solver_ = 0;
     double deepest_ = 0;
     int deep_ = 0;
 };
