@@ -1,5 +1,6 @@
 #include "runtime/physics/OdePhysics.h"
 
+#include "engine/Deterministic.h"
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -294,7 +295,7 @@ void OdePhysics::bring_in_line(World& world, double dt) {
             Quat d = target * to_quat(dBodyGetQuaternion(b.body)).conjugate();
             if (d.w < 0) d = {-d.w, -d.x, -d.y, -d.z};
             const double s = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
-            const double k = s > 1e-9 ? 2.0 * std::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
+            const double k = s > 1e-9 ? 2.0 * det::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
             dBodySetAngularVel(b.body, d.x * k, d.y * k, d.z * k);
             e.pos = p;
             e.rot = r;
