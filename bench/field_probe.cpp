@@ -42,7 +42,7 @@ std::uint64_t field_hash(const FieldRun& run) {
         mix(&coin.awake, sizeof coin.awake);
     }
     const FieldCounts c = run.counts();
-    const long counts[] = {c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket, c.dropped};
+    const std::int64_t counts[] = {c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket, c.dropped};
     mix(counts, sizeof counts);
     return h;
 }
@@ -184,9 +184,10 @@ int main(int argc, char** argv) {
             outside_max = std::max(outside_max, outside);
         }
         if ((s + 1) % every == 0) {
-            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms\n",
+            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms  hash %016llx\n",
                         (s + 1) / 60.0, c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket,
-                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }());
+                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }(),
+                        static_cast<unsigned long long>(field_hash(*run)));
             window.clear();
         }
     }

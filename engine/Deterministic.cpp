@@ -221,4 +221,9 @@ double asin(double x) {
     return atan2(x, std::sqrt((1.0 - x) * (1.0 + x)));
 }
 
+double acos(double x) {
+    if (std::isnan(x) || std::fabs(x) > 1) return kNaN;
+    return atan2(std::sqrt((1.0 - x) * (1.0 + x)), x);
+}
+
 }  // namespace sufia::det

@@ -22,6 +22,7 @@ double log(double x);
 // |y log x| * 2^-53 over the 1 ulp; fine for the damping's small powers. NaN for x < 0.
 double pow(double x, double y);
 double asin(double x);
+double acos(double x);
 
 // Single precision: the double ones rounded once, so almost always correctly rounded.
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }

@@ -45,12 +45,14 @@ double std_atan(double x) { return std::atan(x); }
 double std_exp(double x) { return std::exp(x); }
 double std_log(double x) { return std::log(x); }
 double std_asin(double x) { return std::asin(x); }
+double std_acos(double x) { return std::acos(x); }
 double our_sin(double x) { return det::sin(x); }
 double our_cos(double x) { return det::cos(x); }
 double our_atan(double x) { return det::atan(x); }
 double our_exp(double x) { return det::exp(x); }
 double our_log(double x) { return det::log(x); }
 double our_asin(double x) { return det::asin(x); }
+double our_acos(double x) { return det::acos(x); }
 
 const double kPi = 3.14159265358979323846;
 const double kTiny = std::numeric_limits<double>::denorm_min();
@@ -73,6 +75,8 @@ TEST(DeterministicMath, OneArgumentFunctionsAreWithinAnUlpOnTheirEdges) {
                                    1.0 + 1e-15, 1.0 - 1e-16, 0.9, 1.1, 10.0, 1e-10, 1e300, 1e-300, kTiny,
                                    0.99, 1.0 - 0.3 / 60, 0.0, -0.0, kInf}},
         {"asin", our_asin, std_asin, {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, 0.9, 0.99, 0.9999, 0.99999999,
+                                      1.0, -1.0, 1e-8}},
+        {"acos", our_acos, std_acos, {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, -0.9, 0.99, 0.9999, -0.99999999,
                                       1.0, -1.0, 1e-8}},
     };
     for (const Case& c : cases)
@@ -140,6 +144,7 @@ TEST(DeterministicMath, Atan2AndPowKeepTheirSpecialValues) {
     EXPECT_TRUE(std::isnan(det::sin(kInf)));
     EXPECT_TRUE(std::isnan(det::cos(-kInf)));
     EXPECT_TRUE(std::isnan(det::asin(1.5)));
+    EXPECT_TRUE(std::isnan(det::acos(-1.5)));
 }
 
 TEST(DeterministicMath, SinglePrecisionRoundsTheDoubleOnce) {
