@@ -144,7 +144,10 @@ fi
 # --enable-libccd --with-libccd=system): double precision, every libccd collider but
 # box-cylinder (coin on coin needs one: without it coins pass through each other), against
 # the libccd above, not ODE's in-tree copy, so collisions compute the same on both targets.
-if ! done_mark ode-ccd-system; then
+# No built-in maths: the compiler would work out sin and cos of constants itself (as the
+# desktop's compiler did not), where they must go to the game's portable ones
+# (runtime/physics/OdeLibm.cpp) as on the desktop.
+if ! done_mark ode-ccd-nobuiltin; then
   d=$(fetch ode)
   # ODE's configure step knows only desktop systems and turns on x86 timer assembly from
   # the build machine; the browser gets the plain Linux-like branch and no PENTIUM.
@@ -160,8 +163,9 @@ if ! done_mark ode-ccd-system; then
   rm -rf "$cache/build/ode"
   cmake_lib ode "$d" -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF -DODE_DOUBLE_PRECISION=ON \
     -DODE_NO_THREADING_INTF=ON -DODE_NO_BUILTIN_THREADING_IMPL=ON -DODE_WITH_LIBCCD=ON \
-    -DODE_WITH_LIBCCD_SYSTEM=ON -DODE_WITH_LIBCCD_BOX_CYL=OFF -Dccd_DIR="$prefix/lib/ccd"
-  mark ode-ccd-system
+    -DODE_WITH_LIBCCD_SYSTEM=ON -DODE_WITH_LIBCCD_BOX_CYL=OFF -Dccd_DIR="$prefix/lib/ccd" \
+    -DCMAKE_C_FLAGS=-fno-builtin -DCMAKE_CXX_FLAGS=-fno-builtin
+  mark ode-ccd-nobuiltin
 fi
 
 if ! done_mark sqlite3; then

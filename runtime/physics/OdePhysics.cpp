@@ -7,6 +7,7 @@
 
 #include "platform/Physics.h"
 #include "runtime/physics/CylinderContacts.h"
+#include "runtime/physics/OdeLibm.h"
 
 namespace sufia {
 
@@ -44,6 +45,7 @@ Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), posi
 // --- set-up -------------------------------------------------------------------------------
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
+    ode_libm_check();  // links the portable maths ODE calls (OdeLibm.cpp)
     dInitODE2(0);
     install_cylinder_contacts(settings_.cylinder_pairs);
     dAllocateODEDataForThread(dAllocateMaskAll);
