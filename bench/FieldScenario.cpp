@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "runtime/physics/OdePhysics.h"
 #include "runtime/physics/CylinderContacts.h"
+#include "runtime/physics/OdeLibm.h"
 
 namespace sufia {
 
@@ -136,6 +137,7 @@ class RawRun final : public FieldRun {
 public:
     RawRun(const PusherFieldLayout& l, const OdeSettings& ode, const Schedule& s)
         : layout_(l), ode_(ode), schedule_(s) {
+        ode_libm_check();  // ODE's maths the same as the engine's (runtime/physics/OdeLibm.cpp)
         dInitODE2(0);
         dAllocateODEDataForThread(dAllocateMaskAll);
         world_ = dWorldCreate();

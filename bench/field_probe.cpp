@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,25 @@
 using namespace sufia;
 
 namespace {
+
+// The field's end state in one number: every coin's position bits and the counts, so two
+// builds (desktop and browser) can be compared for the same result, not just similar figures.
+std::uint64_t field_hash(const FieldRun& run) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const FieldRun::Coin& coin : run.coins()) {
+        const float xyz[3] = {coin.position.x, coin.position.y, coin.position.z};
+        mix(xyz, sizeof xyz);
+        mix(&coin.awake, sizeof coin.awake);
+    }
+    const FieldCounts c = run.counts();
+    const std::int64_t counts[] = {c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket, c.dropped};
+    mix(counts, sizeof counts);
+    return h;
+}
 
 double pct(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -180,9 +200,10 @@ int main(int argc, char** argv) {
             outside_max = std::max(outside_max, outside);
         }
         if ((s + 1) % every == 0) {
-            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms\n",
+            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms  hash %016llx\n",
                         (s + 1) / 60.0, c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket,
-                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }());
+                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }(),
+                        static_cast<unsigned long long>(field_hash(*run)));
             window.clear();
         }
     }
@@ -224,6 +245,6 @@ int main(int argc, char** argv) {
         std::printf(" | cylinder pairs %lld: separated %.1f %%, touching %.1f %%, referred to ODE %.2f %%",
                     static_cast<long long>(cs.tests), 100.0 * cs.separated / cs.tests, 100.0 * cs.touching / cs.tests,
                     100.0 * cs.referred / cs.tests);
-    std::printf("\n");
+    std::printf("\nstate hash %016llx\n", static_cast<unsigned long long>(field_hash(*run)));
     return 0;
 }

@@ -1,6 +1,9 @@
 # Warnings (and optionally sanitizers) for every target of the project.
 add_library(sufia_options INTERFACE)
 target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+# Every product and sum rounded on its own on both targets: no fused multiply-add where a
+# machine has one (WebAssembly has none, so the desktop must not either), for the same bits.
+target_compile_options(sufia_options INTERFACE -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(sufia_options INTERFACE -Wshadow=local)
 else()

@@ -2,14 +2,15 @@
 
 #include "platform/Math.h"
 
+#include "engine/Deterministic.h"
 namespace sufia {
 
 namespace {
 constexpr float kDeg = 3.14159265358979323846f / 180.f;
 Quat axis_angle(float ax, float ay, float az, float degrees) {
     const float h = degrees * kDeg * 0.5f;
-    const float s = std::sin(h);
-    return {std::cos(h), ax * s, ay * s, az * s};
+    const float s = det::sin(h);
+    return {det::cos(h), ax * s, ay * s, az * s};
 }
 }  // namespace
 
@@ -42,12 +43,12 @@ Euler euler_degrees(Quat q) {
     if (std::fabs(sinp) >= 0.9999f) {
         // Looking straight up or down: fold roll into yaw.
         pitch = std::copysign(90.f, sinp);
-        yaw = std::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z)) / kDeg;
+        yaw = det::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z)) / kDeg;
         roll = 0;
     } else {
-        pitch = std::asin(sinp) / kDeg;
-        yaw = std::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y)) / kDeg;
-        roll = std::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z)) / kDeg;
+        pitch = det::asin(sinp) / kDeg;
+        yaw = det::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y)) / kDeg;
+        roll = det::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z)) / kDeg;
     }
     return {normalize_degrees(pitch), normalize_degrees(yaw), normalize_degrees(roll)};
 }

@@ -1,5 +1,6 @@
 #include "scenes/PusherField.h"
 
+#include "engine/Deterministic.h"
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +28,7 @@ float cabinet_top(const PusherFieldLayout& l) { return l.wall_height + 2.f; }
 
 float pusher_offset(const PusherFieldLayout& l, double t) {
     const double phase = l.period > 0 ? std::fmod(t / l.period, 1.0) : 0.0;
-    return static_cast<float>(0.5 * l.stroke * (1.0 - std::cos(2.0 * kPi * phase)));
+    return static_cast<float>(0.5 * l.stroke * (1.0 - det::cos(2.0 * kPi * phase)));
 }
 
 // Down below the tray, so that coins fall through the opening and the pocket volume.

@@ -132,20 +132,40 @@ if ! done_mark sdl2-mixer; then
   mark sdl2-mixer
 fi
 
-# ODE as Debian builds it for the desktop: double precision, every libccd collider but
-# box-cylinder (coin on coin needs one: without it coins pass through each other), here with
-# ODE's in-tree copy of libccd.
-if ! done_mark ode-ccd2; then
+# libccd as Debian builds it (its debian/rules: double precision), for ODE's colliders.
+if ! done_mark libccd; then
+  d=$(fetch libccd)
+  # Emscripten's maths is in its C library; "m" links as a no-op.
+  cmake_lib libccd "$d" -DCCD_DOUBLE:BOOL=True -DBUILD_DOCUMENTATION=OFF -DBUILD_TESTING=OFF -DLIBM_LIBRARY=m
+  mark libccd
+fi
+
+# ODE as Debian builds it for the desktop (its debian/rules: --enable-double-precision
+# --enable-libccd --with-libccd=system): double precision, every libccd collider but
+# box-cylinder (coin on coin needs one: without it coins pass through each other), against
+# the libccd above, not ODE's in-tree copy, so collisions compute the same on both targets.
+# No built-in maths: the compiler would work out sin and cos of constants itself (as the
+# desktop's compiler did not), where they must go to the game's portable ones
+# (runtime/physics/OdeLibm.cpp) as on the desktop.
+if ! done_mark ode-ccd-nobuiltin; then
   d=$(fetch ode)
   # ODE's configure step knows only desktop systems and turns on x86 timer assembly from
   # the build machine; the browser gets the plain Linux-like branch and no PENTIUM.
   sed -i 's/^\(\s*\)set(PENTIUM ON)/\1# sufia-web: no x86 timer assembly in the browser/' "$d/CMakeLists.txt"
   sed -i 's/#error "Need some help identifying the platform!"/#define ODE_PLATFORM_LINUX \/\/ sufia-web/' \
     "$d/config.h.cmake.in"
+  # Its system-libccd branch names its own target in lower case, libccd's as ccd::ccd
+  # (libccd 2.1 exports plain `ccd`, which brings the include folder) and leaves out ODE's
+  # own ccdcustom headers, which its autotools build (Debian's) adds in both branches.
+  sed -i -e 's/target_compile_definitions(ode PRIVATE -DdLIBCCD_ENABLED -DdLIBCCD_SYSTEM)/target_compile_definitions(ODE PRIVATE -DdLIBCCD_ENABLED -DdLIBCCD_SYSTEM)/' \
+    -e 's|target_link_libraries(ODE ccd::ccd)|target_link_libraries(ODE ccd)\ntarget_include_directories(ODE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/libccd/src/custom)|' \
+    "$d/CMakeLists.txt"
+  rm -rf "$cache/build/ode"
   cmake_lib ode "$d" -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF -DODE_DOUBLE_PRECISION=ON \
     -DODE_NO_THREADING_INTF=ON -DODE_NO_BUILTIN_THREADING_IMPL=ON -DODE_WITH_LIBCCD=ON \
-    -DODE_WITH_LIBCCD_SYSTEM=OFF -DODE_WITH_LIBCCD_BOX_CYL=OFF
-  mark ode-ccd2
+    -DODE_WITH_LIBCCD_SYSTEM=ON -DODE_WITH_LIBCCD_BOX_CYL=OFF -Dccd_DIR="$prefix/lib/ccd" \
+    -DCMAKE_C_FLAGS=-fno-builtin -DCMAKE_CXX_FLAGS=-fno-builtin
+  mark ode-ccd-nobuiltin
 fi
 
 if ! done_mark sqlite3; then

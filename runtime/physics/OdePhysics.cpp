@@ -1,10 +1,12 @@
 #include "runtime/physics/OdePhysics.h"
 
+#include "engine/Deterministic.h"
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "platform/Physics.h"
+#include "runtime/physics/OdeLibm.h"
 
 namespace sufia {
 
@@ -42,6 +44,7 @@ Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), posi
 // --- set-up -------------------------------------------------------------------------------
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
+    ode_libm_check();  // links the portable maths ODE calls (OdeLibm.cpp)
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
     world_ = dWorldCreate();
@@ -293,7 +296,7 @@ void OdePhysics::bring_in_line(World& world, double dt) {
             Quat d = target * to_quat(dBodyGetQuaternion(b.body)).conjugate();
             if (d.w < 0) d = {-d.w, -d.x, -d.y, -d.z};
             const double s = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
-            const double k = s > 1e-9 ? 2.0 * std::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
+            const double k = s > 1e-9 ? 2.0 * det::atan2(s, double(d.w)) / (s * dt) : 2.0 / dt;
             dBodySetAngularVel(b.body, d.x * k, d.y * k, d.z * k);
             e.pos = p;
             e.rot = r;

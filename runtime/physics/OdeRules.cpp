@@ -1,5 +1,6 @@
 #include "runtime/physics/OdeRules.h"
 
+#include "engine/Deterministic.h"
 #include "runtime/physics/CylinderBoxContacts.h"
 #include "runtime/physics/StepBounds.h"
 
@@ -100,7 +101,7 @@ void quick_step(dWorldID world, double dt, unsigned long& seed, const OdeSetting
 
 double damping_per_step(double lost_per_second, double dt) {
     const double keep = std::clamp(1.0 - lost_per_second, 0.0, 1.0);
-    return std::clamp(1.0 - std::pow(keep, dt), 0.0, 1.0);
+    return std::clamp(1.0 - det::pow(keep, dt), 0.0, 1.0);
 }
 
 void wake(OdeBody& b) {
@@ -308,7 +309,7 @@ void add_velocity(dBodyID body, double dx, double dy, double dz, const OdeSettin
 int settle(std::vector<OdeBody>& table, const OdeSettings& s) {
     const double cap2 = s.max_speed * s.max_speed;
     const double far2 = s.sleep_distance * s.sleep_distance;
-    const double turned = std::cos(0.5 * s.sleep_turn);  // |q . rest| below this: turned too far
+    const double turned = det::cos(0.5 * s.sleep_turn);  // |q . rest| below this: turned too far
     int awake = 0;
     for (OdeBody& b : table) {
         if (b.kind != OdeBody::Kind::Dynamic || b.off || b.asleep) continue;
