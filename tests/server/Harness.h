@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/sim/Replay.h"
+
 namespace sufia::server::test {
 
 using json = nlohmann::json;
@@ -248,7 +250,7 @@ inline Play new_play(Http& http, const Player& p) {
 }
 
 inline std::string result_body(const std::string& board, const std::string& play, long long score,
-                               const std::string& hash, const std::string& replay, int rules = 1) {
+                               const std::string& hash, const std::string& replay, int rules = sim::kRulesVersion) {
     json j = {{"board", board}, {"rules_version", rules}, {"score", score}, {"state_hash", hash}, {"replay", replay}};
     if (!play.empty()) j["play"] = play;
     return j.dump();
