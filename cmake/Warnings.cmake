@@ -6,6 +6,12 @@ target_compile_options(sufia_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-vi
 target_compile_options(sufia_options INTERFACE -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(sufia_options INTERFACE -Wshadow=local)
+  # GCC 12 at -O3 reports a std::string concatenation ("Line up " + std::to_string(n)) as a
+  # memcpy of 2^63 bytes that may overlap itself: a known false alarm of its -Wrestrict
+  # inside libstdc++, which with -Werror stops the release build.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(sufia_options INTERFACE -Wno-restrict)
+  endif()
 else()
   # Clang (the browser build's emscripten) names the same check differently.
   target_compile_options(sufia_options INTERFACE -Wshadow-uncaptured-local)

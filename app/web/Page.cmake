@@ -46,3 +46,6 @@ set_tests_properties(browser PROPERTIES TIMEOUT 3000)
 # A whole time stage in wall time (five minutes and more): ctest -L long.
 add_test(NAME browser_time_stage COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page --time-stage)
 set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)
+# Both run scripts/web-test.sh, which installs the test's npm client into web/test and may
+# build the desktop game: one at a time, so neither finds the other's half-made folder.
+set_tests_properties(browser browser_time_stage PROPERTIES RESOURCE_LOCK sufia_web_test)
