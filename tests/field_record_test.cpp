@@ -22,7 +22,12 @@ namespace sufia {
 namespace {
 
 namespace fs = std::filesystem;
+// The address sanitizer's shadow memory and quarantine come on top of the game's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kHeadlessLimitKb = 2 * 200 * 1024;
+#else
 constexpr long kHeadlessLimitKb = 200 * 1024;
+#endif
 constexpr sqlite3_int64 kHugeBytes = 200'000'000;
 
 fs::path fresh_folder(const std::string& name) {

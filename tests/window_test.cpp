@@ -232,6 +232,7 @@ TEST_F(WindowTest, PointerIsInCanvasUnitsFromTheBottomLeftWithEdgesForOneStep) {
         e.button.y = at.y;
         SDL_PushEvent(&e);
     };
+    SDL_Delay(UiPointer::kSettleMs + 20);  // a press acts only once the scene has been in sight a while
     button(SDL_MOUSEBUTTONDOWN, window_point({100, 400}));
     frames(2);
     button(SDL_MOUSEBUTTONUP, window_point({400, 1200}));
