@@ -174,6 +174,97 @@ void help_board(MenuMain& menu) {
     back_key(menu.infoBd, menu.infoBd, &info::closed);
 }
 
+// The medal stage's bank, as the stage will start with it.
+void menu_bank() {
+    Object bank = image("MenuBank", {}, {210, 1030, 300, 64}, "coin_counter", 2);
+    Object bankDigits = create_object("MenuBankDigits", bank);
+    fitted_digits(bankDigits, {264, 1038, 236, 48}, 10, 2);
+    bank.add<BankShow>().display = bankDigits;
+}
+
+// The stage cards: the medal stage, the time stage and the day's time stage.
+void stage_cards(Object menuObj) {
+    Object medal = button("MedalGame", {}, {80, 850, 560, 160}, "", menuObj, &MenuMain::MainStages, kButtonLayer,
+                          "card_medal");
+    label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
+          {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
+    label("MedalNote", medal, {240, 862, 390, 64}, "Your coin bank is kept between plays",
+          {.size = 22, .color = {1, 0.97f, 0.88f, 1}, .outline = 2, .outline_color = {0.45f, 0.15f, 0, 1},
+           .align = TextAlign::Left},
+          4);
+    Object timed = button("TimeGame", {}, {80, 660, 560, 160}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
+                          "card_time");
+    label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
+          {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
+    label("TimeNote", timed, {240, 672, 390, 64}, "300 seconds from 100 coins: bank all you can",
+          {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
+           .align = TextAlign::Left},
+          4);
+    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
+           kButtonLayer, "button_orange", 28);
+}
+
+// The rewarded-video panel: watch a video for a free item.
+void video_panel(MenuMain& menu, Object menuObj) {
+    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "dialog", 20);
+    shade(menu.cmPanel, 19);
+    menu.cmPanel.add<CmSts>();
+    back_key(menu.cmPanel, menu.cmPanel, &CmSts::close);
+    label("cmText", menu.cmPanel, {90, 690, 540, 150}, "Watch a short video and win a free item",
+          {.size = 36, .color = kGold, .outline = 2}, 21);
+    for (int k = 1; k <= 3; ++k) {
+        Object icon = image("cmItem" + std::to_string(k), menu.cmPanel,
+                            {150 + 150 * static_cast<float>(k - 1), 616, 120, 100}, "item_" + std::to_string(k), 21);
+        icon.get<UiImage>()->rect = {165 + 150 * static_cast<float>(k - 1), 614, 90, 90};
+    }
+    button("Play", menu.cmPanel, {160, 500, 400, 100}, "Watch", menuObj, &MenuMain::rewardBasedVideoStart, 21,
+           "button_green", 36);
+    button("cmClose", menu.cmPanel, {260, 420, 200, 70}, "Close", menu.cmPanel, &CmSts::close, 21, "button_red", 26);
+}
+
+// The item a video won, named under its picture.
+void item_won_panel(MenuMain& menu, Object menuObj) {
+    menu.itemGetPanel = image("itemGetPanel", {}, {110, 420, 500, 460}, "dialog", 30);
+    shade(menu.itemGetPanel, 29);
+    back_key(menu.itemGetPanel, menuObj, &MenuMain::itemGetPanelClose);
+    label("itemGetText", menu.itemGetPanel, {130, 780, 460, 80}, "You got an item!",
+          {.size = 40, .color = kGold, .outline = 3}, 31);
+    menu.itemGetBoad = image("itemGetBoad", menu.itemGetPanel, {280, 590, 160, 160}, "", 31);
+    menu.itemImgs = {Texture{}, texture("item_1"), texture("item_2"), texture("item_3")};
+    Object name = create_object("itemGetName", menu.itemGetPanel);
+    PageCaption& named = name.add<PageCaption>();
+    named.page = menu.itemGetBoad;
+    named.body = label("itemGetWhat", menu.itemGetPanel, {130, 540, 460, 50}, "", {.size = 28, .color = kPale}, 31);
+    named.pages = {{menu.itemImgs[1], {"", "Zombie clear"}},
+                   {menu.itemImgs[2], {"", "Side pockets"}},
+                   {menu.itemImgs[3], {"", "Fever"}}};
+    button("itemGetClose", menu.itemGetPanel, {260, 446, 200, 80}, "OK", menuObj, &MenuMain::itemGetPanelClose, 31,
+           "button_green", 34);
+}
+
+// Decorative coin rain across the screen, behind the buttons; each coin takes itself away
+// after a few seconds.
+void coin_rain() {
+    Object coin = create_template("MenuCoin");
+    UiImage& pic = coin.add<UiImage>();
+    pic.texture = texture("coin");
+    pic.rect = {-26, -26, 52, 52};
+    pic.layer = 1;
+    pic.blocks_pointer = false;
+    coin.add<CoinFall>();
+    TimeDel& expire = coin.add<TimeDel>();
+    expire.Times = 3;
+    expire.Del = true;
+    Object left = create_object("Bornpoint");
+    left.set_position({200, 1320, 0});
+    Object right = create_object("Bornpoint2");
+    right.set_position({520, 1320, 0});
+    MenuCoinSt& rain = create_object("CoinRain").add<MenuCoinSt>();
+    rain.Bornpoint = left;
+    rain.Bornpoint2 = right;
+    rain.CoinPrefab = coin;
+}
+
 }  // namespace
 
 void build_top() {
@@ -219,29 +310,8 @@ void build_top_menu() {
     back_key(menuObj, menuObj, &MenuMain::TopJump);
 
     heading("Choose a stage");
-    // The medal stage's bank, as the stage will start with it.
-    Object bank = image("MenuBank", {}, {210, 1030, 300, 64}, "coin_counter", 2);
-    Object bankDigits = create_object("MenuBankDigits", bank);
-    fitted_digits(bankDigits, {264, 1038, 236, 48}, 10, 2);
-    bank.add<BankShow>().display = bankDigits;
-    Object medal = button("MedalGame", {}, {80, 850, 560, 160}, "", menuObj, &MenuMain::MainStages, kButtonLayer,
-                          "card_medal");
-    label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
-          {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
-    label("MedalNote", medal, {240, 862, 390, 64}, "Your coin bank is kept between plays",
-          {.size = 22, .color = {1, 0.97f, 0.88f, 1}, .outline = 2, .outline_color = {0.45f, 0.15f, 0, 1},
-           .align = TextAlign::Left},
-          4);
-    Object timed = button("TimeGame", {}, {80, 660, 560, 160}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
-                          "card_time");
-    label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
-          {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
-    label("TimeNote", timed, {240, 672, 390, 64}, "300 seconds from 100 coins: bank all you can",
-          {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
-           .align = TextAlign::Left},
-          4);
-    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
-           kButtonLayer, "button_orange", 28);
+    menu_bank();
+    stage_cards(menuObj);
     button("Help", {}, {40, 460, 200, 100}, "Help", menuObj, &MenuMain::Helps, kButtonLayer, "button_green");
     button("Ranking", {}, {260, 460, 200, 100}, "Ranking", menuObj, &MenuMain::showRanking, kButtonLayer,
            "button_orange", 30);
@@ -251,62 +321,10 @@ void build_top_menu() {
 
     // Help board: one page shown at a time.
     help_board(menu);
-
-    // Rewarded-video panel.
-    menu.cmPanel = image("cmPanel", {}, {60, 400, 600, 480}, "dialog", 20);
-    shade(menu.cmPanel, 19);
-    menu.cmPanel.add<CmSts>();
-    back_key(menu.cmPanel, menu.cmPanel, &CmSts::close);
-    label("cmText", menu.cmPanel, {90, 690, 540, 150}, "Watch a short video and win a free item",
-          {.size = 36, .color = kGold, .outline = 2}, 21);
-    for (int k = 1; k <= 3; ++k) {
-        Object icon = image("cmItem" + std::to_string(k), menu.cmPanel,
-                            {150 + 150 * static_cast<float>(k - 1), 616, 120, 100}, "item_" + std::to_string(k), 21);
-        icon.get<UiImage>()->rect = {165 + 150 * static_cast<float>(k - 1), 614, 90, 90};
-    }
-    button("Play", menu.cmPanel, {160, 500, 400, 100}, "Watch", menuObj, &MenuMain::rewardBasedVideoStart, 21,
-           "button_green", 36);
-    button("cmClose", menu.cmPanel, {260, 420, 200, 70}, "Close", menu.cmPanel, &CmSts::close, 21, "button_red", 26);
-
-    // The item a video won, named under its picture.
-    menu.itemGetPanel = image("itemGetPanel", {}, {110, 420, 500, 460}, "dialog", 30);
-    shade(menu.itemGetPanel, 29);
-    back_key(menu.itemGetPanel, menuObj, &MenuMain::itemGetPanelClose);
-    label("itemGetText", menu.itemGetPanel, {130, 780, 460, 80}, "You got an item!",
-          {.size = 40, .color = kGold, .outline = 3}, 31);
-    menu.itemGetBoad = image("itemGetBoad", menu.itemGetPanel, {280, 590, 160, 160}, "", 31);
-    menu.itemImgs = {Texture{}, texture("item_1"), texture("item_2"), texture("item_3")};
-    Object name = create_object("itemGetName", menu.itemGetPanel);
-    PageCaption& named = name.add<PageCaption>();
-    named.page = menu.itemGetBoad;
-    named.body = label("itemGetWhat", menu.itemGetPanel, {130, 540, 460, 50}, "", {.size = 28, .color = kPale}, 31);
-    named.pages = {{menu.itemImgs[1], {"", "Zombie clear"}},
-                   {menu.itemImgs[2], {"", "Side pockets"}},
-                   {menu.itemImgs[3], {"", "Fever"}}};
-    button("itemGetClose", menu.itemGetPanel, {260, 446, 200, 80}, "OK", menuObj, &MenuMain::itemGetPanelClose, 31,
-           "button_green", 34);
+    video_panel(menu, menuObj);
+    item_won_panel(menu, menuObj);
     hide({menu.LoadingUi, menu.infoBd, menu.cmPanel, menu.itemGetPanel});
-
-    // Decorative coin rain across the screen, behind the buttons; each coin takes itself away
-    // after a few seconds.
-    Object coin = create_template("MenuCoin");
-    UiImage& pic = coin.add<UiImage>();
-    pic.texture = texture("coin");
-    pic.rect = {-26, -26, 52, 52};
-    pic.layer = 1;
-    pic.blocks_pointer = false;
-    coin.add<CoinFall>();
-    TimeDel& expire = coin.add<TimeDel>();
-    expire.Times = 3;
-    expire.Del = true;
-    Object left = create_object("Bornpoint");
-    left.set_position({200, 1320, 0});
-    Object right = create_object("Bornpoint2");
-    right.set_position({520, 1320, 0});
-    MenuCoinSt& rain = create_object("CoinRain").add<MenuCoinSt>();
-    rain.Bornpoint = left;
-    rain.Bornpoint2 = right;
-    rain.CoinPrefab = coin;
+    coin_rain();
 }
 
 void build_credit() {

@@ -185,82 +185,102 @@ void warp_ring(Object warp, bool opening) {
         .key({kWarp, {}, Vec3{to, to, 1}, Color{1, 1, 1, 0.1f}});
 }
 
-void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
-    for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
-                       &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
-        list->assign(26, Object{});
-    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
-                        "board_back", 0);
+// The sphere of a cell (its colour component) and the marker that fireworks and flights start
+// from.
+Object cell_sphere(SufiaData& b, Object anchor, int c, const std::string& n) {
+    image("Socket" + n, anchor, {-kCell / 2 + 2, -kCell / 2 + 2, kCell - 4, kCell - 4}, "sphere_0", 1);
+    Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 4, -kCell / 2 + 4, kCell - 8, kCell - 8}, "", 2);
+    sphere.add<sufiaColor>();
+    b.sufias[c] = sphere;
+    b.sufiaPoint[c] = create_object("Point" + n, anchor);
+    return sphere;
+}
+
+// The burst a cleared sphere plays, with a star flash behind it; it hands the cell back when
+// it ends (BoomScript).
+Object cell_burst(Object anchor, const std::string& n, Object sphere, const std::vector<Texture>& spheres) {
+    Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
+    burst.get<UiImage>()->blocks_pointer = false;
+    BoomScript& boom = burst.add<BoomScript>();
+    boom.BoomSufia = burst;
+    boom.Nomalsufia = sphere;
+    boom.sufiaImg = spheres;
+    animation(burst, "burst", kBurst)
+        .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
+        .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
+        .on(kBurst, &BoomScript::Returnsufia);
+    Object flash = image("Flash" + n, burst, {-kCell * 0.7f, -kCell * 0.7f, kCell * 1.4f, kCell * 1.4f}, "burst", 3);
+    flash.get<UiImage>()->blocks_pointer = false;
+    animation(flash, "flash", kBurst)
+        .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 0.9f}})
+        .key({kBurst, {}, Vec3{1.1f, 1.1f, 1}, Color{1, 1, 1, 0}});
+    burst.set_active(false);
+    return burst;
+}
+
+// The cell's moving images: a sphere arriving from each neighbour (a slide, a turn, a refill)
+// and the swap's warp out and in, each with its relay flag.
+void cell_arrivals(SufiaData& b, Object anchor, int c, const std::string& n) {
     const float d = kCell;  // arrivals come from one cell away
-    for (int c = 1; c <= 25; ++c) {
-        const std::string n = std::to_string(c);
-        const Vec2 at = cell_centre(c);
-        Object anchor = create_object("Cell" + n, grid);
-        anchor.set_position({at.x, at.y, 0});
-        image("Socket" + n, anchor, {-kCell / 2 + 2, -kCell / 2 + 2, kCell - 4, kCell - 4}, "sphere_0", 1);
+    auto relay = [](bool IdoSufia::*flag) {
+        IdoSufia r;
+        r.*flag = true;
+        return r;
+    };
+    const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
+    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
+                                  {0.0, Vec3{0, d, 0}, {}, {}}, home);
+    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
+                                  {0.0, Vec3{0, -d, 0}, {}, {}}, home);
+    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
+                                 {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
+    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
+                                 {0.0, Vec3{d, 0, 0}, {}, {}}, home);
+    // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
+    // until the second (see IdoSufia), so the player still sees what was picked.
+    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
+                                       {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
+                                       {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
+    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
+                                       {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
+    warp_ring(b.sufiaWarpOut[c], true);
+    warp_ring(b.sufiaWarpint[c], false);
+}
 
-        Object sphere = image("Sphere" + n, anchor, {-kCell / 2 + 4, -kCell / 2 + 4, kCell - 8, kCell - 8}, "", 2);
-        sphere.add<sufiaColor>();
-        b.sufias[c] = sphere;
-        b.sufiaPoint[c] = create_object("Point" + n, anchor);
+// The cell's small score board (a clear's points), hidden until shown.
+Object cell_small_board(Object anchor, const std::string& n) {
+    Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
+    small.add<smoalscorebd>();
+    animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
+    return small;
+}
 
-        Object burst = image("Burst" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 4);
-        burst.get<UiImage>()->blocks_pointer = false;
-        BoomScript& boom = burst.add<BoomScript>();
-        boom.BoomSufia = burst;
-        boom.Nomalsufia = sphere;
-        boom.sufiaImg = spheres;
-        animation(burst, "burst", kBurst)
-            .key({0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}})
-            .key({kBurst, {}, Vec3{1.6f, 1.6f, 1}, Color{1, 1, 1, 0}})
-            .on(kBurst, &BoomScript::Returnsufia);
-        // A star flash behind the bursting sphere, played with it.
-        Object flash = image("Flash" + n, burst, {-kCell * 0.7f, -kCell * 0.7f, kCell * 1.4f, kCell * 1.4f}, "burst", 3);
-        flash.get<UiImage>()->blocks_pointer = false;
-        animation(flash, "flash", kBurst)
-            .key({0.0, {}, Vec3{0.3f, 0.3f, 1}, Color{1, 1, 1, 0.9f}})
-            .key({kBurst, {}, Vec3{1.1f, 1.1f, 1}, Color{1, 1, 1, 0}});
-        burst.set_active(false);
-        b.sufiaBoom[c] = burst;
+// The cell's tap area: seen through, it only takes the pointer; a tap is taped, and a refused
+// one says why on the note.
+void cell_tap(Object anchor, int c, const std::string& n, Vec2 at, Object board, Object note) {
+    Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
+                        &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
+    taped(tap, "tap", c);
+    tap.get<UiImage>()->tint = {1, 1, 1, 0};
+    tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
+}
 
-        auto relay = [](bool IdoSufia::*flag) {
-            IdoSufia r;
-            r.*flag = true;
-            return r;
-        };
-        const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
-        b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
-                                      {0.0, Vec3{0, d, 0}, {}, {}}, home);
-        b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
-                                      {0.0, Vec3{0, -d, 0}, {}, {}}, home);
-        b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
-                                     {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
-        b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
-                                     {0.0, Vec3{d, 0, 0}, {}, {}}, home);
-        // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
-        // until the second (see IdoSufia), so the player still sees what was picked.
-        b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
-                                           {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
-                                           {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
-        b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
-                                           {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
-        warp_ring(b.sufiaWarpOut[c], true);
-        warp_ring(b.sufiaWarpint[c], false);
+// One cell of the board. Its objects keep the order they are made in here (the world updates
+// them in that order, so a run depends on it).
+void build_cell(SufiaData& b, Object grid, int c, Object board, Object note, const std::vector<Texture>& spheres) {
+    const std::string n = std::to_string(c);
+    const Vec2 at = cell_centre(c);
+    Object anchor = create_object("Cell" + n, grid);
+    anchor.set_position({at.x, at.y, 0});
+    const Object sphere = cell_sphere(b, anchor, c, n);
+    b.sufiaBoom[c] = cell_burst(anchor, n, sphere, spheres);
+    cell_arrivals(b, anchor, c, n);
+    b.smoalSboad[c] = cell_small_board(anchor, n);
+    cell_tap(anchor, c, n, at, board, note);
+}
 
-        Object small = image("SmallBoard" + n, anchor, {-20, -kCell / 2, 40, 20}, "small_board", 5);
-        small.add<smoalscorebd>();
-        animation(small, "show", kSmallBoard).on(kSmallBoard, &smoalscorebd::Dels);
-        b.smoalSboad[c] = small;
-
-        // The cell's tap area: seen through, it only takes the pointer.
-        Object tap = button("Tap" + n, anchor, {-kCell / 2, -kCell / 2, kCell, kCell}, "", 6, board,
-                            &SufiaData::SfiaChoisBot, static_cast<std::int32_t>(c));
-        taped(tap, "tap", c);
-        tap.get<UiImage>()->tint = {1, 1, 1, 0};
-        tells_refusals(tap, board, note, BoardMove::Swap, c, {at.x, at.y + 66});
-    }
-
-    // The first tapped cell wears a ring until the second tap.
+// The first tapped cell wears a ring until the second tap.
+void build_choice_marker(Object board) {
     Object marker = create_object("ChoiceMarker");
     ChoiceMarker& m = marker.add<ChoiceMarker>();
     m.board = board;
@@ -269,9 +289,11 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
     m.ring.set_active(false);
     m.cells.push_back({});
     for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
+}
 
-    // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
-    // the strip follows the pointer while held.
+// Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
+// the strip follows the pointer while held.
+void build_row_strips(Object board, Object note) {
     for (int r = 1; r <= 5; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
@@ -296,6 +318,17 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
         };
         p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
     }
+}
+
+void build_cells(SufiaData& b, Object board, Object note, const std::vector<Texture>& spheres) {
+    for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
+                       &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
+        list->assign(26, Object{});
+    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
+                        "board_back", 0);
+    for (int c = 1; c <= 25; ++c) build_cell(b, grid, c, board, note, spheres);
+    build_choice_marker(board);
+    build_row_strips(board, note);
 }
 
 // --- flights and flowers -----------------------------------------------------------------

@@ -1,44 +1,119 @@
-# The game (board/, field/, frontend/) reaches the engine only through platform/: it includes
-# no engine/, runtime/, scenes/ or app/ header and no third-party header (only the standard
-# library, in angle brackets). What differs between the desktop and the browser lives in
-# per-target files (folders named desktop/ and web/, chosen by CMake): no other source tests
-# the target with the preprocessor or includes emscripten's headers.
-# Run as: cmake -DROOT=<source dir> -P layering.cmake
-file(GLOB_RECURSE game_files ${ROOT}/board/*.h ${ROOT}/board/*.cpp ${ROOT}/field/*.h ${ROOT}/field/*.cpp
-     ${ROOT}/frontend/*.h ${ROOT}/frontend/*.cpp ${ROOT}/platform/*.h)
+# The include rules between the layers of the source tree (the README's Layout table), checked
+# on the sources themselves. Arrows point down only:
+#
+#   layer      files                   quoted includes it may use
+#   platform   platform/               platform/
+#   engine     engine/                 platform/ engine/
+#   runtime    runtime/                platform/ engine/ runtime/, and a per-target header of its
+#                                      own folder by bare name (chosen by CMake)
+#   game       board/ field/ frontend/ platform/ and each other
+#   scenes     scenes/                 platform/ engine/ the game, scenes/
+#   headless   app/sim/ app/session/   anything but the hosts (app/*Host*), the page (app/web/)
+#                                      and server/
+#   app        the rest of app/        anything but server/
+#   server     server/                 everything below app/, app/sim/, app/session/, server/
+#
+# Angle-bracket includes: platform, engine, the game and scenes use the standard library only;
+# SDL, OpenGL, ODE and SQLite headers belong to runtime/, except that the window host's own
+# files (app/'s top level) read SDL's events. Tests, benchmarks and fuzz targets may include
+# anything, server/ too; no layer of the game includes server/. A quoted include climbing out
+# with "../" is refused everywhere: every include is spelt from the source root.
+#
+# What differs between the desktop and the browser lives in per-target files (folders named
+# desktop/ and web/, chosen by CMake): no other source tests the target with the preprocessor
+# or includes emscripten's headers.
+#
+# Run as: cmake -DROOT=<source dir> -P layering.cmake (tests/layering_plant.cmake runs it on a
+# planted tree to show that each rule bites).
+
+if(NOT IS_DIRECTORY "${ROOT}")
+  message(FATAL_ERROR "layering: ROOT (${ROOT}) is not a folder")
+endif()
+
+set(game "(board|field|frontend)")
+set(below_app "(platform|engine|runtime|board|field|frontend|scenes)")
+set(backend_header "^(SDL[^/]*|SDL2/.*|GL/.*|GLES[0-9]*/.*|EGL/.*|KHR/.*|glad/.*|epoxy/.*|ode/.*|sqlite3(ext)?\\.h)$")
+
+# Each layer: which files are its own (first match wins), the quoted includes it may use
+# (ALLOW) and refuses (REFUSE), and what it may include in angle brackets (ANGLE: std, any,
+# no-backend, or window = no-backend but SDL).
+set(layers headless app server scenes game platform engine runtime)
+set(headless_FILES "^app/(sim|session)/")
+set(headless_REFUSE "^(app/[^/]*Host[^/]*|app/web/.*|server/.*)$")
+set(headless_ANGLE no-backend)
+set(app_FILES "^app/")
+set(app_REFUSE "^server/")
+set(app_ANGLE window)
+set(server_FILES "^server/")
+set(server_ALLOW "^(${below_app}|app/sim|app/session|server)/")
+set(server_ANGLE no-backend)
+set(scenes_FILES "^scenes/")
+set(scenes_ALLOW "^(platform|engine|${game}|scenes)/")
+set(scenes_ANGLE std)
+set(game_FILES "^${game}/")
+set(game_ALLOW "^(platform|${game})/")
+set(game_ANGLE std)
+set(platform_FILES "^platform/")
+set(platform_ALLOW "^platform/")
+set(platform_ANGLE std)
+set(engine_FILES "^engine/")
+set(engine_ALLOW "^(platform|engine)/")
+set(engine_ANGLE std)
+set(runtime_FILES "^runtime/")
+set(runtime_ALLOW "^((platform|engine|runtime)/|[^/]+$)")
+set(runtime_ANGLE any)
+
 set(bad "")
-foreach(f IN LISTS game_files)
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
-  foreach(l IN LISTS lines)
-    if(l MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-      set(inc ${CMAKE_MATCH_1})
-      if(NOT inc MATCHES "^(platform|board|field|frontend)/")
-        list(APPEND bad "${f}: ${l}")
+foreach(dir app server scenes board field frontend platform engine runtime)
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp ${ROOT}/${dir}/*.inl
+       ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.cc)
+  foreach(f IN LISTS files)
+    set(layer "")
+    foreach(l IN LISTS layers)
+      if(f MATCHES "${${l}_FILES}")
+        set(layer ${l})
+        break()
       endif()
-      if(f MATCHES "/platform/" AND NOT inc MATCHES "^platform/")
-        list(APPEND bad "${f}: ${l}")
+    endforeach()
+    file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      set(why "")
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(inc ${CMAKE_MATCH_1})
+        if(inc MATCHES "(^|/)\\.\\./")
+          set(why "spelt with ../")
+        elseif(DEFINED ${layer}_ALLOW AND NOT inc MATCHES "${${layer}_ALLOW}")
+          set(why "${layer} may not include it")
+        elseif(DEFINED ${layer}_REFUSE AND inc MATCHES "${${layer}_REFUSE}")
+          set(why "${layer} may not include it")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(inc ${CMAKE_MATCH_1})
+        set(angle ${${layer}_ANGLE})
+        if(angle STREQUAL "std")
+          # Standard headers have no extension and no folder (or are C headers like cmath); the
+          # coroutine shim also knows the older library's experimental/ folder.
+          if(inc MATCHES "[./]" AND NOT (f STREQUAL "platform/Coroutine.h" AND inc STREQUAL "experimental/coroutine"))
+            set(why "${layer} uses the standard library only")
+          endif()
+        elseif(angle STREQUAL "no-backend" OR angle STREQUAL "window")
+          if(inc MATCHES "${backend_header}" AND NOT (angle STREQUAL "window" AND f MATCHES "^app/[^/]+$"
+                                                       AND inc MATCHES "^SDL"))
+            set(why "backend headers belong to runtime/")
+          endif()
+        endif()
       endif()
-    elseif(l MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-      # Standard headers have no extension and no folder (or are C headers like cmath); the
-      # coroutine shim also knows the older library's experimental/ folder.
-      if(CMAKE_MATCH_1 MATCHES "[./]" AND NOT (f MATCHES "/platform/Coroutine\\.h$"
-                                              AND CMAKE_MATCH_1 STREQUAL "experimental/coroutine"))
-        list(APPEND bad "${f}: ${l}")
+      if(why)
+        list(APPEND bad "${f}: ${line} (${why})")
       endif()
+    endforeach()
+    # The target test, outside the per-target files.
+    if(NOT f MATCHES "/(web|desktop)/[^/]*$")
+      file(STRINGS ${ROOT}/${f} lines REGEX "EMSCRIPTEN|#[ \t]*include[ \t]*<emscripten")
+      foreach(line IN LISTS lines)
+        list(APPEND bad "${f}: ${line} (target-specific: belongs in a desktop/ or web/ file)")
+      endforeach()
     endif()
-  endforeach()
-endforeach()
-file(GLOB_RECURSE all_sources ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/board/*.h ${ROOT}/board/*.cpp
-     ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/field/*.h ${ROOT}/field/*.cpp ${ROOT}/frontend/*.h
-     ${ROOT}/frontend/*.cpp ${ROOT}/platform/*.h ${ROOT}/runtime/*.h ${ROOT}/runtime/*.cpp ${ROOT}/scenes/*.h
-     ${ROOT}/scenes/*.cpp)
-foreach(f IN LISTS all_sources)
-  if(f MATCHES "/(web|desktop)/[^/]*$")
-    continue()
-  endif()
-  file(STRINGS ${f} lines REGEX "EMSCRIPTEN|#[ \t]*include[ \t]*<emscripten")
-  foreach(l IN LISTS lines)
-    list(APPEND bad "${f}: ${l} (target-specific: belongs in a desktop/ or web/ file)")
   endforeach()
 endforeach()
 if(bad)

@@ -237,6 +237,8 @@ SqliteStore::~SqliteStore() {
     sqlite3_close(db_);
 }
 
+int SqliteStore::total_changes() const { return db_ ? sqlite3_total_changes(db_) : 0; }
+
 void SqliteStore::finalize_reads() {
     sqlite3_finalize(has_st_);
     sqlite3_finalize(get_st_);

@@ -50,6 +50,9 @@ public:
     // The connection itself, for tests that read the file's tables directly.
     sqlite3* handle() const { return db_; }
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
+    // Rows written through this connection since it opened, in any table of the file: a host
+    // that copies the file elsewhere (the page's storage) copies it when this has moved.
+    int total_changes() const;
     bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
 
 private:
