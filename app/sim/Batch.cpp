@@ -129,16 +129,129 @@ nlohmann::ordered_json percentiles(const std::vector<nlohmann::ordered_json>& ru
     return out;
 }
 
-int run_batch(const HeadlessOptions& opt) {
-    const auto range = parse_seed_range(opt.seeds);
-    if (!range) return bad_input("--seeds takes A-B (A <= B, at most 100000 seeds) or one seed");
+namespace {
+
+// What is wrong with a batch's options, or nothing.
+std::optional<std::string> batch_options_error(const HeadlessOptions& opt) {
+    if (!parse_seed_range(opt.seeds)) return "--seeds takes A-B (A <= B, at most 100000 seeds) or one seed";
     if (opt.seed_given || !opt.replay.empty() || !opt.record.empty())
-        return bad_input("--seeds goes without --seed, --replay and --record");
-    if (opt.stage != "medal" && opt.stage != "time") return bad_input("--stage must be medal or time");
-    if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds)
-        return bad_input("--seconds must be more than 0 and at most 86400");
-    if (!make_bot(opt.bot, 1)) return bad_input("no bot named \"" + opt.bot + "\" (--bot list names them)");
-    if (opt.jobs < 0 || opt.jobs > 256) return bad_input("--jobs must be from 1 to 256");
+        return "--seeds goes without --seed, --replay and --record";
+    if (opt.stage != "medal" && opt.stage != "time") return "--stage must be medal or time";
+    if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds) return "--seconds must be more than 0 and at most 86400";
+    if (!make_bot(opt.bot, 1)) return "no bot named \"" + opt.bot + "\" (--bot list names them)";
+    if (opt.jobs < 0 || opt.jobs > 256) return "--jobs must be from 1 to 256";
+    return std::nullopt;
+}
+
+// The runs of a batch: started up to `jobs` at a time, gathered and printed in seed order
+// whatever order they end in.
+class BatchRuns {
+public:
+    BatchRuns(const HeadlessOptions& opt, std::pair<std::uint64_t, std::uint64_t> range, std::string exe,
+              const fs::path& scratch, std::ofstream& trace)
+        : opt_(opt), first_(range.first), count_(range.second - range.first + 1), exe_(std::move(exe)),
+          scratch_(scratch), trace_(trace), children_(count_), results_(count_), done_(count_, false) {}
+
+    void run(int jobs) {
+        while (printed_ < count_) {
+            while (next_ < count_ && static_cast<int>(running_.size()) < jobs) start_next();
+            if (running_.empty()) continue;
+            int status = 0;
+            const pid_t pid = waitpid(-1, &status, 0);
+            if (pid < 0) break;
+            const auto it = running_.find(pid);
+            if (it == running_.end()) continue;
+            const std::size_t i = it->second;
+            running_.erase(it);
+            finish(i, WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+
+    const std::vector<nlohmann::ordered_json>& runs() const { return runs_; }
+    int failures() const { return failures_; }
+
+private:
+    void start_next() {
+        Child& c = children_[next_];
+        c.seed = first_ + next_;
+        const std::string stem = "seed-" + std::to_string(c.seed);
+        c.out = scratch_ / (stem + ".json");
+        c.err = scratch_ / (stem + ".err");
+        if (trace_.is_open()) c.trace = scratch_ / (stem + ".csv");
+        if (spawn(exe_, opt_, c)) running_[c.pid] = next_;
+        else finish(next_, false);
+        ++next_;
+    }
+
+    void finish(std::size_t i, bool ok) {
+        Child& c = children_[i];
+        if (ok) {
+            try {
+                results_[i] = nlohmann::ordered_json::parse(slurp(c.out));
+            } catch (const nlohmann::json::exception&) {
+                ok = false;
+            }
+        }
+        if (!ok) {
+            ++failures_;
+            std::string err = slurp(c.err);
+            while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+            std::fprintf(stderr, "sufia: seed %llu failed: %s\n", static_cast<unsigned long long>(c.seed),
+                         err.empty() ? "no result" : err.c_str());
+        }
+        done_[i] = true;
+        for (; printed_ < count_ && done_[printed_]; ++printed_) gather(printed_);
+        std::fflush(stdout);
+    }
+
+    // A finished run in seed order: printed, its trace appended, its figures kept.
+    void gather(std::size_t i) {
+        if (!results_[i]) return;
+        if (!opt_.json) std::printf("%s\n", results_[i]->dump().c_str());
+        if (trace_.is_open() && !children_[i].trace.empty()) {
+            std::ifstream part(children_[i].trace, std::ios::binary);
+            std::string line;
+            std::getline(part, line);  // each run's own header
+            while (std::getline(part, line)) trace_ << line << '\n';
+        }
+        runs_.push_back(std::move(*results_[i]));
+        results_[i].reset();
+    }
+
+    const HeadlessOptions& opt_;
+    std::uint64_t first_, count_;
+    std::string exe_;
+    fs::path scratch_;
+    std::ofstream& trace_;
+    std::vector<Child> children_;
+    std::vector<std::optional<nlohmann::ordered_json>> results_;
+    std::vector<bool> done_;
+    std::map<pid_t, std::size_t> running_;
+    std::size_t next_ = 0, printed_ = 0;
+    int failures_ = 0;
+    std::vector<nlohmann::ordered_json> runs_;
+};
+
+void print_batch_json(const HeadlessOptions& opt, std::pair<std::uint64_t, std::uint64_t> range,
+                      const BatchRuns& batch) {
+    nlohmann::ordered_json j;
+    j["stage"] = opt.stage;
+    j["bot"] = opt.bot;
+    j["seconds"] = opt.seconds;
+    j["seeds"] = std::to_string(range.first) + "-" + std::to_string(range.second);
+    j["runs_done"] = batch.runs().size();
+    j["runs_failed"] = batch.failures();
+    const auto p = percentiles(batch.runs());
+    for (const auto& [k, v] : p.items()) j[k] = v;
+    j["runs"] = batch.runs();
+    std::printf("%s\n", j.dump().c_str());
+}
+
+}  // namespace
+
+int run_batch(const HeadlessOptions& opt) {
+    if (auto err = batch_options_error(opt)) return bad_input(*err);
+    const auto range = *parse_seed_range(opt.seeds);
     std::ofstream trace;
     if (!opt.trace.empty()) {
         trace.open(opt.trace, std::ios::binary | std::ios::trunc);
@@ -152,89 +265,14 @@ int run_batch(const HeadlessOptions& opt) {
     if (scratch.path.empty()) return bad_input("cannot make a temporary folder for the runs");
 
     const int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::uint64_t count = range->second - range->first + 1;
-    std::vector<Child> children(count);
-    std::vector<std::optional<nlohmann::ordered_json>> results(count);
-    std::vector<bool> done(count, false);
-    std::map<pid_t, std::size_t> running;
-    std::size_t next = 0, printed = 0;
-    int failures = 0;
-    std::vector<nlohmann::ordered_json> runs;
-
-    auto finish = [&](std::size_t i, bool ok) {
-        Child& c = children[i];
-        const std::string out = slurp(c.out);
-        if (ok) {
-            try {
-                results[i] = nlohmann::ordered_json::parse(out);
-            } catch (const nlohmann::json::exception&) {
-                ok = false;
-            }
-        }
-        if (!ok) {
-            ++failures;
-            std::string err = slurp(c.err);
-            while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
-            std::fprintf(stderr, "sufia: seed %llu failed: %s\n", static_cast<unsigned long long>(c.seed),
-                         err.empty() ? "no result" : err.c_str());
-        }
-        done[i] = true;
-        // Print and gather in seed order, whatever order the runs end in.
-        for (; printed < count && done[printed]; ++printed) {
-            if (!results[printed]) continue;
-            if (!opt.json) std::printf("%s\n", results[printed]->dump().c_str());
-            if (trace.is_open() && !children[printed].trace.empty()) {
-                std::ifstream part(children[printed].trace, std::ios::binary);
-                std::string line;
-                std::getline(part, line);  // each run's own header
-                while (std::getline(part, line)) trace << line << '\n';
-            }
-            runs.push_back(std::move(*results[printed]));
-            results[printed].reset();
-        }
-        std::fflush(stdout);
-    };
-
-    while (printed < count) {
-        while (next < count && static_cast<int>(running.size()) < jobs) {
-            Child& c = children[next];
-            c.seed = range->first + next;
-            const std::string stem = "seed-" + std::to_string(c.seed);
-            c.out = scratch.path / (stem + ".json");
-            c.err = scratch.path / (stem + ".err");
-            if (trace.is_open()) c.trace = scratch.path / (stem + ".csv");
-            if (spawn(exe, opt, c)) running[c.pid] = next;
-            else finish(next, false);
-            ++next;
-        }
-        if (running.empty()) continue;
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) break;
-        const auto it = running.find(pid);
-        if (it == running.end()) continue;
-        const std::size_t i = it->second;
-        running.erase(it);
-        finish(i, WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    BatchRuns batch(opt, range, exe, scratch.path, trace);
+    batch.run(jobs);
     if (trace.is_open()) {
         trace.close();
         if (!trace) return bad_input("could not write the trace file " + opt.trace);
     }
-    if (opt.json) {
-        nlohmann::ordered_json j;
-        j["stage"] = opt.stage;
-        j["bot"] = opt.bot;
-        j["seconds"] = opt.seconds;
-        j["seeds"] = std::to_string(range->first) + "-" + std::to_string(range->second);
-        j["runs_done"] = runs.size();
-        j["runs_failed"] = failures;
-        const auto p = percentiles(runs);
-        for (const auto& [k, v] : p.items()) j[k] = v;
-        j["runs"] = runs;
-        std::printf("%s\n", j.dump().c_str());
-    }
-    return failures ? 1 : 0;
+    if (opt.json) print_batch_json(opt, range, batch);
+    return batch.failures() ? 1 : 0;
 }
 
 }  // namespace sufia::sim

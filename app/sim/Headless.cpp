@@ -159,7 +159,9 @@ PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered
     RunOutcome out;
     // The state at the moment the game reports the time stage's score: what a stored result
     // claims and the verifier checks.
+    // The session's own source (a window's time-stage runs) comes back after the run.
     LocalGameServices& services = session.game_services();
+    LocalGameServices::RunSource session_source = services.run_source();
     services.set_run_source([&]() -> std::optional<RunRecord> {
         if (!out.reported_hash) out.reported_hash = hash_text(state_hash_of(engine, *board, *field));
         return std::nullopt;
@@ -170,7 +172,7 @@ PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered
     RunLoop{engine, *board, *field, run, bot, trace, observe, stats, out}.run_frames();
     out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     stats.detach();
-    services.set_run_source({});
+    services.set_run_source(std::move(session_source));
 
     out.sim_seconds = static_cast<double>(engine.now_us()) / 1e6;
     out.bank_end = field->CoinScore;

@@ -24,4 +24,4 @@ set_target_properties(sufia_page PROPERTIES
 # The page in Debian's Chromium (ctest --test-dir build/web).
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
 # The daily stage is played out in real time (300 s) before the desktop's verifier checks it.
-set_tests_properties(browser PROPERTIES TIMEOUT 1200)
+set_tests_properties(browser PROPERTIES TIMEOUT 3000)

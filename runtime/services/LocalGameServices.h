@@ -75,6 +75,7 @@ public:
     // --- replays: every result reported while a run source is set carries the source's record.
     using RunSource = std::function<std::optional<RunRecord>()>;
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
+    const RunSource& run_source() const { return run_source_; }
     std::vector<StoredReplay> replays() const;
     // verdict: "verified", "rejected" or "other-rules".
     bool set_verdict(std::int64_t replay_id, std::string_view verdict);

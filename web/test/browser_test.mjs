@@ -6,9 +6,13 @@
 //
 // Checks: the page loads with no console error; the title is drawn; taps go Start -> menu ->
 // medal stage; a tap-tap swap takes exactly 3 coins; the page stands still while hidden; a
-// reload keeps the bank; the time stage counts down. Exit code 0 when all pass.
+// reload keeps the bank; the time stage counts down; the menu's Daily plays the day's stage
+// and stores a replay that the desktop game's verifier (SUFIA_DESKTOP, `sufia --verify`)
+// passes. Exit code 0 when all pass.
 
+import { spawnSync } from "node:child_process";
 import http from "node:http";
+import os from "node:os";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
@@ -17,6 +21,14 @@ const pageDir = path.resolve(process.argv[2] ?? "../../build/web/page");
 const shotsAt = process.argv.indexOf("--shots");
 const shots = shotsAt > 0 ? path.resolve(process.argv[shotsAt + 1]) : null;
 const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
+const desktop = process.env.SUFIA_DESKTOP;  // the desktop build's game, for its verifier
+
+// The daily stage's seed of a UTC day (YYYY-MM-DD): 64-bit FNV-1a of "sufia daily <day>".
+function dailySeed(day) {
+  let h = 0xcbf29ce484222325n;
+  for (const b of Buffer.from(`sufia daily ${day}`)) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  return h.toString();
+}
 
 // The game's portrait canvas (720 x 1280, y up) inside a phone's screen in CSS pixels.
 const screen = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -31,6 +43,7 @@ function toPage(cx, cy) {
 // Places on the canvas, from the scenes' layout.
 const kStart = [360, 620];                         // the title's Start button
 const kMedal = [360, 930], kTime = [360, 740];     // the menu's two stages
+const kDaily = [360, 612];                         // the menu's Daily button
 const cell = (n) => { const r = Math.floor((n - 1) / 5), c = (n - 1) % 5; return [20 + 88 * (c + 0.5), 546 - 88 * (r + 0.5)]; };
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
@@ -83,6 +96,76 @@ async function pixelsAt(page, places) {
 
 async function shot(page, name) {
   if (shots) { fs.mkdirSync(shots, { recursive: true }); await page.screenshot({ path: path.join(shots, name) }); }
+}
+
+// The menu's Daily on a fresh save: the day's seed, played out to its result, which the page
+// keeps with its replay; the page's save, handed to the desktop game, passes `sufia --verify`.
+async function dailyPlay(browser, url, watch) {
+  const context = await browser.createBrowserContext();  // a save of its own
+  const page = await context.newPage();
+  watch(page);
+  // The stage lasts 300 s of game time. The page's clock is run 8 times as fast, so that the
+  // game steps as fast as this machine can (its fixed steps, and so the replay, stay as they
+  // are), and drawn at one pixel per CSS pixel, which SwiftShader draws faster.
+  await page.setViewport({ ...screen, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const real = performance.now.bind(performance), t0 = real();
+    performance.now = () => t0 + (real() - t0) * 8;
+  });
+  try {
+    await page.goto(url + "?seed=11", { waitUntil: "load" });
+    if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the daily page starts"))) return;
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1500)));
+    await tap(page, kStart);
+    if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the daily page's menu opens"))) return;
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    const day = new Date().toISOString().slice(0, 10);
+    await tap(page, kDaily);
+    if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 15000, "the menu's Daily opens the time stage"))) return;
+    const seed = await page.evaluate(() => sufia.playSeed);
+    check(seed === dailySeed(day), `the menu's Daily plays the day's seed (${seed} for ${day})`);
+    // A swap now and then, so the replay holds inputs; then the stage plays out in real time.
+    for (let i = 0; i < 5; ++i) {
+      await page.evaluate(() => new Promise((ok) => setTimeout(ok, 4000)));
+      await tap(page, cell(6 + i));
+      await page.evaluate(() => new Promise((ok) => setTimeout(ok, 400)));
+      await tap(page, cell(11 + i));
+    }
+    // Waits as long as the game's clock moves on (a loaded machine plays it slower), and gives
+    // up when it stands still for a minute.
+    const t0 = Date.now();
+    let clock = -1, movedAt = Date.now(), lastSaid = Date.now();
+    for (;;) {
+      const [results, now, left] = await page.evaluate(() => [sufia.results, sufia.seconds, sufia.timeLeft]);
+      if (results > 0) break;
+      if (now !== clock) { clock = now; movedAt = Date.now(); }
+      if (Date.now() - movedAt > 60000) { check(false, `the daily play's result is kept with its replay (the game stopped at ${now} s, ${left} s left)`); return; }
+      if (Date.now() - lastSaid > 60000) { lastSaid = Date.now(); console.log(`     ${Math.round((Date.now() - t0) / 1000)} s: ${left} s left`); }
+      await new Promise((ok) => setTimeout(ok, 500));
+    }
+    check(true, "the daily play's result is kept with its replay");
+    console.log(`     the daily stage ended ${Math.round((Date.now() - t0) / 1000)} s after the last tap`);
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
+    const bytes = await page.evaluate(() => Array.from(FS.readFile("/save/progress.db")));
+    if (!desktop || !fs.existsSync(desktop)) { check(false, `the desktop game to verify with (SUFIA_DESKTOP=${desktop})`); return; }
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sufia-daily-"));
+    let passed = false;
+    try {
+      const data = path.join(dir, "data");
+      fs.mkdirSync(data, { mode: 0o700 });
+      fs.writeFileSync(path.join(data, "progress.db"), Buffer.from(bytes), { mode: 0o600 });
+      const v = spawnSync(desktop, ["--verify", "--data-dir", data, "--config", path.join(dir, "none.toml")], { encoding: "utf8", timeout: 1200000 });
+      const said = `${v.stdout}${v.stderr}`.trim().replace(/\n/g, " / ");
+      passed = v.status === 0 && /^verified .*daily board/m.test(v.stdout) && /1 verified, 0 not/.test(v.stdout);
+      check(passed, `the page's daily replay passes sufia --verify (exit ${v.status}: ${said})`);
+    } finally {
+      // A save that did not pass stays for a look (sufia --verify --data-dir <it>/data).
+      if (passed) fs.rmSync(dir, { recursive: true, force: true });
+      else console.log(`     the page's save is kept in ${dir}`);
+    }
+  } finally {
+    await context.close();
+  }
 }
 
 async function main() {
@@ -223,6 +306,8 @@ async function main() {
       check((await bare.evaluate(() => sufia.seed)) === 7, "?seed=7 plays run seed 7");
     }
     await bare.close();
+
+    await dailyPlay(browser, url, watch);
   } finally {
     check(errors.length === 0, `no console error${errors.length ? ": " + errors.join(" | ") : ""}`);
     await browser.close();
