@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core xvfb
   clang libclang-rt-14-dev
   python3 python3-matplotlib
+  libcpp-httplib-dev libpqxx-dev libssl-dev postgresql-15 util-linux
 )
 
 missing=()

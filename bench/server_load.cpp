@@ -1,0 +1,220 @@
+// Load on a running sufia-server over loopback, and the data for its rank reads:
+//   sufia_server_load accept --port P [--clients 1000] [--seconds 20] [--think-ms 0]
+//       every client signs up, then takes a play and posts its result, again and again
+//       (waiting think-ms after each result: 0 is as fast as the server answers);
+//       prints results accepted per second and the latency of each kind of request
+//   sufia_server_load seed --database URL [--entries 1000000]
+//       fills the time board with that many verified entries (scores 1200-3199)
+//   sufia_server_load ranks --port P [--clients 100] [--seconds 20] [--entries 1000000]
+//       reads the top ten and the five around a random seeded player, again and again
+// Run the server with limits raised for one address (all clients are 127.0.0.1) and, for
+// accept, without workers, so the figures are the API's own; see README.md.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/Service.h"
+#include "server/Sql.h"
+
+using namespace sufia::server;
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Args {
+    std::string mode, database;
+    int port = 8080, clients = 1000, seconds = 20, think_ms = 0;
+    long entries = 1'000'000;
+};
+
+std::map<std::string, std::vector<double>> merged;
+std::mutex merge_mutex;
+
+void report(const std::string& name, std::vector<double>& ms, double seconds) {
+    if (ms.empty()) {
+        std::printf("%-22s no requests\n", name.c_str());
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
+    std::printf("%-22s %8zu requests %9.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", name.c_str(), ms.size(),
+                static_cast<double>(ms.size()) / seconds, at(0.5), at(0.99), ms.back());
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+int accept_load(const Args& a) {
+    std::atomic<int> ready{0}, failures{0};
+    std::atomic<bool> go{false};
+    const auto until = [&] { return Clock::now() + std::chrono::seconds(a.seconds); };
+    Clock::time_point end;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < a.clients; ++c)
+        threads.emplace_back([&, c] {
+            httplib::Client cli("127.0.0.1", a.port);
+            cli.set_connection_timeout(10);
+            cli.set_read_timeout(30);
+            cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
+            auto signup = cli.Post("/v1/players", "{}", "application/json");
+            if (!signup || signup->status != 201) {
+                ++failures;
+                ++ready;
+                return;
+            }
+            const std::string token = json::parse(signup->body)["token"];
+            const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+            ++ready;
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::vector<double> plays, results;
+            for (int i = 0; Clock::now() < end; ++i) {
+                auto t0 = Clock::now();
+                auto p = cli.Post("/v1/plays", auth, R"({"board":"time"})", "application/json");
+                plays.push_back(ms_since(t0));
+                if (!p || p->status != 201) {
+                    ++failures;
+                    continue;
+                }
+                const json pj = json::parse(p->body);
+                const std::string replay = "sufia-replay 1\nstage time\nseed " + pj["seed"].get<std::string>() +
+                                           "\nseconds 300\ninput 120 tap 7\ninput 150 tap 8\nend\n";
+                const json body = {{"board", "time"}, {"play", pj["play"]}, {"rules_version", 1}, {"score", 2000 + c},
+                                   {"state_hash", "0123456789abcdef"}, {"replay", replay}};
+                t0 = Clock::now();
+                auto r = cli.Post("/v1/results", auth, body.dump(), "application/json");
+                if (!r || r->status != 202) {
+                    ++failures;
+                    continue;
+                }
+                results.push_back(ms_since(t0));
+                if (a.think_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.think_ms));
+            }
+            std::lock_guard lock(merge_mutex);
+            auto& mp = merged["POST /v1/plays"];
+            mp.insert(mp.end(), plays.begin(), plays.end());
+            auto& mr = merged["POST /v1/results"];
+            mr.insert(mr.end(), results.begin(), results.end());
+        });
+    while (ready < a.clients) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::printf("%d clients signed up (%d failed); measuring for %d s\n", a.clients, failures.load(), a.seconds);
+    failures = 0;
+    end = until();
+    go = true;
+    for (auto& t : threads) t.join();
+    std::printf("results accepted: %zu (%.1f per second); failed requests: %d\n", merged["POST /v1/results"].size(),
+                static_cast<double>(merged["POST /v1/results"].size()) / a.seconds, failures.load());
+    for (auto& [name, ms] : merged) report(name, ms, a.seconds);
+    return 0;
+}
+
+int seed_board(const Args& a) {
+    const DbTarget t = parse_db_target(a.database, ".");
+    Pool pool(t, 1);
+    Service(pool).migrate();
+    auto db = pool.get();
+    const auto t0 = Clock::now();
+    const std::string n = std::to_string(a.entries);
+    db->begin();
+    db->query("DELETE FROM entries WHERE board = 'time'", {});
+    db->query("DELETE FROM score_counts WHERE board = 'time'", {});
+    db->query("DELETE FROM score_buckets WHERE board = 'time'", {});
+    if (t.dialect == Dialect::Postgres)
+        db->query("INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
+                  "1200 + floor(random() * 2000)::bigint, 1000000 + i FROM generate_series(1, " + n + ") AS i",
+                  {});
+    else
+        db->query("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + n + ") "
+                  "INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
+                  "1200 + abs(random() % 2000), 1000000 + i FROM c",
+                  {});
+    db->query("INSERT INTO score_counts(board, score, n) SELECT board, score, COUNT(*) FROM entries "
+              "WHERE board = 'time' GROUP BY board, score",
+              {});
+    db->query("INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, SUM(n) FROM score_counts "
+              "WHERE board = 'time' GROUP BY board, score / 64",
+              {});
+    db->commit();
+    if (t.dialect == Dialect::Postgres) db->query("ANALYZE entries", {});
+    else db->query("ANALYZE", {});
+    std::printf("seeded %ld entries in %.1f s\n", a.entries, ms_since(t0) / 1000);
+    return 0;
+}
+
+int rank_load(const Args& a) {
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    Clock::time_point end;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < a.clients; ++c)
+        threads.emplace_back([&, c] {
+            httplib::Client cli("127.0.0.1", a.port);
+            cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
+            cli.set_read_timeout(30);
+            std::mt19937_64 rng(static_cast<unsigned>(c) * 7919u + 1);
+            std::uniform_int_distribution<long> pick(1, a.entries);
+            std::vector<double> top, around;
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (Clock::now() < end) {
+                auto t0 = Clock::now();
+                auto r = cli.Get("/v1/boards/time/top?n=10");
+                if (!r || r->status != 200) ++failures;
+                else top.push_back(ms_since(t0));
+                t0 = Clock::now();
+                r = cli.Get(("/v1/boards/time/around/" + std::to_string(1000000 + pick(rng)) + "?n=5").c_str());
+                if (!r || r->status != 200) ++failures;
+                else around.push_back(ms_since(t0));
+            }
+            std::lock_guard lock(merge_mutex);
+            merged["GET top?n=10"].insert(merged["GET top?n=10"].end(), top.begin(), top.end());
+            merged["GET around?n=5"].insert(merged["GET around?n=5"].end(), around.begin(), around.end());
+        });
+    end = Clock::now() + std::chrono::seconds(a.seconds);
+    go = true;
+    for (auto& t : threads) t.join();
+    std::printf("%d clients for %d s; failed requests: %d\n", a.clients, a.seconds, failures.load());
+    for (auto& [name, ms] : merged) report(name, ms, a.seconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sufia_server_load accept|seed|ranks [--port P] [--clients N] [--seconds S] "
+                             "[--database URL] [--entries N]\n");
+        return 2;
+    }
+    a.mode = argv[1];
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--port") a.port = std::stoi(v);
+        else if (k == "--clients") a.clients = std::stoi(v);
+        else if (k == "--seconds") a.seconds = std::stoi(v);
+        else if (k == "--database") a.database = v;
+        else if (k == "--entries") a.entries = std::stol(v);
+        else if (k == "--think-ms") a.think_ms = std::stoi(v);
+        else {
+            std::fprintf(stderr, "sufia_server_load: unknown option %s\n", k.c_str());
+            return 2;
+        }
+    }
+    if (a.mode == "accept") return accept_load(a);
+    if (a.mode == "seed") return seed_board(a);
+    if (a.mode == "ranks") return rank_load(a);
+    std::fprintf(stderr, "sufia_server_load: mode must be accept, seed or ranks\n");
+    return 2;
+}

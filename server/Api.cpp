@@ -1,0 +1,347 @@
+#include "server/Api.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "server/Log.h"
+#include "server/Request.h"
+#include "server/Rerun.h"
+#include "server/Token.h"
+
+namespace sufia::server {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void reply(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+// Error replies say what the caller can act on, never what went on inside.
+void error(httplib::Response& res, int status, const std::string& what) { reply(res, status, {{"error", what}}); }
+
+json entries_json(const std::vector<Entry>& entries) {
+    json out = json::array();
+    for (const Entry& e : entries)
+        out.push_back({{"rank", e.rank}, {"player", std::to_string(e.player)}, {"score", e.score},
+                       {"result_id", std::to_string(e.result_id)}});
+    return out;
+}
+
+thread_local std::int64_t request_started_ms = 0;
+
+}  // namespace
+
+Api::Api(Service& service, ApiOptions options)
+    : service_(service),
+      opt_(std::move(options)),
+      http_(std::make_unique<httplib::Server>()),
+      by_address_(opt_.address_rate, opt_.address_burst),
+      by_player_(opt_.player_rate, opt_.player_burst),
+      signups_(opt_.signup_rate, opt_.signup_burst) {
+    const int threads = opt_.threads;
+    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http_->set_payload_max_length(kMaxReplayBytes + 64 * 1024);
+    http_->set_read_timeout(5, 0);
+    http_->set_write_timeout(5, 0);
+    http_->set_keep_alive_timeout(5);
+    http_->set_keep_alive_max_count(1000);
+    // SO_REUSEADDR only: two servers never share a port by mistake (the library's default
+    // would set SO_REUSEPORT). The socket is kept to raise its backlog after the bind.
+    http_->set_socket_options([this](int fd) {
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Accepted sockets inherit it: a reply's header and body never wait for a delayed ACK.
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        listen_fd_ = fd;
+    });
+    routes();
+}
+
+Api::~Api() = default;
+
+bool Api::bind() {
+    port_ = opt_.port == 0 ? http_->bind_to_any_port(opt_.host) : (http_->bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
+    if (port_ <= 0) {
+        log_event("error", "bind_failed", {{"host", opt_.host}, {"port", opt_.port}});
+        return false;
+    }
+    // The library listens with a backlog of 5; a burst of clients connecting at once needs more.
+    if (listen_fd_ >= 0) ::listen(listen_fd_, 4096);
+    log_event("info", "listening", {{"host", opt_.host}, {"port", port_}});
+    return true;
+}
+
+void Api::serve() { http_->listen_after_bind(); }
+
+void Api::stop() { http_->stop(); }
+
+std::int64_t Api::queue_length_cached() {
+    const std::int64_t now = steady_ms();
+    if (now - queue_cache_at_ms_.load() > 250) {
+        queue_cache_.store(service_.queue_length());
+        queue_cache_at_ms_.store(now);
+    }
+    return queue_cache_.load();
+}
+
+void Api::routes() {
+    auto& s = *http_;
+
+    auto address = [this](const httplib::Request& req) {
+        if (opt_.trust_proxy && req.has_header("X-Forwarded-For")) {
+            // The last hop is the one our own proxy added.
+            std::string xff = req.get_header_value("X-Forwarded-For");
+            const auto comma = xff.rfind(',');
+            std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
+            while (!last.empty() && last.front() == ' ') last.erase(0, 1);
+            if (!last.empty() && last.size() <= 64) return last;
+        }
+        return req.remote_addr;
+    };
+
+    s.set_pre_routing_handler([this, address](const httplib::Request& req, httplib::Response& res) {
+        request_started_ms = steady_ms();
+        int retry = 1;
+        if (req.path != "/healthz" && req.path != "/metrics" && !by_address_.allow(address(req), retry)) {
+            res.set_header("Retry-After", std::to_string(retry));
+            error(res, 429, "too many requests, try again later");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.method == "OPTIONS") {
+            res.status = 204;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // CORS only for the page origins configured; other origins get no CORS headers, so a
+    // browser keeps their pages from reading the answers.
+    s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_header("Origin")) return;
+        const std::string origin = req.get_header_value("Origin");
+        for (const auto& allowed : opt_.cors_origins)
+            if (origin == allowed) {
+                res.set_header("Access-Control-Allow-Origin", origin);
+                res.set_header("Vary", "Origin");
+                if (req.method == "OPTIONS") {
+                    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+                    res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+                    res.set_header("Access-Control-Max-Age", "600");
+                }
+                return;
+            }
+    });
+
+    s.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown";
+        bool busy = false;
+        try {
+            std::rethrow_exception(ep);
+        } catch (const DbUnavailable& e) {
+            what = e.what();
+            busy = true;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        log_event("error", "request_failed", {{"method", req.method}, {"path", req.path}, {"what", what}});
+        if (busy) {
+            res.set_header("Retry-After", "2");
+            error(res, 503, "the service is busy, try again");
+        } else {
+            error(res, 500, "internal error");
+        }
+    });
+
+    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        if (res.status == 413) error(res, 413, "the body is too large");
+        else if (res.status == 404) error(res, 404, "no such resource");
+        else if (res.status == 400) error(res, 400, "bad request");
+    });
+
+    s.set_logger([address](const httplib::Request& req, const httplib::Response& res) {
+        // The path and status only: headers (the token) and bodies (replays) stay out.
+        log_event("info", "request", {{"method", req.method}, {"path", req.path}, {"status", res.status},
+                                      {"ms", steady_ms() - request_started_ms}, {"addr", address(req)}});
+    });
+
+    // The caller's player, from "Authorization: Bearer <token>"; 401 when there is none.
+    auto authenticate = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<std::int64_t> {
+        const std::string h = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0 || h.size() > 200) {
+            error(res, 401, "sign in first: Authorization: Bearer <token>");
+            return std::nullopt;
+        }
+        auto player = service_.player_by_token(sha256_hex(h.substr(prefix.size())));
+        if (!player) error(res, 401, "the token is not known");
+        return player;
+    };
+    auto player_limited = [this](std::int64_t player, httplib::Response& res) {
+        int retry = 1;
+        std::string key = "p";
+        key += std::to_string(player);
+        if (by_player_.allow(key, retry)) return false;
+        res.set_header("Retry-After", std::to_string(retry));
+        error(res, 429, "too many requests for this player, try again later");
+        return true;
+    };
+
+    s.Post("/v1/players", [this, address](const httplib::Request& req, httplib::Response& res) {
+        int retry = 1;
+        if (!signups_.allow(address(req), retry)) {
+            res.set_header("Retry-After", std::to_string(retry));
+            return error(res, 429, "too many new players from this address, try again later");
+        }
+        const std::string token = random_hex(32);
+        const std::int64_t id = service_.create_player(sha256_hex(token), unix_now());
+        log_event("info", "player_created", {{"player", id}});
+        reply(res, 201, {{"player", std::to_string(id)}, {"token", token}});
+    });
+
+    s.Post("/v1/plays", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
+        const auto player = authenticate(req, res);
+        if (!player || player_limited(*player, res)) return;
+        auto body = parse_play_body(req.body);
+        if (auto* why = std::get_if<std::string>(&body)) return error(res, 400, *why);
+        const std::uint64_t seed = random_u64();
+        const std::int64_t id = service_.create_play(*player, "time", seed, unix_now() + opt_.play_seconds);
+        // The start values this play may use: the server grants no stored items, so none.
+        reply(res, 201, {{"play", std::to_string(id)}, {"seed", std::to_string(seed)},
+                         {"expires_in", opt_.play_seconds}, {"start", {{"item1", 0}, {"item2", 0}, {"item3", 0}}}});
+    });
+
+    s.Post("/v1/results", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
+        const auto player = authenticate(req, res);
+        if (!player || player_limited(*player, res)) return;
+        auto parsed = parse_result_body(req.body);
+        if (auto* why = std::get_if<std::string>(&parsed)) return error(res, 400, *why);
+        ResultBody& b = std::get<ResultBody>(parsed);
+        if (b.rules_version != rules_version())
+            return error(res, 422, "rules version " + std::to_string(b.rules_version) + " is not taken here (this server runs " +
+                                       std::to_string(rules_version()) + ")");
+        const ReplayHeader h = read_header(b.replay);
+        if (!h.error.empty()) return error(res, 422, "the replay cannot be read");
+        if (h.stage != "time") return error(res, 422, "only time-stage replays are ranked");
+        if (h.seconds > 900) return error(res, 422, "the replay is longer than a time stage");
+        if (h.has_field) return error(res, 422, "a time-stage replay starts from the stage's own field");
+        // The start values must be those handed out with the play (no stored items); the
+        // time stage's bank starts at 100 whatever the saved Coins say, so those do not count.
+        for (const auto& [key, value] : h.start)
+            if (key != "Coins" && value != 0) return error(res, 422, "the replay starts with stored items it was not given");
+        std::string day;
+        valid_board(b.board, &day);
+        const std::int64_t now = unix_now();
+        if (!day.empty()) {
+            if (day != utc_day(now) && day != utc_day(now - 86400))
+                return error(res, 422, "daily results are taken for today and yesterday (UTC) only");
+            if (h.seed != daily_seed(day)) return error(res, 422, "the replay does not play that day's seed");
+        }
+        if (queue_length_cached() >= opt_.queue_max) {
+            // Nothing is taken: the client keeps the result and sends it again.
+            res.set_header("Retry-After", "5");
+            return error(res, 503, "the queue is full, try again later");
+        }
+        NewResult r;
+        r.player = *player;
+        r.board = b.board;
+        r.play = b.play;
+        r.seed = h.seed;
+        r.rules_version = b.rules_version;
+        r.score = b.score;
+        r.state_hash = b.state_hash;
+        r.replay = std::move(b.replay);
+        SubmitOutcome out;
+        for (int attempt = 0;; ++attempt) {
+            try {
+                out = service_.submit(r, now);
+                break;
+            } catch (const DbConflict&) {
+                if (attempt == 2) throw;  // the same result arriving twice at once: the second reads the first
+            }
+        }
+        switch (out.kind) {
+            case Submitted::UnknownPlay: return error(res, 422, "no such play for this player");
+            case Submitted::UsedPlay: return error(res, 409, "this play already has a result");
+            case Submitted::ExpiredPlay: return error(res, 422, "this play has expired");
+            case Submitted::WrongSeed: return error(res, 422, "the replay does not play the seed of this play");
+            case Submitted::Duplicate: {
+                const auto st = service_.result(out.result_id);
+                return reply(res, 200, {{"result_id", std::to_string(out.result_id)}, {"status", st ? st->status : "pending"}});
+            }
+            case Submitted::Accepted: break;
+        }
+        queue_cache_.fetch_add(1);  // counted at once, so a burst cannot overrun the cap between refreshes
+        log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});
+        reply(res, 202, {{"result_id", std::to_string(out.result_id)}, {"status", "pending"}});
+    });
+
+    s.Get(R"(/v1/results/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto id = parse_id(req.matches[1].str());
+        const auto st = id ? service_.result(*id) : std::nullopt;
+        if (!st) return error(res, 404, "no such result");
+        reply(res, 200, {{"status", st->status}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}});
+    });
+
+    s.Get(R"(/v1/boards/([^/]+)/top)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string board = req.matches[1].str();
+        if (!valid_board(board)) return error(res, 404, "no such board");
+        const auto n = parse_count(req.get_param_value("n"), 10, 1, 100);
+        if (!n) return error(res, 400, "n must be a whole number from 1 to 100");
+        reply(res, 200, {{"board", board}, {"entries", entries_json(service_.top(board, *n))}});
+    });
+
+    s.Get(R"(/v1/boards/([^/]+)/around/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string board = req.matches[1].str();
+        if (!valid_board(board)) return error(res, 404, "no such board");
+        const auto player = parse_id(req.matches[2].str());
+        const auto n = parse_count(req.get_param_value("n"), 5, 0, 50);
+        if (!n) return error(res, 400, "n must be a whole number from 0 to 50");
+        const auto entries = player ? service_.around(board, *player, *n) : std::nullopt;
+        if (!entries) return error(res, 404, "this player has no verified result on this board");
+        reply(res, 200, {{"board", board}, {"entries", entries_json(*entries)}});
+    });
+
+    s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        try {
+            service_.ping();
+            reply(res, 200, {{"status", "ok"}});
+        } catch (const std::exception& e) {
+            log_event("warn", "health_check_failed", {{"what", e.what()}});
+            reply(res, 503, {{"status", "unavailable"}});
+        }
+    });
+
+    s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        const Counts c = service_.counts(unix_now());
+        std::string text;
+        auto line = [&](const std::string& help, const std::string& name, std::int64_t v) {
+            text += "# HELP " + name.substr(0, name.find('{')) + " " + help + "\n";
+            text += name + " " + std::to_string(v) + "\n";
+        };
+        line("Results waiting for their re-run.", "sufia_queue_length", c.queue);
+        line("Re-runs under way (leased jobs).", "sufia_jobs_leased", c.leased);
+        line("Verdicts written in the last 60 seconds.", "sufia_verifications_last_minute", c.last_minute);
+        line("Verdicts written, by verdict.", "sufia_verdicts_total{verdict=\"verified\"}", c.verified);
+        text += "sufia_verdicts_total{verdict=\"rejected\"} " + std::to_string(c.rejected) + "\n";
+        res.set_content(text, "text/plain; version=0.0.4");
+    });
+}
+
+}  // namespace sufia::server

@@ -1,0 +1,58 @@
+#pragma once
+// The JSON-over-HTTP API (cpp-httplib): players, plays, results, boards, health and metrics.
+// Stateless apart from the rate limits and a short-lived cache of the queue length: any
+// number of these can serve one database.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/RateLimit.h"
+#include "server/Service.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace sufia::server {
+
+struct ApiOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;  // 0: any free port (logged)
+    int threads = 64;
+    std::vector<std::string> cors_origins;  // page origins allowed to call from a browser
+    bool trust_proxy = false;               // take the client address from X-Forwarded-For
+    std::int64_t play_seconds = 900;        // how long a handed-out seed may be played
+    std::int64_t queue_max = 10'000;        // pending results beyond which new ones wait
+    double address_rate = 20, address_burst = 100;   // requests a second per address
+    double player_rate = 1, player_burst = 30;       // results and plays a second per player
+    double signup_rate = 0.2, signup_burst = 10;     // new players a second per address
+};
+
+class Api {
+public:
+    Api(Service& service, ApiOptions options);
+    ~Api();
+    // Binds the address; false (logged) when it cannot. Then serve() until stop().
+    bool bind();
+    int port() const { return port_; }
+    void serve();
+    void stop();
+
+private:
+    void routes();
+    std::int64_t queue_length_cached();
+
+    Service& service_;
+    ApiOptions opt_;
+    std::unique_ptr<httplib::Server> http_;
+    RateLimit by_address_, by_player_, signups_;
+    int port_ = 0;
+    int listen_fd_ = -1;
+    std::atomic<std::int64_t> queue_cache_{0};
+    std::atomic<std::int64_t> queue_cache_at_ms_{0};
+};
+
+}  // namespace sufia::server

@@ -1,0 +1,116 @@
+// PostgreSQL through libpqxx: the deployment beyond one machine. A connection that breaks
+// (a restarted server, a network cut) says so and is dropped by the pool; the next request
+// opens a new one.
+
+#include <pqxx/pqxx>
+
+#include "server/Sql.h"
+
+namespace sufia::server {
+
+namespace {
+
+class PgSql final : public Sql {
+public:
+    explicit PgSql(const std::string& url) {
+        try {
+            conn_ = std::make_unique<pqxx::connection>(url);
+        } catch (const std::exception& e) {
+            throw DbUnavailable(std::string("cannot reach PostgreSQL: ") + e.what());
+        }
+    }
+    ~PgSql() override { tx_.reset(); }
+
+    Dialect dialect() const override { return Dialect::Postgres; }
+    bool usable() const override { return !broken_ && conn_ && conn_->is_open(); }
+
+    std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
+        std::vector<std::optional<std::string>> values;
+        values.reserve(params.size());
+        for (const Param& p : params) {
+            if (std::holds_alternative<std::int64_t>(p)) values.emplace_back(std::to_string(std::get<std::int64_t>(p)));
+            else if (std::holds_alternative<std::string>(p)) values.emplace_back(std::get<std::string>(p));
+            else values.emplace_back(std::nullopt);
+        }
+        try {
+            pqxx::result r;
+            if (tx_) {
+                r = tx_->exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+            } else {
+                pqxx::nontransaction once(*conn_);
+                r = once.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+            }
+            std::vector<Row> rows;
+            rows.reserve(r.size());
+            for (const auto& row : r) {
+                Row out;
+                for (const auto& f : row) out.emplace_back(f.is_null() ? Value{} : Value{f.c_str()});
+                rows.push_back(std::move(out));
+            }
+            return rows;
+        } catch (const pqxx::broken_connection& e) {
+            broken_ = true;
+            throw DbUnavailable(std::string("PostgreSQL connection lost: ") + e.what());
+        } catch (const pqxx::unique_violation& e) {
+            throw DbConflict(e.what());
+        } catch (const pqxx::serialization_failure& e) {
+            throw DbUnavailable(e.what());
+        } catch (const pqxx::deadlock_detected& e) {
+            throw DbUnavailable(e.what());
+        } catch (const pqxx::sql_error& e) {
+            // The server going away mid-statement (admin shutdown) arrives as an SQL error.
+            if (!conn_->is_open()) broken_ = true;
+            const std::string state = e.sqlstate();
+            if (broken_ || state.rfind("57P", 0) == 0 || state.rfind("08", 0) == 0) {
+                broken_ = true;
+                throw DbUnavailable(e.what());
+            }
+            throw std::runtime_error(std::string("postgresql: ") + e.what());
+        }
+    }
+
+    void begin() override {
+        try {
+            tx_ = std::make_unique<pqxx::work>(*conn_);
+        } catch (const std::exception& e) {
+            broken_ = true;
+            throw DbUnavailable(e.what());
+        }
+    }
+    void commit() override {
+        try {
+            tx_->commit();
+            tx_.reset();
+        } catch (const pqxx::broken_connection& e) {
+            tx_.reset();
+            broken_ = true;
+            throw DbUnavailable(e.what());
+        } catch (const pqxx::in_doubt_error& e) {
+            tx_.reset();
+            broken_ = true;
+            throw DbUnavailable(e.what());
+        } catch (...) {
+            tx_.reset();
+            throw;
+        }
+    }
+    void rollback() noexcept override {
+        try {
+            if (tx_) tx_->abort();
+        } catch (...) {
+            broken_ = true;
+        }
+        tx_.reset();
+    }
+
+private:
+    std::unique_ptr<pqxx::connection> conn_;
+    std::unique_ptr<pqxx::work> tx_;
+    bool broken_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Sql> open_postgres(const std::string& url) { return std::make_unique<PgSql>(url); }
+
+}  // namespace sufia::server

@@ -1,0 +1,109 @@
+#pragma once
+// The leaderboard's data and its rules, the same on SQLite and PostgreSQL: players and their
+// token hashes, the plays handed out with their seeds, the results with their replays (the
+// queue of re-runs is the results still pending), and the boards, which hold verified
+// results only: each player's best per board, with a count of entries per score and per
+// bucket of 64 scores, so a rank is a sum over the few buckets and scores above it plus the
+// ties before it, never a walk over the board.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Pool.h"
+
+namespace sufia::server {
+
+struct NewResult {
+    std::int64_t player = 0;
+    std::string board;
+    std::optional<std::int64_t> play;  // the time board's handed-out play
+    std::uint64_t seed = 0;            // the replay's seed, checked against the play's
+    int rules_version = 0;
+    std::int64_t score = 0;
+    std::string state_hash;
+    std::string replay;
+};
+
+enum class Submitted { Accepted, Duplicate, UnknownPlay, UsedPlay, ExpiredPlay, WrongSeed };
+
+struct SubmitOutcome {
+    Submitted kind = Submitted::Accepted;
+    std::int64_t result_id = 0;
+};
+
+struct Job {
+    std::int64_t result_id = 0;
+    std::string lease;  // this lease's own random name: only its holder writes the verdict
+    std::int64_t player = 0;
+    std::string board;
+    int rules_version = 0;
+    std::int64_t score = 0;
+    std::string state_hash;
+    std::string replay;
+    int attempts = 0;
+};
+
+struct Entry {
+    std::int64_t rank = 0;
+    std::int64_t player = 0;
+    std::int64_t score = 0;
+    std::int64_t result_id = 0;
+};
+
+struct ResultState {
+    std::int64_t player = 0;
+    std::string status;
+    std::optional<std::int64_t> rank;  // set while this result is its player's entry on the board
+};
+
+struct Counts {
+    std::int64_t queue = 0;
+    std::int64_t leased = 0;
+    std::int64_t verified = 0, rejected = 0;
+    std::int64_t last_minute = 0;
+};
+
+class Service {
+public:
+    explicit Service(Pool& pool) : pool_(pool) {}
+
+    // Creates the tables and indexes that are missing (safe from many processes at once).
+    void migrate();
+
+    std::int64_t create_player(const std::string& token_hash, std::int64_t now);
+    std::optional<std::int64_t> player_by_token(const std::string& token_hash);
+    std::int64_t create_play(std::int64_t player, const std::string& board, std::uint64_t seed, std::int64_t expires);
+
+    // Stores the result and queues its re-run, in one transaction; the same replay posted
+    // again by the same player for the same board returns the first result.
+    SubmitOutcome submit(const NewResult& r, std::int64_t now);
+    std::optional<ResultState> result(std::int64_t id);
+
+    std::optional<Job> lease(std::int64_t now, std::int64_t lease_seconds);
+    // Keeps a lease alive while its re-run goes on; false when the lease was lost.
+    bool renew(const Job& job, std::int64_t until);
+    // Writes the verdict once, only while the lease is still this job's; a verified result
+    // enters its board when it beats its player's entry there.
+    bool finish(const Job& job, const std::string& status, const std::string& why, std::optional<std::int64_t> rerun_score,
+                const std::string& rerun_hash, std::int64_t now);
+    void release(const Job& job);
+
+    std::vector<Entry> top(const std::string& board, int n);
+    // The player's entry with up to n entries on each side; nullopt when the player has none.
+    std::optional<std::vector<Entry>> around(const std::string& board, std::int64_t player, int n);
+    std::int64_t queue_length();
+    Counts counts(std::int64_t now);
+    void ping();
+
+private:
+    SubmitOutcome submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now);
+    static constexpr std::int64_t kBucket = 64;  // scores per row of score_buckets
+    std::int64_t rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id);
+    void place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id);
+    void bump(Sql& db, const std::string& board, std::int64_t score, int by);
+    Pool& pool_;
+};
+
+}  // namespace sufia::server

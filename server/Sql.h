@@ -1,0 +1,63 @@
+#pragma once
+// One database connection, SQLite or PostgreSQL, behind the few calls the service makes.
+// Statements are written once for both, with $1, $2, ... parameters in order of first use
+// (SQLite reads them as named parameters); parameters are always bound, never pasted into
+// the text. Values come back as text (or null).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sufia::server {
+
+using Param = std::variant<std::monostate, std::int64_t, std::string>;
+using Value = std::optional<std::string>;
+using Row = std::vector<Value>;
+
+enum class Dialect { Sqlite, Postgres };
+
+// The database could not be reached or is busy: the request may be tried again. Its text is
+// for the logs only.
+struct DbUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A uniqueness rule refused a row (a result posted twice at the same moment).
+struct DbConflict : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Sql {
+public:
+    virtual ~Sql() = default;
+    virtual Dialect dialect() const = 0;
+    virtual std::vector<Row> query(const std::string& sql, const std::vector<Param>& params = {}) = 0;
+    // A write transaction (SQLite: BEGIN IMMEDIATE, so two writers never deadlock).
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+    // False once the connection is lost; the pool then drops it.
+    virtual bool usable() const = 0;
+};
+
+// Where the data lives: "" or "sqlite:" for DIR/sufia-server.db, "sqlite:PATH", or a
+// postgresql:// (or postgres://) URL.
+struct DbTarget {
+    Dialect dialect = Dialect::Sqlite;
+    std::string where;  // the SQLite file, or the PostgreSQL URL
+};
+DbTarget parse_db_target(const std::string& url, const std::string& data_dir);
+// A URL fit for the logs: the password, if any, taken out.
+std::string redact_url(const std::string& url);
+
+std::unique_ptr<Sql> open_sqlite(const std::string& path);
+std::unique_ptr<Sql> open_postgres(const std::string& url);
+std::unique_ptr<Sql> open_sql(const DbTarget& t);
+
+// One value as a number; throws on text that is not one (a broken database).
+std::int64_t as_int(const Value& v);
+
+}  // namespace sufia::server

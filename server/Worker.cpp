@@ -1,0 +1,263 @@
+#include "server/Worker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+#include "server/Log.h"
+#include "server/Rerun.h"
+
+namespace sufia::server {
+
+namespace {
+
+volatile std::sig_atomic_t stop_flag = 0;
+
+void on_stop(int) { stop_flag = 1; }
+
+std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+double steady_s() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct ChildEnd {
+    enum class How { Done, Limits, Failed, Stopped, LeaseLost } how = How::Failed;
+    std::string output;
+};
+
+// Starts `self rerun` with the limits, feeds it the replay and waits for its line, renewing
+// the lease meanwhile.
+ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return {};
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        return {};
+    }
+    if (pid == 0) {
+        // The child: dies with its worker, and cannot outgrow its limits.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        // The game's own notes (a missing settings file) would break the worker's JSON log lines.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 2);
+        rlimit cpu{static_cast<rlim_t>(opt.cpu_seconds), static_cast<rlim_t>(opt.cpu_seconds + 5)};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves terabytes of address space; elsewhere the cap holds.
+        rlimit mem{static_cast<rlim_t>(opt.memory_mb) << 20, static_cast<rlim_t>(opt.memory_mb) << 20};
+        ::setrlimit(RLIMIT_AS, &mem);
+#endif
+        rlimit core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
+        char* const argv[] = {const_cast<char*>("sufia-server"), const_cast<char*>("rerun"), nullptr};
+        ::execv(opt.self.c_str(), argv);
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    // The child reads the whole replay before it starts, so writing it all first cannot stall.
+    std::size_t sent = 0;
+    ::signal(SIGPIPE, SIG_IGN);
+    while (sent < job.replay.size()) {
+        const ssize_t n = ::write(in[1], job.replay.data() + sent, job.replay.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ::close(in[1]);
+
+    ChildEnd end;
+    const double started = steady_s();
+    double renewed = started;
+    bool eof = false;
+    while (!eof) {
+        if (stop_flag) {
+            end.how = ChildEnd::How::Stopped;
+            break;
+        }
+        const double now = steady_s();
+        if (now - started > opt.wall_seconds) {
+            end.how = ChildEnd::How::Limits;
+            break;
+        }
+        if (now - renewed > static_cast<double>(opt.lease_seconds) / 3) {
+            try {
+                if (!service.renew(job, unix_now() + opt.lease_seconds)) {
+                    end.how = ChildEnd::How::LeaseLost;
+                    break;
+                }
+                renewed = now;
+            } catch (const std::exception& e) {
+                // The database is away for a moment; the lease has some time left.
+                log_event("warn", "lease_renewal_failed", {{"result", job.result_id}, {"what", e.what()}});
+                renewed = now - static_cast<double>(opt.lease_seconds) / 6;
+            }
+        }
+        pollfd p{out[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, 200);
+        if (r > 0) {
+            char buf[4096];
+            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n > 0 && end.output.size() < 64 * 1024) end.output.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0) eof = true;
+            else if (n < 0 && errno != EINTR) eof = true;
+        }
+    }
+    ::close(out[0]);
+    if (!eof) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!eof) return end;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) end.how = ChildEnd::How::Done;
+    else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) end.how = ChildEnd::How::Limits;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) end.how = ChildEnd::How::Limits;  // out of memory
+    else end.how = ChildEnd::How::Failed;
+    return end;
+}
+
+// One job from lease to verdict.
+void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
+    const double t0 = steady_s();
+    auto verdict = [&](const std::string& status, const std::string& why, std::optional<std::int64_t> score,
+                       const std::string& hash) {
+        const bool written = service.finish(job, status, why, score, hash, unix_now());
+        log_event("info", written ? "verdict" : "verdict_dropped",
+                  {{"result", job.result_id}, {"verdict", status}, {"why", why}, {"seconds", steady_s() - t0}});
+    };
+    if (job.attempts > opt.max_attempts) return verdict("rejected", "the re-run failed too many times", std::nullopt, "");
+    if (job.rules_version != rules_version())
+        return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt, "");
+    const ChildEnd end = run_child(service, job, opt);
+    switch (end.how) {
+        case ChildEnd::How::Stopped:
+            service.release(job);
+            log_event("info", "job_released", {{"result", job.result_id}});
+            return;
+        case ChildEnd::How::LeaseLost:
+            log_event("warn", "lease_lost", {{"result", job.result_id}});
+            return;
+        case ChildEnd::How::Limits: return verdict("rejected", "the re-run went past its limits", std::nullopt, "");
+        case ChildEnd::How::Failed:
+            // Not the replay's fault as far as we know: another attempt, up to max_attempts.
+            service.release(job);
+            log_event("error", "rerun_failed", {{"result", job.result_id}, {"attempt", job.attempts}});
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return;
+        case ChildEnd::How::Done: break;
+    }
+    nlohmann::json j = nlohmann::json::parse(end.output, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("reported")) {
+        service.release(job);
+        log_event("error", "rerun_unreadable", {{"result", job.result_id}});
+        return;
+    }
+    if (!j["reported"].get<bool>()) return verdict("rejected", j.value("why", "no result"), std::nullopt, "");
+    const std::int64_t score = j["score"].get<std::int64_t>();
+    const std::string hash = j["state_hash"].get<std::string>();
+    if (score != job.score)
+        return verdict("rejected", "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
+                       score, hash);
+    if (hash != job.state_hash) return verdict("rejected", "the replay ends in another state", score, hash);
+    verdict("verified", "score and state match", score, hash);
+}
+
+}  // namespace
+
+bool stop_requested() { return stop_flag != 0; }
+
+void install_stop_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+int run_worker(Service& service, const WorkerOptions& opt) {
+    install_stop_handlers();
+    log_event("info", "worker_started");
+    double last_error_log = 0;
+    while (!stop_flag) {
+        std::optional<Job> job;
+        try {
+            job = service.lease(unix_now(), opt.lease_seconds);
+        } catch (const std::exception& e) {
+            // The database is away: say so now and then, and keep trying.
+            if (steady_s() - last_error_log > 10) {
+                log_event("warn", "database_unavailable", {{"what", e.what()}});
+                last_error_log = steady_s();
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            continue;
+        }
+        if (!job) {
+            for (int waited = 0; waited < opt.poll_ms && !stop_flag; waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        try {
+            work_on(service, *job, opt);
+        } catch (const std::exception& e) {
+            // The verdict could not be written (the database went away): the lease runs out
+            // and the job is taken again.
+            log_event("warn", "verdict_not_written", {{"result", job->result_id}, {"what", e.what()}});
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    log_event("info", "worker_stopped");
+    return 0;
+}
+
+int run_rerun_child() {
+    // At most the game's own cap on a replay, read in bounded memory.
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (32u << 20)) {
+            std::printf("%s\n", nlohmann::json({{"reported", false}, {"why", "the replay is too large"}}).dump().c_str());
+            return 0;
+        }
+    }
+    try {
+        const RerunEnd end = rerun(text);
+        nlohmann::json j = {{"reported", end.reported}, {"why", end.why}};
+        if (end.reported) {
+            j["score"] = end.score;
+            j["state_hash"] = end.state_hash;
+        }
+        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 3;
+    }
+}
+
+}  // namespace sufia::server

@@ -1,0 +1,226 @@
+// sufia-server: the online leaderboard. With no options it serves 127.0.0.1:8080 from an
+// SQLite database in its data folder and runs its own verification workers; with
+// --database postgresql://... the same service runs on PostgreSQL; `sufia-server worker`
+// runs workers only.
+
+#include <CLI/CLI.hpp>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "server/Api.h"
+#include "server/Log.h"
+#include "server/Worker.h"
+
+using namespace sufia::server;
+
+namespace {
+
+std::string default_data_dir() {
+    if (const char* d = std::getenv("SUFIA_SERVER_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/sufia-server";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/sufia-server";
+    return "sufia-server-data";
+}
+
+std::string self_path() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("/proc/self/exe") : p.string();
+}
+
+bool make_data_dir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid == ::getuid()) ::chmod(dir.c_str(), 0700);
+    return true;
+}
+
+pid_t spawn_worker(const std::string& self, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("sufia-server"));
+    argv.push_back(const_cast<char*>("worker"));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A worker whose server is gone (even by kill -9) releases its job and leaves.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(0);
+        ::execv(self.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+struct Common {
+    std::string data_dir = default_data_dir();
+    std::string database;
+    WorkerOptions worker;
+};
+
+void add_worker_options(CLI::App& app, Common& c) {
+    app.add_option("--data-dir", c.data_dir, "Folder of the embedded database (default: $SUFIA_SERVER_DATA_DIR, "
+                                             "else $XDG_DATA_HOME/sufia-server)");
+    app.add_option("--database", c.database,
+                   "postgresql://... or sqlite:PATH (default: $SUFIA_DATABASE_URL, else SQLite in the data folder)");
+    app.add_option("--lease-seconds", c.worker.lease_seconds, "How long a worker holds a job without renewing it")
+        ->check(CLI::Range(2, 3600));
+    app.add_option("--rerun-cpu-seconds", c.worker.cpu_seconds, "CPU time of one re-run")->check(CLI::Range(1, 7200));
+    app.add_option("--rerun-wall-seconds", c.worker.wall_seconds, "Wall time of one re-run")->check(CLI::Range(1, 7200));
+    app.add_option("--rerun-memory-mb", c.worker.memory_mb, "Memory of one re-run")->check(CLI::Range(64, 65536));
+    app.add_option("--poll-ms", c.worker.poll_ms, "How often an idle worker looks for work")->check(CLI::Range(10, 60000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"sufia-server: the online leaderboard, re-running every replay"};
+    app.set_version_flag("--version", "sufia-server " SUFIA_VERSION);
+    Common common;
+    std::string listen = "127.0.0.1:8080";
+    int workers = -1;
+    int db_connections = 32;
+    ApiOptions api;
+    add_worker_options(app, common);
+    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port, logged)");
+    app.add_option("--workers", workers, "Verification worker processes (default: a quarter of the cores, 1 to 4)")
+        ->check(CLI::Range(0, 256));
+    app.add_option("--threads", api.threads, "Request threads (one per open connection)")->check(CLI::Range(1, 4096));
+    app.add_option("--db-connections", db_connections, "Database connections the request threads share")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--cors-origin", api.cors_origins, "A page origin allowed to call from a browser (repeatable)");
+    app.add_flag("--trust-proxy", api.trust_proxy, "Take the client address from X-Forwarded-For (behind a proxy)");
+    app.add_option("--play-seconds", api.play_seconds, "How long a handed-out seed may be played")
+        ->check(CLI::Range(1, 86400));
+    app.add_option("--queue-max", api.queue_max, "Pending results beyond which new ones are asked to wait")
+        ->check(CLI::Range(1, 1'000'000'000));
+    app.add_option("--rate-per-address", api.address_rate, "Requests a second per address")->check(CLI::Range(0.01, 1e6));
+    app.add_option("--burst-per-address", api.address_burst, "Requests at once per address")->check(CLI::Range(1.0, 1e6));
+    app.add_option("--rate-per-player", api.player_rate, "Plays and results a second per player")->check(CLI::Range(0.01, 1e6));
+    app.add_option("--burst-per-player", api.player_burst, "Plays and results at once per player")->check(CLI::Range(1.0, 1e6));
+    app.add_option("--signups-per-address", api.signup_rate, "New players a second per address")->check(CLI::Range(0.001, 1e6));
+    app.add_option("--signup-burst", api.signup_burst, "New players at once per address")->check(CLI::Range(1.0, 1e6));
+
+    CLI::App* worker = app.add_subcommand("worker", "Run verification workers only");
+    Common worker_common;
+    add_worker_options(*worker, worker_common);
+    CLI::App* rerun = app.add_subcommand("rerun", "Re-run one replay from stdin (used by the workers)");
+    rerun->group("");  // not for people
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    if (*rerun) return run_rerun_child();
+    const bool worker_only = static_cast<bool>(*worker);
+    Common& c = worker_only ? worker_common : common;
+    c.worker.self = self_path();
+    if (c.database.empty())
+        if (const char* env = std::getenv("SUFIA_DATABASE_URL")) c.database = env;
+    set_log_role(worker_only ? "worker" : "api");
+
+    DbTarget target;
+    try {
+        target = parse_db_target(c.database, c.data_dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sufia-server: %s\n", e.what());
+        return 2;
+    }
+    if (target.dialect == Dialect::Sqlite && !make_data_dir(std::filesystem::path(target.where).parent_path().string())) {
+        std::fprintf(stderr, "sufia-server: cannot use the data folder of %s\n", target.where.c_str());
+        return 2;
+    }
+    Pool pool(target, worker_only ? 2 : static_cast<std::size_t>(db_connections));
+    Service service(pool);
+    // The database may still be starting (a service manager starts both at once).
+    for (int attempt = 0;; ++attempt) {
+        try {
+            service.migrate();
+            break;
+        } catch (const std::exception& e) {
+            if (attempt == 30 || stop_requested()) {
+                log_event("error", "database_unavailable", {{"what", e.what()}});
+                return 1;
+            }
+            if (attempt == 0) log_event("warn", "waiting_for_database", {{"what", e.what()}});
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    log_event("info", "database", {{"kind", target.dialect == Dialect::Postgres ? "postgresql" : "sqlite"},
+                                   {"where", redact_url(target.where)}});
+    if (worker_only) return run_worker(service, c.worker);
+
+    const auto colon = listen.rfind(':');
+    if (colon == std::string::npos) {
+        std::fprintf(stderr, "sufia-server: --listen must be HOST:PORT\n");
+        return 2;
+    }
+    api.host = listen.substr(0, colon);
+    try {
+        api.port = std::stoi(listen.substr(colon + 1));
+    } catch (...) {
+        api.port = -1;
+    }
+    if (api.port < 0 || api.port > 65535) {
+        std::fprintf(stderr, "sufia-server: --listen must be HOST:PORT\n");
+        return 2;
+    }
+    if (workers < 0) workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
+
+    // The workers get the database through the environment, so a password in the URL never
+    // shows in the process list.
+    ::setenv("SUFIA_DATABASE_URL", c.database.empty() ? ("sqlite:" + target.where).c_str() : c.database.c_str(), 1);
+    std::vector<std::string> wargs = {"--data-dir", c.data_dir,
+                                      "--lease-seconds", std::to_string(c.worker.lease_seconds),
+                                      "--rerun-cpu-seconds", std::to_string(c.worker.cpu_seconds),
+                                      "--rerun-wall-seconds", std::to_string(c.worker.wall_seconds),
+                                      "--rerun-memory-mb", std::to_string(c.worker.memory_mb),
+                                      "--poll-ms", std::to_string(c.worker.poll_ms)};
+    install_stop_handlers();
+    Api server(service, api);
+    if (!server.bind()) return 1;
+    std::map<pid_t, int> children;
+    for (int i = 0; i < workers; ++i) children[spawn_worker(c.worker.self, wargs)] = i;
+    std::thread http([&] { server.serve(); });
+    log_event("info", "serving", {{"workers", workers}});
+    while (!stop_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int status = 0;
+        for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;) {
+            if (!children.count(pid)) continue;
+            children.erase(pid);
+            if (stop_requested()) break;
+            log_event("warn", "worker_died", {{"worker_pid", pid}, {"status", status}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            children[spawn_worker(c.worker.self, wargs)] = 0;
+        }
+    }
+    log_event("info", "stopping");
+    server.stop();
+    http.join();
+    for (const auto& [pid, n] : children) ::kill(pid, SIGTERM);
+    // Workers release their jobs and leave; one that hangs is ended after 30 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!children.empty() && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid > 0) children.erase(pid);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const auto& [pid, n] : children) ::kill(pid, SIGKILL);
+    log_event("info", "stopped");
+    return 0;
+}
