@@ -2,6 +2,7 @@
 
 #include "board/SufiaData.h"
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/sufiaColor.h"
 #include "field/CoinMain.h"
@@ -11,6 +12,7 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 CoinMain* SufiaData::coinMain() const { return MainObj.get<CoinMain>(); }
 
@@ -35,8 +37,8 @@ void SufiaData::start() {
         o.set_active(false);
 
     colorSoat = {};
-    for (i32 i = 1; i <= 5; ++i) colorSoat[i] = i;
-    colorCount = 5;
+    for (i32 i = 1; i <= kNormalColours; ++i) colorSoat[i] = i;
+    colorCount = kNormalColours;
 
     warpLock = false;
     rensaScore = 0;
@@ -60,7 +62,7 @@ void SufiaData::start() {
     }
     TimerDspSub.set_active(true);
     ScriptOnline = true;  // no moves during the countdown
-    timeSts = 300;
+    timeSts = kTimeStageSeconds;
     start_routine(&SufiaData::CountDouns);
     showDigits(TimerDsp, timeSts);
 }

@@ -23,6 +23,7 @@
 //   SufiaData_refill.cpp   hojyuHantei, hojyu, DelSts, soatSeiri, soatReset, ColorPlus,
 //                          SufiaShoriEnd, GOLDColor, Goldtime
 //   SufiaData_swap.cpp     SfiaChoisBot, SetIn, warpOutEnd, warpInEnd
+//   SufiaData_refusal.cpp  why_refused: the guards of every player move
 //   SufiaData_slide.cpp    Idobot1Dowm/Up/Exit, Lido, Rido, kaitenSufia, BotLocks, idoafter
 //   SufiaData_cells.cpp    ReturnUP/Dw/L/R, ReturnSufia, ActivOffSufia
 //   SufiaData_modes.cpp    FeverStart, PankFv, forcedFever, forcedSideSet, ZonbiDelBot, ZonbiDelete
@@ -38,6 +39,36 @@
 namespace sufia {
 
 class CoinMain;
+
+// The player's moves, as the board's guards see them.
+enum class BoardMove { Swap, Slide, Rotate, ZombieItem, PocketItem, FeverItem };
+
+// Why the board turns a move down, the first that holds in the board's own order of checks.
+// The board itself says nothing: a refused move is ignored silently; the stage's content may
+// tell the player.
+enum class Refusal {
+    None,               // the move is taken
+    NotOnBoard,         // a cell or row number outside the board
+    TimeUp,             // EndFlag: the time stage is over
+    Countdown,          // busy before the time stage's clock has ticked (countdown, opening chain)
+    Busy,               // ScriptOnline: a chain runs
+    SwapUnderWay,       // both cells of a swap are chosen
+    NoField,            // no coin bank to pay a swap from
+    NotEnoughCoins,     // fewer coins than a swap costs
+    SameCell,           // the swap's first cell tapped again
+    NoPress,            // a slide's release without a recorded press
+    Locked,             // within the lock after a slide or rotation
+    TimeStage,          // the fever item in the time stage
+    FeverOn,            // the fever item during fever
+    ZombieMode,         // the fever item in zombie mode
+    ZombiesComing,      // the fever item with a zombie request pending
+    NotThreeColours,    // the fever item with a pool other than three colours
+    NoItems,            // no stored item of that kind
+    NoPockets,          // no side pockets to open
+    PocketsLongEnough,  // the pocket item with the pockets open long enough
+    NoZombiePieces,     // the zombie item with no zombie piece on the field
+    RemovalPlaying,     // the zombie item while a removal plays
+};
 
 class SufiaData : public Behaviour<SufiaData> {
 public:
@@ -161,6 +192,13 @@ public:
     // --- flight ---------------------------------------------------------------------------------
     void ReturnSufia(i32 a);
 
+    // --- the guards of the player's moves ------------------------------------------------------
+    // Why `move` would be refused now; Refusal::None when it would be taken. `at` is the tapped
+    // cell of a swap, the row of a slide, else unused. The moves themselves ask it, so what
+    // they do and what it says cannot part. Reading only (a stored item count read for the
+    // first time is created as 0, as every read of it does).
+    Refusal why_refused(BoardMove move, i32 at = 0) const;
+
     // --- swap by warp ------------------------------------------------------------------------
     void SfiaChoisBot(i32 a);
     void SetIn(i32 a);
@@ -207,6 +245,15 @@ public:
     CoinMain* coinMain() const;
 
 private:
+    Refusal swapRefusal(i32 cell) const;
+    Refusal releaseRefusal() const;         // a slide's release: its press and the lock
+    Refusal rowRefusal(i32 row) const;      // the row's slide itself (Lido, Rido)
+    Refusal rotateRefusal() const;
+    Refusal busyRefusal() const;            // Countdown or Busy while ScriptOnline, else None
+    Refusal feverItemRefusal() const;
+    Refusal pocketItemRefusal() const;
+    Refusal zombieItemRefusal() const;
+
     void arrive(i32 cell);                    // the four move ends
     void repaintAll();                        // sufiaNomalSet on all 25 cells
     void playOn(Object anim, i32 colour);     // an arrival or warp showing a colour

@@ -2,10 +2,13 @@
 // the marks become the clear list in ascending cell order, and the check either launches the
 // clear sequence (starting or continuing a chain) or lets the board settle.
 
+#include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 
 namespace sufia {
+
+using namespace board_rules;
 
 void SufiaData::sufiaCheck() {
     // One clear sequence at a time: its hand-over refills and checks the board again itself.
@@ -34,7 +37,7 @@ void SufiaData::sufiaCheck() {
     batColor = false;
     ScriptOnline = false;
     SufiaShoriEnd();
-    if (CoinMain::FEVERS && FeverCount >= 56) {
+    if (CoinMain::FEVERS && FeverCount >= kFeverSteps) {
         CoinMain::FEVERS = false;
         FeverCount = 0;
         soatReset();
@@ -67,7 +70,7 @@ void SufiaData::HITPOS_Y(i32 a, i32 g) {
             if (sufiaColor[s[k]] != c) return false;
         return true;
     };
-    for (i32 len = 3; len <= 5; ++len)
+    for (i32 len = kLineMin; len <= kLineMax; ++len)
         if (same(len))
             for (i32 k = 1; k <= len; ++k) Hitpara[s[k]] = 1;
 }

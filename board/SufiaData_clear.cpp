@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "board/BoardRules.h"
 #include "board/BoomScript.h"
 #include "board/MovSufia.h"
 #include "board/Slots.h"
@@ -14,6 +15,7 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 Routine SufiaData::DelStart() {
     const i32 cell = CountNow >= 1 && CountNow <= DelCount ? Delpara[CountNow] : 0;
@@ -26,13 +28,13 @@ Routine SufiaData::DelStart() {
     slots::replay(boom);  // the burst copies the sphere's own colour as it starts
     at(sufias, cell).set_active(false);
     const i32 colour = sufiaColor[cell];
-    play_once(colour == 7 ? GoodSE1 : colour == 6 ? BatSE1 : SE0);
+    play_once(colour == kGold ? GoodSE1 : colour == kZombie ? BatSE1 : SE0);
     sufiaColor[cell] = 0;
     scoreUp1(cell, colour);
     if (auto* burst = boom.get<BoomScript>()) burst->Ids = cell;
 
     if (CountNow < DelCount) {
-        co_await wait(0.1);
+        co_await wait(kBurstSeconds);
         ++CountNow;
         start_routine(&SufiaData::DelStart);
         co_return;
@@ -41,23 +43,23 @@ Routine SufiaData::DelStart() {
     if (batColor) play_once(BatSE2);
     else if (GoodColor) play_once(GoodSE2);
     jampRady(cell, colour);
-    co_await wait(0.3);
+    co_await wait(kHandOverSeconds);
     clearing = false;
     const bool reachOrFever = CoinMain::FEVERS || CoinMain::REACHS;
     // With three colours and no reach or fever the pool cannot shrink: refill at once.
-    if (colorCount < 3 || (colorCount == 3 && !reachOrFever)) hojyuHantei();
+    if (colorCount < kThreeColours || (colorCount == kThreeColours && !reachOrFever)) hojyuHantei();
     else DelSts();
 }
 
 void SufiaData::scoreUp1(i32 /*a*/, i32 colors) {
-    if (colors == 7) GoodColor = true;
-    if (colors == 6) batColor = true;
-    if (CoinMain::FEVERS) rensaUp = 1;
+    if (colors == kGold) GoodColor = true;
+    if (colors == kZombie) batColor = true;
+    if (CoinMain::FEVERS) rensaUp = kPoints;
     else if (ZONMI_MODE) rensaUp = 0;
-    else if (colors == 7) rensaUp = 2;
-    else if (colors == 6) rensaUp = 0;
-    else rensaUp = 1;
-    rensaScore = std::min(rensaScore + rensaUp, 9999);
+    else if (colors == kGold) rensaUp = kGoldPoints;
+    else if (colors == kZombie) rensaUp = 0;
+    else rensaUp = kPoints;
+    rensaScore = std::min(rensaScore + rensaUp, kChainScoreMax);
 }
 
 void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
@@ -89,8 +91,8 @@ void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
         flight->OnStartMov();
     }
 
-    if (rensaScore >= 4) {
-        const int r = CoinMain::FEVERS ? draw(1, 7) : draw(1, 5);
+    if (rensaScore >= kPrizeScore) {
+        const int r = draw(1, (CoinMain::FEVERS ? kFeverPrizeOdds : kPrizeOdds) + 1);
         if (r == 1) itemBorm();
     }
     rensaScore = 0;

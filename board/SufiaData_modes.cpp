@@ -1,6 +1,7 @@
 // Fever and reach as the board sees them, the zombie removal, and the three item buttons.
 // A refused button changes nothing at all.
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
@@ -10,6 +11,7 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 void SufiaData::FeverStart() {
     ColorP = false;
@@ -31,24 +33,22 @@ void SufiaData::FeverStart() {
 void SufiaData::PankFv() {
     CoinMain::FEVERS = false;
     CoinMain::REACHS = false;
-    if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == 3 ? 2 : 1);
+    if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == kThreeColours ? 2 : 1);
 }
 
 void SufiaData::forcedFever() {
-    if (timeStage || CoinMain::FEVERS || ZONMI_MODE || ColorP || ScriptOnline || colorCount != 3 ||
-        EndFlag || SaveLoad::itemsLoad(3) < 1)
-        return;
-    SaveLoad::itemsUse(3);
+    if (why_refused(BoardMove::FeverItem) != Refusal::None) return;
+    SaveLoad::itemsUse(kFeverItem);
     ItemDsply();
-    const i32 leaving = colorSoat[3];
+    const i32 leaving = colorSoat[kThreeColours];
     for (i32 c = 1; c <= 25; ++c)
         if (sufiaColor[c] == leaving) {
             sufiaColor[c] = 0;
             at(sufias, c).set_active(false);
         }
-    colorSoat[3] = 0;
+    colorSoat[kThreeColours] = 0;
     repaintAll();
-    colorCount = 2;
+    colorCount = kFeverColours;
     // The holes stay until the field's fever event reports its first end and refills them.
     CoinMain::FEVER_EVENT = true;
     CoinMain::REACHS = true;
@@ -56,18 +56,15 @@ void SufiaData::forcedFever() {
 }
 
 void SufiaData::forcedSideSet() {
-    if (EndFlag || SaveLoad::itemsLoad(2) < 1) return;
-    auto* pockets = SideObjct.get<SideSet>();
-    if (!pockets || pockets->times >= 40) return;
-    SaveLoad::itemsUse(2);
+    if (why_refused(BoardMove::PocketItem) != Refusal::None) return;
+    SaveLoad::itemsUse(kPocketItem);
     ItemDsply();
-    pockets->OpenStarts(20);
+    if (auto* pockets = SideObjct.get<SideSet>()) pockets->OpenStarts(kPocketItemSeconds);
 }
 
 void SufiaData::ZonbiDelBot() {
-    if (EndFlag || SaveLoad::itemsLoad(1) < 1) return;
-    if (find_all_with_tag("Zonbi").empty() || ZonbiDels.active_self()) return;
-    SaveLoad::itemsUse(1);
+    if (why_refused(BoardMove::ZombieItem) != Refusal::None) return;
+    SaveLoad::itemsUse(kZombieItem);
     ItemDsply();
     ZonbiDels.set_active(true);
 }

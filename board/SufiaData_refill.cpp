@@ -4,6 +4,7 @@
 // gold requests of the medal field are acted on (SufiaShoriEnd); a long fever resets the pool
 // (soatReset).
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 #include "board/sufiaColor.h"
@@ -12,6 +13,7 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 void SufiaData::hojyuHantei() {
     // A running clear sequence refills and checks at its own hand-over.
@@ -58,14 +60,14 @@ void SufiaData::DelSts() {
         bool onBoard = false;
         for (i32 c = 1; c <= 25 && !onBoard; ++c) onBoard = sufiaColor[c] == colour;
         if (onBoard) continue;
-        if (colour == 6) {
+        if (colour == kZombie) {
             ZONMI_MODE = false;
             ZonbisMark.set_active(false);
             ZonbiMG.set_active(false);
             Zonbis.set_active(false);
         }
         if (ZONMI_MODE) continue;  // in zombie mode only the zombie colour may leave
-        if (colour == 7 && Azukari != 0) Azukari = 0;  // gold ends; the colour it took stays gone
+        if (colour == kGold && Azukari != 0) Azukari = 0;  // gold ends; the colour it took stays gone
         colorSoat[i] = 0;
         play_once(CLEARSE);
         soatSeiri();
@@ -83,11 +85,11 @@ void SufiaData::soatSeiri() {
     colorCount = n;
 
     CoinMain* field = coinMain();
-    if (n == 2 && CoinMain::REACHS && !CoinMain::FEVERS) {
+    if (n == kFeverColours && CoinMain::REACHS && !CoinMain::FEVERS) {
         CoinMain::FEVER_EVENT = true;
         FeverStart();
     }
-    if (n == 3 && !CoinMain::REACHS && !CoinMain::FEVERS) {
+    if (n == kThreeColours && !CoinMain::REACHS && !CoinMain::FEVERS) {
         TreeColors.set_active(true);
         if (field) field->BGMChenge(2);
     }
@@ -98,8 +100,8 @@ void SufiaData::soatSeiri() {
 void SufiaData::soatReset() {
     if (CoinMain* field = coinMain()) field->BGMChenge(1);
     colorSoat = {};
-    for (i32 i = 1; i <= 5; ++i) colorSoat[i] = i;
-    colorCount = 5;
+    for (i32 i = 1; i <= kNormalColours; ++i) colorSoat[i] = i;
+    colorCount = kNormalColours;
     // Every display of the modes that end here goes with them.
     Gokou.set_active(false);
     FeverMark.set_active(false);
@@ -119,7 +121,7 @@ void SufiaData::soatReset() {
 void SufiaData::SufiaShoriEnd() {
     if (EndFlag && !CoinMain::FEVERS) return;  // after time-up only a running fever goes on
     if (ZONMI_MODE) {
-        if (poolHolds(6)) return;  // requests wait while the zombie colour is in play
+        if (poolHolds(kZombie)) return;  // requests wait while the zombie colour is in play
         ZonbiMG.set_active(false);
         ZonbisMark.set_active(false);
         Zonbis.set_active(false);
@@ -146,15 +148,15 @@ void SufiaData::SufiaShoriEnd() {
 }
 
 void SufiaData::ColorPlus() {
-    if (colorCount > 4 || CoinMain::REACHS || CoinMain::FEVERS) return;
+    if (colorCount >= kNormalColours || CoinMain::REACHS || CoinMain::FEVERS) return;
     ZonbiMG.set_active(true);
     ZonbisMark.set_active(true);
     Zonbis.set_active(true);
     ColorP = false;
-    colorSoat[colorCount + 1] = 6;
+    colorSoat[colorCount + 1] = kZombie;
     ++colorCount;
     for (i32 c = 1; c <= 25; ++c) sufiaColor[c] = 0;
-    if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == 3 ? 2 : 1);
+    if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == kThreeColours ? 2 : 1);
     hojyuHantei();
 }
 
@@ -164,14 +166,14 @@ void SufiaData::GOLDColor() {
     play_once(GoodSE2);
     Azukari = colorSoat[1];
     for (i32 c = 1; c <= 25; ++c)
-        if (sufiaColor[c] == Azukari) sufiaColor[c] = 7;
-    colorSoat[1] = 7;
+        if (sufiaColor[c] == Azukari) sufiaColor[c] = kGold;
+    colorSoat[1] = kGold;
     repaintAll();
     start_routine(&SufiaData::Goldtime);
 }
 
 Routine SufiaData::Goldtime() {
-    co_await wait(1.0);
+    co_await wait(kGoldCheckSeconds);
     checkAfterMove();
 }
 

@@ -3,19 +3,23 @@
 // the centre one step clockwise. Each move checks the board half a second later; a half-second
 // lock follows every accepted drag and rotation.
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 void SufiaData::Idobot1Dowm(i32 /*ID*/) {
     if (!botLock) botX = pointer().position.x;
 }
 
 void SufiaData::Idobot1Up(i32 ID) {
-    if (botX <= 0 || botLock) return;
+    // A release without its press or within the lock is not taken; any other takes the lock,
+    // even when the row then cannot move (Lido and Rido ask the rest of the guard).
+    if (releaseRefusal() != Refusal::None) return;
     botLock = true;
     start_routine(&SufiaData::BotLocks);
     // No minimum distance: anything not to the left, a plain tap included, slides right.
@@ -26,7 +30,7 @@ void SufiaData::Idobot1Up(i32 ID) {
 void SufiaData::Idobot1Exit(i32 /*ID*/) {}
 
 void SufiaData::Lido(i32 retu) {
-    if (ScriptOnline || retu < 1 || retu > 5) return;
+    if (rowRefusal(retu) != Refusal::None) return;
     const i32 first = 5 * retu - 4;
     const i32 last = 5 * retu;
     const i32 wrapped = sufiaColor[first];
@@ -40,7 +44,7 @@ void SufiaData::Lido(i32 retu) {
 }
 
 void SufiaData::Rido(i32 retu) {
-    if (ScriptOnline || retu < 1 || retu > 5) return;
+    if (rowRefusal(retu) != Refusal::None) return;
     const i32 first = 5 * retu - 4;
     const i32 last = 5 * retu;
     const i32 wrapped = sufiaColor[last];
@@ -54,10 +58,9 @@ void SufiaData::Rido(i32 retu) {
 }
 
 void SufiaData::kaitenSufia() {
-    if (ScriptOnline || botLock) return;
+    if (why_refused(BoardMove::Rotate) != Refusal::None) return;
     botLock = true;
-    static constexpr i32 kRing[9] = {0, 12, 17, 18, 19, 14, 9, 8, 7};
-    for (i32 k = 1; k <= 8; ++k) IdouPai[k] = kRing[k];
+    for (i32 k = 1; k <= 8; ++k) IdouPai[k] = kRing[static_cast<std::size_t>(k - 1)];
     const i32 wrapped = sufiaColor[IdouPai[1]];
     for (i32 k = 1; k <= 8; ++k) {
         const i32 p = IdouPai[k];
@@ -76,12 +79,12 @@ void SufiaData::kaitenSufia() {
 }
 
 Routine SufiaData::BotLocks() {
-    co_await wait(0.5);
+    co_await wait(kMoveLockSeconds);
     botLock = false;
 }
 
 Routine SufiaData::idoafter() {
-    co_await wait(0.5);
+    co_await wait(kMoveCheckSeconds);
     checkAfterMove();
 }
 

@@ -1,7 +1,8 @@
 // The warp swap: two taps choose two cells, both spheres warp out, and they warp back in
-// exchanged. It costs 3 coins, charged at the second tap; the colours exchanged are the ones
+// exchanged. It costs kSwapCost coins, charged at the second tap; the colours exchanged are the ones
 // the cells held when they were chosen.
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 #include "board/sufiaColor.h"
@@ -10,20 +11,23 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 void SufiaData::SfiaChoisBot(i32 a) {
-    if (!slots::isCell(a)) return;
-    if (EndFlag || ScriptOnline) return;
+    const Refusal why = why_refused(BoardMove::Swap, a);
+    // A tap off the board, after time-up or on a busy board leaves no trace; any other tap
+    // clears warpLock, refused or not.
+    if (why == Refusal::NotOnBoard || why == Refusal::TimeUp || why == Refusal::Busy || why == Refusal::Countdown)
+        return;
     warpLock = false;
+    if (why != Refusal::None) return;
     CoinMain* field = coinMain();
-    if (choisNum2 != 0 || !field || field->CoinScore < 3) return;
-    if (choisNum1 != 0 && choisNum1 == a) return;
     const bool second = choisNum1 != 0;
     SetIn(a);
     if (second) {
         choisNum2 = a;
         choiColors2 = sufiaColor[a];
-        field->CoinUse(3);
+        field->CoinUse(kSwapCost);
     } else {
         choisNum1 = a;
         choiColors1 = sufiaColor[a];

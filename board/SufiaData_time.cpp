@@ -1,8 +1,9 @@
-// The time stage's 3-2-1 countdown and 300-second clock, the time-up result and its report,
+// The time stage's countdown (3-2-1) and its clock (kTimeStageSeconds), the time-up result and its report,
 // and leaving a stage for the menu.
 
 #include <algorithm>
 
+#include "board/BoardRules.h"
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
@@ -13,9 +14,10 @@
 namespace sufia {
 
 using slots::at;
+using namespace board_rules;
 
 Routine SufiaData::CountDouns() {
-    for (i32 n = 3; n >= 1; --n) {
+    for (i32 n = kCountdownFrom; n >= 1; --n) {
         CounterImg.set_active(true);
         show_texture(CounterImg, at(CounterTx, n));
         co_await wait(1.0);

@@ -12,7 +12,7 @@ void ChanceTime::show() const {
 
 void ChanceTime::on_activate() {
     stops = false;
-    TImes = kSeconds;
+    TImes = field_rules::kChanceSeconds;
     start_routine(&ChanceTime::SCORE_AFTER);
     show();
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "board/SufiaData.h"
+#include "field/FieldRules.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/SaveLoad.h"
 
 namespace sufia {
+
+using namespace field_rules;
 
 SufiaData* CoinMain::board() const { return SfiaMain.get<SufiaData>(); }
 
@@ -21,7 +24,7 @@ void CoinMain::start() {
     FEVERS = false;
     REACHS = false;
     CoinPay = 0;
-    CoinScore = TimeModes ? 100 : SaveLoad::CoinLoad();
+    CoinScore = TimeModes ? kTimeStageBank : SaveLoad::CoinLoad();
     savedBank_ = CoinScore;
     savedAt_ = now_micros();
     showBank();
@@ -56,14 +59,14 @@ void CoinMain::update() {
 }
 
 Routine CoinMain::SCORE_AFTER() {
-    co_await wait(0.2);
+    co_await wait(kPayoutSeconds);
     // Five or more owed: a batch of three (two markers while the top one is out of use, still
     // counted as three). Fewer: one at a time.
-    if (CoinPay >= 5) {
+    if (CoinPay >= kPayoutBatchFrom) {
         if (!CoinTopStop) spawn(Coins, BronPoint);
         spawn(Coins, BronPoint1);
         spawn(Coins, BronPoint2);
-        CoinPay -= 3;
+        CoinPay -= kPayoutBatch;
     } else if (CoinPay >= 1) {
         spawn(Coins, CoinTopStop ? BronPoint1 : BronPoint);
         CoinPay -= 1;

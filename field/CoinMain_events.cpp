@@ -1,8 +1,11 @@
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "field/FVevents.h"
+#include "field/FieldRules.h"
 
 namespace sufia {
+
+using namespace field_rules;
 
 namespace {
 // Triggers go to the relay's controller on the event objects.
@@ -23,7 +26,7 @@ void CoinMain::FEVERStart() {
     stageCam.set_active(false);
     EventCam.set_active(true);
     fire(EventObj, "Starts");
-    CoinUps = 100;
+    CoinUps = kSpurtBatches;
 }
 
 void CoinMain::MoveReturn(i32 a) {
@@ -55,19 +58,19 @@ Routine CoinMain::CoinUp() {
     spawn(Coins, TakaraPoint1);
     spawn(Coins, TakaraPoint2);
     spawn(Coins, TakaraPoint3);
-    co_await wait(0.1);
+    co_await wait(kSpurtSeconds);
     --CoinUps;
     if (CoinUps > 0) {
         start_routine(&CoinMain::CoinUp);
         co_return;
     }
     CoinUps = 0;
-    co_await wait(2.0);
+    co_await wait(kBoxCloseSeconds);
     fire(Takarabako, "Close");
 }
 
 Routine CoinMain::ClearTime() {
-    co_await wait(1.0);
+    co_await wait(kClearSeconds);
     CoinCrearCube.set_active(false);
     fire(EventObj, "Returns");
     CoinTopStop = false;
@@ -79,9 +82,9 @@ void CoinMain::suberiEventS() {
 }
 
 Routine CoinMain::SuberuAfter() {
-    co_await wait(5.0);
+    co_await wait(kSlideSeconds);
     suberidai.set_active(false);
-    CoinPay = 100;  // set, not added: whatever was owed is replaced
+    CoinPay = kSlidePay;  // set, not added: whatever was owed is replaced
 }
 
 }  // namespace sufia

@@ -2,18 +2,14 @@
 
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "field/FieldRules.h"
 #include "field/ItemID.h"
 #include "field/SideSet.h"
+#include "frontend/FrontRules.h"
 #include "frontend/SUJI_APP.h"
 #include "frontend/SaveLoad.h"
 
 namespace sufia {
-
-DelCoin::i32 DelCoin::storedItemFor(i32 r) {
-    if (r <= 120) return 1;
-    if (r <= 145) return 2;
-    return 3;
-}
 
 void DelCoin::start() {
     MedalCount = 0;
@@ -50,7 +46,7 @@ void DelCoin::payPrize(i32 id) {
             if (main) main->suberiEventS();
             break;
         case 6:
-            if (auto* side = SideObjct.get<SideSet>()) side->OpenStarts(20);
+            if (auto* side = SideObjct.get<SideSet>()) side->OpenStarts(field_rules::kPocketPrizeSeconds);
             break;
         case 7: storedItem(); break;
         case 8:
@@ -62,7 +58,7 @@ void DelCoin::payPrize(i32 id) {
         case 10:
             if (!board) break;
             if (board->Azukari != 0) {
-                if (main) main->CoinPay += 50;
+                if (main) main->CoinPay += field_rules::kGoldPrizeCoins;
             } else {
                 board->GOLDpoint = true;
             }
@@ -76,7 +72,7 @@ void DelCoin::followUp(std::size_t element) {
 }
 
 void DelCoin::storedItem() {
-    const i32 n = storedItemFor(draw(1, 151));
+    const i32 n = front_rules::stored_item_for(draw(1, front_rules::kItemDrawEnd));
     if (ItemGetDsp) {
         ItemGetDsp.set_active(true);
         if (static_cast<std::size_t>(n) < Itemjpg.size()) show_texture(ItemGetImg, Itemjpg[n]);

@@ -5,7 +5,7 @@
 //
 // Prize ids (a piece through a front volume; the piece is removed in every case):
 //   1 blank                       6 side pockets open (or +20 s)
-//   2 follow-up items[7] under    7 a stored item, drawn 120 : 25 : 5
+//   2 follow-up items[7] under    7 a stored item (front_rules::stored_item_for)
 //     reach/fever, else items[9]  8 zombie request (outside reach and fever)
 //   3 follow-up items[6]          9 reach (outside reach and fever)
 //   4 follow-up items[5]          10 gold request, or 50 coins owed while gold runs
@@ -34,9 +34,6 @@ public:
     bool win = false;              // = false; set by the scene: a front volume
     std::vector<Object> items;     // = none; set by the scene: follow-ups, counted from 0
     i32 MedalCount = 0;            // = 0; reset at start, not used otherwise
-
-    // The stored item for a draw r of draw(1, 151): 1 up to 120, 2 for 121..145, 3 above.
-    static i32 storedItemFor(i32 r);
 
     void start() override;
     void on_trigger_enter(Object other) override;

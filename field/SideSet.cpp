@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "field/FieldRules.h"
 #include "frontend/SUJI_APP.h"
 
 namespace sufia {
@@ -27,7 +28,8 @@ void SideSet::fire(const char* trigger) {
 void SideSet::OpenStarts(i32 a) {
     if (Opens) {
         // Only an extension is capped; the opening itself takes a as it comes.
-        times = static_cast<i32>(std::min<std::int64_t>(static_cast<std::int64_t>(times) + a, kMaxSeconds));
+        const std::int64_t extended = static_cast<std::int64_t>(times) + a;
+        times = static_cast<i32>(std::min<std::int64_t>(extended, field_rules::kPocketMaxSeconds));
         show(SideDsp, times);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "frontend/AdMobBanner.h"
 #include "frontend/CmSts.h"
+#include "frontend/FrontRules.h"
 #include "frontend/GameCenterManager.h"
 #include "frontend/SaveLoad.h"
 
@@ -44,8 +45,7 @@ void MenuMain::rewardBasedVideoStart() {
 }
 
 std::int32_t MenuMain::GrantRandomItem() {
-    const int r = draw(1, 151);
-    const std::int32_t item = r < 121 ? 1 : r < 146 ? 2 : 3;
+    const std::int32_t item = front_rules::stored_item_for(draw(1, front_rules::kItemDrawEnd));
     SaveLoad::itemPlus(item, 1);
     return item;
 }

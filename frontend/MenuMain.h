@@ -41,8 +41,8 @@ public:
     void CmReturns(bool cmFlag);
     void itemGetPanelClose();
 
-    // One stored item of a random kind (120 : 25 : 5 for items 1, 2, 3) added to saved
-    // progress; returns the item. The count stays at most 99.
+    // One stored item of a random kind (front_rules::stored_item_for) added to saved
+    // progress; returns the item. The count stays at most front_rules::kItemMax.
     static std::int32_t GrantRandomItem();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/FrontRules.h"
 #include "platform/Game.h"
 
 namespace sufia {
@@ -16,10 +17,10 @@ std::int32_t SaveLoad::CoinLoad() {
     IntStore& s = stored_integers();
     if (s.has(kCoins)) {
         const std::int32_t v = s.get(kCoins);
-        if (v >= 100) return v;
+        if (v >= front_rules::kMedalBankMin) return v;
     }
-    s.set(kCoins, 100);
-    return 100;
+    s.set(kCoins, front_rules::kMedalBankMin);
+    return front_rules::kMedalBankMin;
 }
 
 void SaveLoad::CoinSave(std::int32_t a) { stored_integers().set(kCoins, a); }
@@ -41,7 +42,7 @@ void SaveLoad::itemPlus(std::int32_t a, std::int32_t P) {
     const std::int32_t n = itemsLoad(a);
     // In 64 bits: a hand-edited count near the limit must not wrap.
     const std::int64_t sum = static_cast<std::int64_t>(n) + P;
-    stored_integers().set(item_key(a), static_cast<std::int32_t>(std::min<std::int64_t>(sum, 99)));
+    stored_integers().set(item_key(a), static_cast<std::int32_t>(std::min<std::int64_t>(sum, front_rules::kItemMax)));
 }
 
 }  // namespace sufia

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardRules.h"
 #include "engine/Engine.h"
+#include "field/FieldRules.h"
 #include "frontend/AdMobBanner.h"
 #include "frontend/CmSts.h"
 #include "frontend/JampSene.h"
@@ -117,36 +119,51 @@ void back_key(Object o, Object target, void (T::*op)()) {
 // --- the help pages ------------------------------------------------------------------------
 
 struct Page {
-    const char* heading;
-    const char* body;
+    std::string heading;
+    std::string body;
 };
-const Page kPages[kHelpPages] = {
-    {"Make lines",
-     "Line up 3, 4 or 5 spheres of one colour in a row or a column. They burst, and their points "
-     "fly up to the field as coins. New lines made by the refill chain on.\n\n"
-     "Tap two spheres to swap them: a swap costs 3 coins.\n\n"
-     "Drag a strip beside a row left or right to slide that row: free.\n\n"
-     "The round button turns the 8 spheres around the centre: free."},
-    {"The coin field",
-     "Coins drop onto the field and the pusher shoves them forward. Every coin that falls over the "
-     "front edge goes into your bank.\n\n"
-     "Clears also drop prize pieces. Push one over the edge to win it: a reach, a slide, side "
-     "pockets that catch the coins at the sides, a stored item, gold or zombies."},
-    {"Reach and fever",
-     "A colour gone from the board may leave for good. At 3 colours, wait for a reach.\n\n"
-     "Reach: a 30-second chance. Bring the board down to 2 colours in time for a FEVER: every "
-     "sphere scores and the treasure box spurts coins.\n\n"
-     "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
-     "Clear every zombie sphere off the board to end it.\n\n"
-     "Gold spheres score double."},
-    {"Items and stages",
-     "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
-     "Prize pieces and the free video in the menu give more.\n\n"
-     "Medal stage: your bank is kept from play to play.\n\n"
-     "Time stage: 100 coins, 3-2-1 and 300 seconds. A fever holds the clock. Your bank at time-up "
-     "goes on the ranking.\n\n"
-     "Escape: the menu window in a stage, back in the menus."},
-};
+
+// The help pages, their numbers taken from the rules themselves.
+std::vector<Page> help_pages() {
+    using namespace board_rules;
+    using field_rules::kChanceSeconds, field_rules::kTimeStageBank;
+    static_assert(kGoldPoints == 2 * kPoints, "the help says gold scores double");
+    const auto n = [](auto v) { return std::to_string(v); };
+    // "3, 4 or 5"
+    std::string lengths = n(kLineMin);
+    for (i32 len = kLineMin + 1; len <= kLineMax; ++len) lengths += (len == kLineMax ? " or " : ", ") + n(len);
+    // "3-2-1"
+    std::string countdown = n(kCountdownFrom);
+    for (i32 k = kCountdownFrom - 1; k >= 1; --k) countdown += "-" + n(k);
+    return {
+        {"Make lines",
+         "Line up " + lengths + " spheres of one colour in a row or a column. They burst, and their points "
+         "fly up to the field as coins. New lines made by the refill chain on.\n\n"
+         "Tap two spheres to swap them: a swap costs " + n(kSwapCost) + " coins.\n\n"
+         "Drag a strip beside a row left or right to slide that row: free.\n\n"
+         "The round button turns the " + n(kRing.size()) + " spheres around the centre: free."},
+        {"The coin field",
+         "Coins drop onto the field and the pusher shoves them forward. Every coin that falls over the "
+         "front edge goes into your bank.\n\n"
+         "Clears also drop prize pieces. Push one over the edge to win it: a reach, a slide, side "
+         "pockets that catch the coins at the sides, a stored item, gold or zombies."},
+        {"Reach and fever",
+         "A colour gone from the board may leave for good. At " + n(kThreeColours) + " colours, wait for a "
+         "reach.\n\n"
+         "Reach: a " + n(kChanceSeconds) + "-second chance. Bring the board down to " + n(kFeverColours) +
+             " colours in time for a FEVER: every sphere scores and the treasure box spurts coins.\n\n"
+             "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+             "Clear every zombie sphere off the board to end it.\n\n"
+             "Gold spheres score double."},
+        {"Items and stages",
+         "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
+         "Prize pieces and the free video in the menu give more.\n\n"
+         "Medal stage: your bank is kept from play to play.\n\n"
+         "Time stage: " + n(kTimeStageBank) + " coins, " + countdown + " and " + n(kTimeStageSeconds) +
+             " seconds. A fever holds the clock. Your bank at time-up goes on the ranking.\n\n"
+             "Escape: the menu window in a stage, back in the menus."},
+    };
+}
 
 void help_board(MenuMain& menu) {
     menu.infoBd = image("infoBd", {}, {24, 110, 672, 1150}, "dialog", 10);
@@ -160,11 +177,15 @@ void help_board(MenuMain& menu) {
     Object captions = create_object("HelpCaptions", menu.infoBd);
     PageCaption& c = captions.add<PageCaption>();
     c.page = help.infoBoad;
-    for (int k = 1; k <= kHelpPages; ++k)
-        c.pages.push_back({help.infoImg[static_cast<std::size_t>(k)], {kPages[k - 1].heading, kPages[k - 1].body}});
-    c.heading = label("HelpHeading", menu.infoBd, {70, 1088, 580, 80}, kPages[0].heading,
+    const std::vector<Page> pages = help_pages();
+    static_assert(kHelpPages >= 1);
+    for (int k = 1; k <= kHelpPages; ++k) {
+        const Page& p = pages[static_cast<std::size_t>(k - 1)];
+        c.pages.push_back({help.infoImg[static_cast<std::size_t>(k)], {p.heading, p.body}});
+    }
+    c.heading = label("HelpHeading", menu.infoBd, {70, 1088, 580, 80}, pages[0].heading,
                       {.size = 40, .color = kGold, .outline = 3}, 12);
-    c.body = label("HelpBody", menu.infoBd, {88, 312, 544, 468}, kPages[0].body,
+    c.body = label("HelpBody", menu.infoBd, {88, 312, 544, 468}, pages[0].body,
                    {.size = 25, .color = {0.12f, 0.1f, 0.25f, 1}, .align = TextAlign::Left}, 12);
     help.Prevbot = button("Prev", menu.infoBd, {60, 160, 170, 90}, "< Back", menu.infoBd, &info::Prevbots, 12,
                           "button_purple", 28);
@@ -196,7 +217,8 @@ void stage_cards(Object menuObj) {
                           "card_time");
     label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
           {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
-    label("TimeNote", timed, {240, 672, 390, 64}, "300 seconds from 100 coins: bank all you can",
+    label("TimeNote", timed, {240, 672, 390, 64}, std::to_string(board_rules::kTimeStageSeconds) + " seconds from " +
+              std::to_string(field_rules::kTimeStageBank) + " coins: bank all you can",
           {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
            .align = TextAlign::Left},
           4);

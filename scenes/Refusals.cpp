@@ -1,86 +1,46 @@
 #include "scenes/Refusals.h"
 
 #include <algorithm>
+#include <string>
 
+#include "board/BoardRules.h"
 #include "board/SufiaData.h"
-#include "field/CoinMain.h"
-#include "field/SideSet.h"
-#include "frontend/SaveLoad.h"
 
 namespace sufia {
 
+using namespace board_rules;
+
 namespace {
-
-constexpr const char* kBusy = "Wait for the chain to end!";
-constexpr const char* kTooQuick = "One move at a time!";
-
-// The board is busy: the time stage's countdown, or a chain.
-const char* busy(const SufiaData& b) {
-    return b.timeStage && b.timeSts >= 300 ? "Wait for GO!" : kBusy;
-}
-
-std::string swap(const SufiaData& b, int cell) {
-    if (cell < 1 || cell > 25 || b.EndFlag) return "";
-    if (b.ScriptOnline) return busy(b);
-    if (b.choisNum2 != 0) return "One swap at a time!";
-    const CoinMain* field = b.coinMain();
-    if (!field) return "";
-    if (field->CoinScore < 3) return "Not enough coins: a swap costs 3";
-    if (b.choisNum1 == cell) return "Tap another sphere to swap with";
-    return "";
-}
-
-std::string slide(const SufiaData& b) {
-    if (b.botX <= 0) return "";
-    if (b.botLock) return kTooQuick;
-    if (b.ScriptOnline) return busy(b);
-    return "";
-}
-
-std::string rotate(const SufiaData& b) {
-    if (b.ScriptOnline) return busy(b);
-    if (b.botLock) return kTooQuick;
-    return "";
-}
-
-std::string fever_item(const SufiaData& b) {
-    if (b.timeStage) return "No fever item in the time stage";
-    if (CoinMain::FEVERS) return "Fever is on already!";
-    if (b.ZONMI_MODE) return "Not in zombie mode";
-    if (b.ColorP) return "Not with zombies on the way";
-    if (b.ScriptOnline) return kBusy;
-    if (b.colorCount != 3) return "Fever item: use it at 3 COLOURS";
-    if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(3) < 1) return "No fever items left";
-    return "";
-}
-
-std::string pocket_item(const SufiaData& b) {
-    if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(2) < 1) return "No pocket items left";
-    const auto* pockets = b.SideObjct.get<SideSet>();
-    if (!pockets) return "";
-    if (pockets->times >= 40) return "Pockets are open long enough";
-    return "";
-}
-
-std::string zombie_item(const SufiaData& b) {
-    if (b.EndFlag) return "";
-    if (SaveLoad::itemsLoad(1) < 1) return "No zombie items left";
-    if (find_all_with_tag("Zonbi").empty()) return "No zombie pieces on the field";
-    return "";  // a removal already playing: the sweep says enough
-}
-
+std::string n(int v) { return std::to_string(v); }
 }  // namespace
 
-std::string why_refused(const SufiaData& b, BoardMove move, int cell) {
-    switch (move) {
-    case BoardMove::Swap: return swap(b, cell);
-    case BoardMove::Slide: return slide(b);
-    case BoardMove::Rotate: return rotate(b);
-    case BoardMove::FeverItem: return fever_item(b);
-    case BoardMove::PocketItem: return pocket_item(b);
-    case BoardMove::ZombieItem: return zombie_item(b);
+std::string refusal_words(Refusal why, BoardMove move) {
+    switch (why) {
+        case Refusal::None:
+        case Refusal::NotOnBoard:
+        case Refusal::TimeUp:
+        case Refusal::NoField:
+        case Refusal::NoPress:
+        case Refusal::NoPockets:
+        case Refusal::RemovalPlaying:  // the sweep on screen says enough
+            return "";
+        case Refusal::Countdown: return "Wait for GO!";
+        case Refusal::Busy: return "Wait for the chain to end!";
+        case Refusal::SwapUnderWay: return "One swap at a time!";
+        case Refusal::NotEnoughCoins: return "Not enough coins: a swap costs " + n(kSwapCost);
+        case Refusal::SameCell: return "Tap another sphere to swap with";
+        case Refusal::Locked: return "One move at a time!";
+        case Refusal::TimeStage: return "No fever item in the time stage";
+        case Refusal::FeverOn: return "Fever is on already!";
+        case Refusal::ZombieMode: return "Not in zombie mode";
+        case Refusal::ZombiesComing: return "Not with zombies on the way";
+        case Refusal::NotThreeColours: return "Fever item: use it at " + n(kThreeColours) + " COLOURS";
+        case Refusal::NoItems:
+            return move == BoardMove::ZombieItem   ? "No zombie items left"
+                 : move == BoardMove::PocketItem   ? "No pocket items left"
+                                                   : "No fever items left";
+        case Refusal::PocketsLongEnough: return "Pockets are open long enough";
+        case Refusal::NoZombiePieces: return "No zombie pieces on the field";
     }
     return "";
 }
@@ -112,7 +72,7 @@ void RefusalNote::update() {
 void press_on_board(Object board, Object note, BoardMove move, int cell, Vec2 near, const std::function<void()>& op) {
     const SufiaData* b = board.get<SufiaData>();
     if (!b) return;
-    const std::string why = why_refused(*b, move, cell);
+    const std::string why = refusal_words(b->why_refused(move, cell), move);
     op();
     if (why.empty()) return;
     if (auto* n = note.get<RefusalNote>()) n->tell(why, near);

@@ -1,24 +1,21 @@
 #pragma once
 // Why the board turns a move down, told to the player. The board's rules refuse silently and
-// change nothing; the stage's buttons ask why_refused before they pass a press on, and when
-// there is a reason the RefusalNote shows it in a few words beside what was pressed, with a
-// soft sound. Reading only: nothing here changes what the board accepts.
+// change nothing; the stage's buttons ask the board's own guard (SufiaData::why_refused)
+// before they pass a press on, and when there is a reason the RefusalNote shows it in a few
+// words beside what was pressed, with a soft sound. Reading only: nothing here changes what
+// the board accepts.
 
 #include <functional>
 #include <string>
 
+#include "board/SufiaData.h"
 #include "platform/Game.h"
 
 namespace sufia {
 
-class SufiaData;
-
-enum class BoardMove { Swap, Slide, Rotate, ZombieItem, PocketItem, FeverItem };
-
-// The words for the first reason, in the board's own order of checks, that the move would be
-// refused now; "" when the move would be taken, or when the refusal needs no words (time is
-// up, or a slide's release without its press). `cell` is the tapped cell of a swap.
-std::string why_refused(const SufiaData& b, BoardMove move, int cell = 0);
+// The words for a refusal of the move; "" when the move is taken, or when the refusal needs
+// no words (time is up, a slide's release without its press, a removal already playing).
+std::string refusal_words(Refusal why, BoardMove move);
 
 // A note over the stage that says why a move was refused, then fades.
 class RefusalNote : public Behaviour<RefusalNote> {
@@ -36,8 +33,9 @@ private:
     double left_ = 0;
 };
 
-// Passes a press on to the board: asks why_refused first, runs op, and shows the reason on
-// the note (when both objects are still there and there is a reason).
+// Passes a press on to the board: asks the board why it would refuse first, runs op, and
+// shows the reason on the note (when both objects are still there and there is a reason).
+// `cell` is the tapped cell of a swap, the row of a slide.
 void press_on_board(Object board, Object note, BoardMove move, int cell, Vec2 near, const std::function<void()>& op);
 
 }  // namespace sufia

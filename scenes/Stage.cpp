@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/AnimeMovEnd.h"
+#include "board/BoardRules.h"
 #include "board/BoomScript.h"
 #include "board/BuhinProgram.h"
 #include "board/Flower.h"
@@ -418,7 +419,9 @@ void build_panels(SufiaData& b, Object board, Object note) {
     }
 
     // A reminder for new players where the mode panels show; any panel covers it.
-    caption("MoveHint", {}, {160, 558, 400, 78}, "Line up 3 of one colour!\nTap two spheres to swap: 3 coins",
+    caption("MoveHint", {}, {160, 558, 400, 78},
+            "Line up " + std::to_string(board_rules::kLineMin) + " of one colour!\nTap two spheres to swap: " +
+                std::to_string(board_rules::kSwapCost) + " coins",
             {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
 
     b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
@@ -430,7 +433,8 @@ void build_panels(SufiaData& b, Object board, Object note) {
     label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
                                  .rect = {600, 562, 115, 60}});
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
-    label(b.TreeColors, "3 COLOURS", {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
+    label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS",
+          {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 648, 400, 64}, "zombie_message", 24);
     label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 21, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},

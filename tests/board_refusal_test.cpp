@@ -148,6 +148,108 @@ TEST_F(RefusalTest, TheNoteStandsBesideTheTappedCellAndFadesAway) {
     EXPECT_FALSE(note().active());
 }
 
+// The board's own guard names the first reason in the rules' order, and the move itself
+// follows it: refused, nothing changes; taken, it does.
+TEST_F(RefusalTest, TheBoardsGuardNamesTheReasonAndTheMoveFollowsIt) {
+    loadMedal();
+    struct Case {
+        const char* what;
+        std::function<void(RefusalTest&)> setup;
+        BoardMove move;
+        int at;
+        Refusal expect;
+    };
+    auto none = [](RefusalTest&) {};
+    auto pressed = [](RefusalTest& t) { t.b->botX = 500; };
+    const Case cases[] = {
+        {"a tap off the board", none, BoardMove::Swap, 26, Refusal::NotOnBoard},
+        {"time-up before a chain", [](RefusalTest& t) { t.b->EndFlag = t.b->ScriptOnline = true; }, BoardMove::Swap, 7,
+         Refusal::TimeUp},
+        {"a swap with too few coins, already chosen",
+         [](RefusalTest& t) { t.b->SfiaChoisBot(7), t.field->CoinScore = 2; }, BoardMove::Swap, 7,
+         Refusal::NotEnoughCoins},
+        {"the first cell again", [](RefusalTest& t) { t.b->SfiaChoisBot(7); }, BoardMove::Swap, 7, Refusal::SameCell},
+        {"a swap's first tap", none, BoardMove::Swap, 7, Refusal::None},
+        {"a release without a press", none, BoardMove::Slide, 2, Refusal::NoPress},
+        {"a release in the lock, on a busy board",
+         [](RefusalTest& t) { t.b->botX = 500, t.b->botLock = t.b->ScriptOnline = true; }, BoardMove::Slide, 2,
+         Refusal::Locked},
+        {"a release on a busy board", [](RefusalTest& t) { t.b->botX = 500, t.b->ScriptOnline = true; },
+         BoardMove::Slide, 2, Refusal::Busy},
+        {"a release off the board's rows", pressed, BoardMove::Slide, 6, Refusal::NotOnBoard},
+        {"a release", pressed, BoardMove::Slide, 2, Refusal::None},
+        {"a rotation, busy and locked", [](RefusalTest& t) { t.b->botLock = t.b->ScriptOnline = true; },
+         BoardMove::Rotate, 0, Refusal::Busy},
+        {"the fever item with zombies on the way, busy",
+         [](RefusalTest& t) { t.b->ColorP = t.b->ScriptOnline = true; }, BoardMove::FeverItem, 0,
+         Refusal::ZombiesComing},
+        {"the fever item at three colours after time-up",
+         [](RefusalTest& t) { t.set_pool({1, 2, 3}), t.b->EndFlag = true; }, BoardMove::FeverItem, 0,
+         Refusal::TimeUp},
+        {"the pocket item at 40 seconds with none left",
+         [](RefusalTest& t) { t.set_items(1, 0, 1), t.b->SideObjct.get<SideSet>()->times = 40; },
+         BoardMove::PocketItem, 0, Refusal::NoItems},
+        {"the pocket item at 40 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 40; },
+         BoardMove::PocketItem, 0, Refusal::PocketsLongEnough},
+        {"the pocket item at 39 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 39; },
+         BoardMove::PocketItem, 0, Refusal::None},
+        {"the zombie item while a removal plays",
+         [](RefusalTest& t) { create_object("ZombiePiece").set_tag("Zonbi"), t.b->ZonbiDels.set_active(true); },
+         BoardMove::ZombieItem, 0, Refusal::RemovalPlaying},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calm();
+        for (Object o : find_all_with_tag("Zonbi")) destroy(o);
+        b->ZonbiDels.set_active(false);
+        engine.advance(0.02);  // the destroyed pieces go at the frame's end
+        c.setup(*this);
+        EXPECT_EQ(b->why_refused(c.move, c.at), c.expect);
+        const Snapshot before = snapshot();
+        switch (c.move) {
+            case BoardMove::Swap: b->SfiaChoisBot(c.at); break;
+            case BoardMove::Slide:
+                engine.pointer().position = {600, 300};
+                b->Idobot1Up(c.at);
+                break;
+            case BoardMove::Rotate: b->kaitenSufia(); break;
+            case BoardMove::ZombieItem: b->ZonbiDelBot(); break;
+            case BoardMove::PocketItem: b->forcedSideSet(); break;
+            case BoardMove::FeverItem: b->forcedFever(); break;
+        }
+        if (c.expect == Refusal::None) EXPECT_NE(snapshot(), before) << "the move was taken";
+        else EXPECT_EQ(snapshot(), before) << "a refusal changes nothing";
+        engine.advance(1.0);
+    }
+}
+
+// A swap's tap refused once it has reached the choice still clears warpLock; one refused
+// before (time-up, a busy board) leaves it set.
+TEST_F(RefusalTest, OnlyATapRefusedAtTheChoiceClearsTheWarpLock) {
+    loadMedal();
+    struct Case {
+        const char* what;
+        std::function<void(RefusalTest&)> setup;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"time is up", [](RefusalTest& t) { t.b->EndFlag = true; }, false},
+        {"a chain runs", [](RefusalTest& t) { t.b->ScriptOnline = true; }, false},
+        {"too few coins", [](RefusalTest& t) { t.field->CoinScore = 2; }, true},
+        {"a swap under way", [](RefusalTest& t) { t.b->choisNum1 = 4, t.b->choisNum2 = 5; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calm();
+        c.setup(*this);
+        b->warpLock = true;
+        const Snapshot before = snapshot();
+        b->SfiaChoisBot(7);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(b->warpLock, !c.clears);
+    }
+}
+
 TEST_F(RefusalTest, TheTimeStageTellsToWaitForTheStartAndHasNoFeverItem) {
     loadTime();
     field->CoinScore = 100;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sim/MoveChoice.h"
+#include "board/BoardRules.h"
 
 namespace sufia::sim {
 namespace {
@@ -60,7 +61,7 @@ TEST(BotChoice, SwapsAreNeverOfOneColourAndNeverPaidForLittle) {
     ASSERT_TRUE(paid);
     EXPECT_NE(v.colors[paid->move.a], v.colors[paid->move.b]);
     for (int a = 1; a <= 25; ++a) EXPECT_NE(v.colors[best_partner(v, a)], v.colors[a]) << a;
-    v.bank = kSwapCost - 1;  // no coins for it
+    v.bank = board_rules::kSwapCost - 1;  // no coins for it
     EXPECT_FALSE(choose(v));
     // Only a plain three could be swapped for: it pays what it costs, so no swap is made.
     BoardView plain = board({"11243", "23415", "34524", "45152", "52431"});

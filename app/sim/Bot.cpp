@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/sim/MoveChoice.h"
+#include "board/BoardRules.h"
 
 namespace sufia::sim {
 
@@ -86,19 +87,20 @@ private:
     // A miss-tap lands on a neighbouring cell.
     int aim_cell(int cell) {
         if (!misses()) return cell;
-        const int r = (cell - 1) / 5, c = (cell - 1) % 5;
+        using board_rules::kSide;
+        const int r = (cell - 1) / kSide, c = (cell - 1) % kSide;
         int options[4], n = 0;
-        if (r > 0) options[n++] = cell - 5;
-        if (r < 4) options[n++] = cell + 5;
+        if (r > 0) options[n++] = cell - kSide;
+        if (r < kSide - 1) options[n++] = cell + kSide;
         if (c > 0) options[n++] = cell - 1;
-        if (c < 4) options[n++] = cell + 1;
+        if (c < kSide - 1) options[n++] = cell + 1;
         return options[rng_.draw(0, n)];
     }
     // A missed drag takes the strip of a neighbouring row.
     int aim_row(int row) {
         if (!misses()) return row;
         if (row == 1) return 2;
-        if (row == 5) return 4;
+        if (row == board_rules::kSide) return board_rules::kSide - 1;
         return rng_.draw(0, 2) ? row + 1 : row - 1;
     }
 
@@ -125,10 +127,10 @@ public:
         if (v.busy || v.frame < next_) return std::nullopt;
         next_ = v.frame + kMoveGap;
         switch (rng_.draw(0, 4)) {
-            case 0: return Input{v.frame, InputKind::SlideLeft, rng_.draw(1, 6)};
-            case 1: return Input{v.frame, InputKind::SlideRight, rng_.draw(1, 6)};
+            case 0: return Input{v.frame, InputKind::SlideLeft, rng_.draw(1, board_rules::kSide + 1)};
+            case 1: return Input{v.frame, InputKind::SlideRight, rng_.draw(1, board_rules::kSide + 1)};
             case 2: return Input{v.frame, InputKind::Rotate, 0};
-            default: return Input{v.frame, InputKind::Tap, rng_.draw(1, 26)};
+            default: return Input{v.frame, InputKind::Tap, rng_.draw(1, board_rules::kCells + 1)};
         }
     }
 

@@ -38,7 +38,7 @@ std::optional<Judged> best_swap(const BoardView& v);
 // The cell to exchange with `first` once it has been chosen: the best line, else any other colour.
 int best_partner(const BoardView& v, int first);
 
-// The move to make now: a free line, or a swap when it earns more than its 3 coins over the
+// The move to make now: a free line, or a swap when it earns more than its cost over the
 // best free line. nullopt when nothing makes a line.
 std::optional<Move> choose(const BoardView& v);
 // With no line to make: the free move that sets up the best line next, or nullopt when no
@@ -47,7 +47,5 @@ std::optional<Move> prepare(const BoardView& v);
 
 // The stored item to spend now (1 zombie removal, 2 side pockets, 3 fever), or 0.
 int item_to_use(const BoardView& v);
-
-constexpr int kSwapCost = 3;
 
 }  // namespace sufia::sim

@@ -1,0 +1,21 @@
+#pragma once
+// The front end's rule values, each named once: saved progress, the stored items and their
+// random draw (shared by the field's prize and the menu's video reward), read from here.
+
+#include <cstdint>
+
+namespace sufia::front_rules {
+
+using i32 = std::int32_t;
+
+inline constexpr i32 kMedalBankMin = 100;  // the medal stage never starts with fewer coins
+inline constexpr i32 kItemMax = 99;        // a stored item count never goes above this
+
+// A random stored item: r = draw(1, kItemDrawEnd); item 1 up to kZombieItemUpTo, item 2 up to
+// kPocketItemUpTo, item 3 above (120 : 25 : 5).
+inline constexpr i32 kItemDrawEnd = 151;
+inline constexpr i32 kZombieItemUpTo = 120;
+inline constexpr i32 kPocketItemUpTo = 145;
+constexpr i32 stored_item_for(i32 r) { return r <= kZombieItemUpTo ? 1 : r <= kPocketItemUpTo ? 2 : 3; }
+
+}  // namespace sufia::front_rules
