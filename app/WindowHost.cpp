@@ -60,9 +60,10 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine), online_notice_(engine) {
     adverts_.set_adverts(options_.adverts);
     ranking_.set_services(options_.leaderboard);
+    show_online(options_.online);
 }
 
 std::vector<UiEntry> WindowHost::overlay() {
@@ -70,6 +71,7 @@ std::vector<UiEntry> WindowHost::overlay() {
     for (UiEntry& e : ranking_.entries()) all.push_back(e);
     for (UiEntry& e : mute_.entries()) all.push_back(e);
     for (UiEntry& e : store_notice_.entries()) all.push_back(e);
+    for (UiEntry& e : online_notice_.entries()) all.push_back(e);
     return all;
 }
 
@@ -328,6 +330,7 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.on_mute = std::move(on_mute);
     wopt.adverts = &session.adverts();
     wopt.leaderboard = &session.game_services();
+    wopt.online = session.online();
     std::string error;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);
     if (!host) {

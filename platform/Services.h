@@ -78,6 +78,20 @@ struct GameServicesSetup {
 
 using ServiceCallback = void (*)(bool success);
 
+// Where the last reported score stands, as far as the services know: the time stage's result
+// board shows it. A service that keeps no board to compare with leaves it unknown.
+struct Standing {
+    bool known = false;
+    std::int64_t score = 0;  // the score reported
+    std::int64_t best = 0;   // the player's best on that board, this score included
+    int rank = 0;            // this score's place on the board, from 1
+    int entries = 0;         // scores on the board
+    enum class Check { None, Pending, Verified, Rejected };
+    Check check = Check::None;  // its replay re-run on this device: a verified score is ticked
+    int world_rank = 0;         // its place online; 0 while not ranked there
+    std::string world_note;     // what the online board says of it ("" when offline)
+};
+
 class GameServices {
 public:
     virtual ~GameServices() = default;
@@ -90,6 +104,7 @@ public:
                               ServiceCallback done) = 0;
     // The platform's own leaderboard screen over the game, until the player closes it.
     virtual void show_leaderboard() = 0;
+    virtual Standing last_standing() const { return {}; }
 };
 
 }  // namespace sufia

@@ -65,18 +65,6 @@ std::string why_of(const HttpResponse& r) {
 
 }  // namespace
 
-std::string online_url_problem(const std::string& url) {
-    const bool http = url.rfind("http://", 0) == 0, https = url.rfind("https://", 0) == 0;
-    if (!http && !https) return "the online address must start with http:// or https://";
-    const std::string rest = url.substr(http ? 7 : 8);
-    if (rest.empty() || rest[0] == '/' || rest[0] == ':') return "the online address names no server";
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\' || c == '<' || c == '>')
-            return "the online address holds a character an address cannot";
-    if (url.size() > 512) return "the online address is too long";
-    return "";
-}
-
 OnlineScores::OnlineScores(Database db, std::string base_url, std::unique_ptr<HttpClient> http, Clock clock)
     : db_(std::move(db)), url_(std::move(base_url)), http_(std::move(http)), clock_(clock ? std::move(clock) : Clock(&wall_ms)) {
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
@@ -120,9 +108,19 @@ void OnlineScores::failed(const HttpResponse& r, std::int64_t& next_ms, int& bac
     reachable_ = r.status != 0 && r.status < 500;
     last_error_ = why_of(r);
     next_ms = clock_() + backoff_ms(backoff++);
+    // One line per kind of failure, not one per retry; the server's words are cut short and
+    // never hold the token (it is only ever sent, not echoed).
+    if (last_error_ != told_) {
+        told_ = last_error_;
+        std::string line = last_error_;
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        std::fprintf(stderr, "sufia: the online leaderboard at %s: %s; results are kept and sent later\n", url_.c_str(),
+                     line.c_str());
+    }
 }
 
-void OnlineScores::add_result(const std::string& board, const std::string& play, int rules_version,
+std::int64_t OnlineScores::add_result(const std::string& board, const std::string& play, int rules_version,
                               std::int64_t score, const std::string& state_hash, const std::string& replay) {
     Statement st(db_,
                  "INSERT INTO online_outbox (server, board, play, rules_version, score, state_hash, replay, created_at, status,"
@@ -134,8 +132,11 @@ void OnlineScores::add_result(const std::string& board, const std::string& play,
         sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
         !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
         !bind_text(st.st, 8, local_only ? "local" : "waiting") ||
-        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") || sqlite3_step(st.st) != SQLITE_DONE)
+        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") || sqlite3_step(st.st) != SQLITE_DONE) {
         std::fprintf(stderr, "sufia: a result could not be put in the outbox (%s)\n", db_.error());
+        return 0;
+    }
+    return db_.last_insert_id();
 }
 
 void OnlineScores::poll() {
@@ -373,8 +374,9 @@ int OnlineScores::waiting() const {
 std::string OnlineScores::status() const {
     const int n = waiting();
     const std::string results = std::to_string(n) + (n == 1 ? " result" : " results");
-    if (!reachable_) return n ? "Offline: " + results + " waiting to be sent" : "Offline: scores are kept on this device";
-    if (n) return results + " waiting to be sent";
+    const std::string why = last_error_.empty() ? "" : " (" + last_error_.substr(0, 60) + ")";
+    if (!reachable_) return n ? "Offline" + why + ": " + results + " waiting to be sent" : "Offline" + why + ": scores are kept on this device";
+    if (n) return results + " waiting to be sent" + why;
     return "";
 }
 

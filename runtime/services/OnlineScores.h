@@ -26,12 +26,11 @@
 #include <vector>
 
 #include "runtime/services/Http.h"
+#include "runtime/services/UrlRule.h"
 #include "runtime/store/Database.h"
 
 namespace sufia {
 
-// "" when the address can be used, else why not (only http and https, a host, no spaces).
-std::string online_url_problem(const std::string& url);
 
 struct WorldEntry {
     int rank = 0;
@@ -74,8 +73,9 @@ public:
     // Puts a result into the outbox; it is sent from poll(). play: the ticket's play id for a
     // time-board result ("" when it was played on a local seed: such a result is kept
     // locally only and never sent).
-    void add_result(const std::string& board, const std::string& play, int rules_version, std::int64_t score,
-                    const std::string& state_hash, const std::string& replay);
+    // Returns the outbox row's id (0 when it could not be kept).
+    std::int64_t add_result(const std::string& board, const std::string& play, int rules_version, std::int64_t score,
+                            const std::string& state_hash, const std::string& replay);
     void poll();
 
     // The seed of a ranked play, taken once (the next is asked for at once); nothing when none
@@ -92,6 +92,7 @@ public:
     std::vector<OutboxEntry> outbox() const;
     int waiting() const;  // results not yet taken by the server
     bool reachable() const { return reachable_; }
+    const std::string& last_error() const { return last_error_; }  // "" after a good answer
 
 private:
     void ensure_tables();
@@ -109,7 +110,7 @@ private:
     Clock clock_;
     std::string player_, token_;
     bool reachable_ = true;
-    std::string last_error_;
+    std::string last_error_, told_;  // told_: the last failure written to stderr (once each)
     // One request of each kind at a time; each kind backs off on its own.
     bool signing_up_ = false, asking_ticket_ = false, sending_ = false, checking_ = false;
     std::int64_t next_signup_ms_ = 0, next_ticket_ms_ = 0, next_check_ms_ = 0;
