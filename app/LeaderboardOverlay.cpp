@@ -143,10 +143,12 @@ std::string LeaderboardOverlay::status_line() {
         if (it->board.rfind(board, 0) != 0) continue;
         const std::string mark = mark_of(it->status);
         std::string line = "Your last result " + std::to_string(it->score) + ": ";
-        if (it->status == "verified") return line + mark + " verified, world rank " + std::to_string(it->rank);
+        if (it->status == "verified")
+            return line + mark + (it->rank ? " verified, world rank " + std::to_string(it->rank) : " verified (your best stands)");
         if (it->status == "pending") return line + mark + " sent, being checked";
         if (it->status == "waiting") return line + mark + " waiting to be sent";
         if (it->status == "local") return line + "played offline, kept on this device";
+        if (it->status == "other-rules") return line + mark + " not ranked (played under other rules)";
         return line + mark + " not ranked (" + it->note.substr(0, 40) + ")";
     }
     return "";

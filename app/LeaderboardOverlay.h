@@ -39,6 +39,7 @@ public:
     bool handle(const SDL_Event& e, Size window);
     std::vector<UiEntry> entries();
     bool daily_page() const { return daily_; }
+    void show_daily(bool daily) { daily_ = daily; }
 
     static constexpr int kRows = 10;
     static constexpr Rect kClose{230, 150, 260, 96};

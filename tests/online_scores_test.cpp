@@ -94,7 +94,7 @@ TEST_F(Outbox, AServerAnsweringErrorsKeepsTheResultAndBacksOff) {
     pump(*c, 1.0, [&] { return peer.requests >= 1 && !c->reachable(); });
     EXPECT_FALSE(c->signed_up());
     EXPECT_EQ(c->waiting(), 1);
-    EXPECT_EQ(c->status(), "Offline: 1 result waiting to be sent");
+    EXPECT_EQ(c->status(), "Offline (database down): 1 result waiting to be sent");
     // Backing off, 1 s, 2 s, 4 s ...: over ten more seconds on the client's clock, three
     // or four more tries, where a poll a frame would make hundreds.
     const int tries = peer.requests;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -36,13 +37,24 @@ public:
     }
     StoreStatus status() const override { return save_.status(); }
 
-    // Adds what is left of the play's counts to the save's and starts again from none.
+    // The play's counts at its start (the ticket's start values; keys it does not name: 0).
+    void begin(const std::map<std::string, std::int32_t>& start) {
+        for (std::size_t i = 0; i < kKeys.size(); ++i) {
+            auto it = start.find(std::string(kKeys[i]));
+            counts_[i] = it == start.end() ? 0 : std::clamp(it->second, 0, kMax);
+            granted_[i] = counts_[i];
+        }
+    }
+
+    // Adds what the play won and kept (its counts beyond what it was granted) to the save's
+    // and starts again from none.
     void fold_into_save() {
         for (std::size_t i = 0; i < kKeys.size(); ++i) {
-            if (counts_[i] == 0) continue;
-            const std::int64_t sum = static_cast<std::int64_t>(std::max(save_.get(kKeys[i], 0), 0)) + counts_[i];
+            const std::int32_t won = counts_[i] - granted_[i];
+            counts_[i] = granted_[i] = 0;
+            if (won <= 0) continue;
+            const std::int64_t sum = static_cast<std::int64_t>(std::max(save_.get(kKeys[i], 0), 0)) + won;
             save_.set(kKeys[i], static_cast<std::int32_t>(std::min<std::int64_t>(sum, kMax)));
-            counts_[i] = 0;
         }
     }
 
@@ -53,7 +65,7 @@ private:
         return nullptr;
     }
     IntStore& save_;
-    std::array<std::int32_t, 3> counts_{};
+    std::array<std::int32_t, 3> counts_{}, granted_{};
 };
 
 }  // namespace sufia

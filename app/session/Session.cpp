@@ -47,7 +47,7 @@ Session::Session(SqliteStore store, SessionSetup setup)
             runs_->set_ticket_source([o]() -> std::optional<TimeRuns::Ticket> {
                 std::optional<PlayTicket> t = o->scores().take_ticket();
                 if (!t) return std::nullopt;
-                return TimeRuns::Ticket{t->play, t->seed};
+                return TimeRuns::Ticket{t->play, t->seed, t->start};
             });
     }
 }

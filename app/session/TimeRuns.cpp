@@ -56,21 +56,27 @@ void TimeRuns::scene_starts(const std::string& scene) {
     day_ = daily ? sim::utc_day(clock_()) : "";
     seed_ = daily ? sim::daily_seed(day_) : plays_ == 0 ? base_ : mix(base_ + plays_);
     play_.clear();
+    // Online (a ticket source is set) the day's stage is sent too, and the server takes only
+    // plays that start with no stored items: it runs on the overlay, granted none.
+    bool overlay = daily && tickets_;
+    if (overlay) items_.begin({});
     if (!daily && tickets_) {
         if (std::optional<Ticket> t = tickets_()) {
             seed_ = t->seed;
             play_ = t->play;
+            items_.begin(t->start);
+            overlay = true;
         }
     }
     if (!daily) ++plays_;
     started_ = true;
     start_.clear();
-    if (!play_.empty()) {
+    if (overlay) {
         // The ticket's start values: no stored items. The stage reads and writes the
         // overlay's counts until the play ends.
         overlaid_ = true;
         engine_.set_store(&items_);
-        for (std::string_view k : ItemOverlay::kKeys) start_[std::string(k)] = 0;
+        for (std::string_view k : ItemOverlay::kKeys) start_[std::string(k)] = items_.get(k);
     } else {
         for (const char* k : {"item1", "item2", "item3"})
             if (store_.has(k)) start_[k] = store_.get(k);

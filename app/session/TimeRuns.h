@@ -11,7 +11,8 @@
 // Online, a plain play asks the ticket source for a seed the server handed out: with one, the
 // play runs on its seed and from its start values (no stored items: the play's item counts
 // live in an ItemOverlay over the save, whose leftovers go to the save when the play ends);
-// with none at hand it runs as offline, on a local seed.
+// with none at hand it runs as offline, on a local seed. The day's stage needs no ticket, but
+// online it too starts with no stored items (on the overlay), since its result is sent.
 
 #include <cstdint>
 #include <ctime>
@@ -40,6 +41,7 @@ public:
     struct Ticket {
         std::string play;
         std::uint64_t seed = 0;
+        std::map<std::string, std::int32_t> start;  // the stored items it starts with
     };
     using TicketSource = std::function<std::optional<Ticket>()>;
     void set_ticket_source(TicketSource source) { tickets_ = std::move(source); }

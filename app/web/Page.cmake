@@ -3,12 +3,19 @@
 add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(sufia_page PRIVATE sufia_host)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
+# The leaderboard server the page reports to ("" = offline, or ?online= in the page's address).
+set(SUFIA_ONLINE_URL "" CACHE STRING "The online leaderboard's address built into the page")
+if(SUFIA_ONLINE_URL)
+  target_compile_definitions(sufia_page PRIVATE SUFIA_ONLINE_URL="${SUFIA_ONLINE_URL}")
+endif()
 set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_online
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8
+  # The online leaderboard's requests go through the browser's fetch.
+  -sFETCH=1
   --js-library "${PROJECT_SOURCE_DIR}/web/page_library.js"
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sENVIRONMENT=web

@@ -34,13 +34,16 @@ Standing OnlineGameServices::last_standing() const {
         if (e.id != last_result_) continue;
         if (e.status == "verified") {
             s.world_rank = e.rank;
-            s.world_note = "\u2713 verified online, world rank " + std::to_string(e.rank);
+            s.world_note = e.rank ? "\u2713 verified online, world rank " + std::to_string(e.rank)
+                                  : "\u2713 verified online (your best stands)";
         } else if (e.status == "pending") {
             s.world_note = "sent: the server is re-running it";
         } else if (e.status == "waiting") {
             s.world_note = scores_->reachable() ? "waiting to be sent" : "offline: kept here, sent later";
         } else if (e.status == "local") {
             s.world_note = "played offline: ranked on this device only";
+        } else if (e.status == "other-rules") {
+            s.world_note = "\u2717 not ranked online: played under other rules";
         } else {
             s.world_note = "\u2717 not ranked online: " + e.note;
         }

@@ -75,7 +75,14 @@ OnlineScores::OnlineScores(Database db, std::string base_url, std::unique_ptr<Ht
 OnlineScores::~OnlineScores() = default;
 
 void OnlineScores::ensure_tables() {
-    if (!db_.exec(kSchema)) std::fprintf(stderr, "sufia: online results cannot be kept in the save (%s)\n", db_.error());
+    if (!db_.exec(kSchema)) {
+        std::fprintf(stderr, "sufia: online results cannot be kept in the save (%s)\n", db_.error());
+        return;
+    }
+    // Every start tries the waiting results at once: their backoff was counted on the last
+    // run's clock, which means nothing now.
+    Statement st(db_, "UPDATE online_outbox SET next_try_at = 0 WHERE server = ?1 AND status = 'waiting'");
+    if (st && bind_text(st.st, 1, url_)) sqlite3_step(st.st);
 }
 
 void OnlineScores::load_account() {
@@ -197,11 +204,17 @@ void OnlineScores::ask_ticket() {
         std::int64_t life_s = 1800;
         if (j->contains("expires_in") && (*j)["expires_in"].is_number_integer())
             life_s = std::clamp<std::int64_t>((*j)["expires_in"].get<std::int64_t>(), 0, 86400);
-        ticket_ = PlayTicket{play, value, clock_() + life_s * 1000};
+        ticket_ = PlayTicket{play, value, clock_() + life_s * 1000, {}};
+        if (auto s = j->find("start"); s != j->end() && s->is_object())
+            for (const auto& [key, count] : s->items())
+                if (key.size() <= 16 && count.is_number_integer())
+                    ticket_->start[key] = static_cast<std::int32_t>(std::clamp<std::int64_t>(count.get<std::int64_t>(), 0, 99));
         reachable_ = true;
         ticket_backoff_ = 0;
     });
 }
+
+bool OnlineScores::ticket_ready() const { return ticket_ && ticket_->expires_ms - clock_() >= kTicketSlackMs; }
 
 std::optional<PlayTicket> OnlineScores::take_ticket() {
     if (!ticket_ || ticket_->expires_ms - clock_() < kTicketSlackMs) return std::nullopt;
@@ -279,7 +292,7 @@ void OnlineScores::check_next() {
         next_check_ms_ = clock_() + kCheckEveryMs;
         auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
         const std::string status = j ? string_at(*j, "status") : "";
-        if (status != "verified" && status != "rejected") {
+        if (status != "verified" && status != "rejected" && status != "other-rules") {
             if (!j) {
                 reachable_ = r.status != 0 && r.status < 500;
                 last_error_ = why_of(r);

@@ -15,6 +15,8 @@
 //   online_outbox  (id, server, board, play, rules_version, score, state_hash, replay,
 //                   created_at, attempts, next_try_at, status, result_id, rank, note)
 //     status: waiting (not yet taken) | pending (taken, not yet re-run) | verified | rejected
+//             | other-rules (re-run under other rules: never ranked) | local (played on a local
+//             seed: kept, never sent)
 //             | refused (the server will never take it: kept, with the reason in note)
 
 #include <cstdint>
@@ -51,6 +53,8 @@ struct PlayTicket {
     std::string play;
     std::uint64_t seed = 0;
     std::int64_t expires_ms = 0;  // on the wall clock
+    // The stored items the play starts with, as the server handed them out (none so far).
+    std::map<std::string, std::int32_t> start;
 };
 
 struct OutboxEntry {
@@ -81,6 +85,7 @@ public:
     // The seed of a ranked play, taken once (the next is asked for at once); nothing when none
     // is at hand (offline): the play then runs on a local seed.
     std::optional<PlayTicket> take_ticket();
+    bool ticket_ready() const;  // take_ticket would give one now
     // Asks for a board's top ten and the player's place (shown by the ranking screens).
     void refresh_board(const std::string& board);
     const WorldBoard& board(const std::string& board) const;
