@@ -42,7 +42,12 @@ endfunction()
 _sufia_web_lib(PkgConfig::SDL2 INCLUDES "${SUFIA_WEB_PREFIX}/include/SDL2" LIBS libSDL2.a)
 _sufia_web_lib(PkgConfig::SDL2_TTF INCLUDES "${SUFIA_WEB_PREFIX}/include/SDL2" LIBS libSDL2_ttf.a libfreetype.a)
 _sufia_web_lib(PkgConfig::SDL2_MIXER INCLUDES "${SUFIA_WEB_PREFIX}/include/SDL2" LIBS libSDL2_mixer.a)
-_sufia_web_lib(PkgConfig::ODE INCLUDES "${SUFIA_WEB_PREFIX}/include" LIBS libode.a)
+# ODE's colliders come from a libccd of their own when the prefix has one (else ODE's copy).
+if(EXISTS "${SUFIA_WEB_PREFIX}/lib/libccd.a")
+  _sufia_web_lib(PkgConfig::ODE INCLUDES "${SUFIA_WEB_PREFIX}/include" LIBS libode.a libccd.a)
+else()
+  _sufia_web_lib(PkgConfig::ODE INCLUDES "${SUFIA_WEB_PREFIX}/include" LIBS libode.a)
+endif()
 _sufia_web_lib(SQLite::SQLite3 INCLUDES "${SUFIA_WEB_PREFIX}/include" LIBS libsqlite3.a)
 # WebGL2 needs no loader: emscripten's GLES3 headers and bindings.
 _sufia_web_lib(PkgConfig::EPOXY)

@@ -26,7 +26,7 @@ Session::Session(SqliteStore store, SessionSetup setup)
     engine_->set_store(&store_);
     engine_->set_field_store(&field_);
     parts_->services.emplace(*engine_, store_.database(), setup_.config);
-    if (!setup_.config.online_url.empty()) {
+    if (setup_.online && !setup_.config.online_url.empty()) {
         std::unique_ptr<HttpClient> http = setup_.http ? setup_.http() : make_http_client();
         auto scores = std::make_unique<OnlineScores>(store_.database(), setup_.config.online_url, std::move(http));
         parts_->online = std::make_unique<OnlineGameServices>(game_services(), std::move(scores));

@@ -46,8 +46,10 @@ struct SessionSetup {
     bool time_runs = false;
     bool daily_first = false;  // = false; with time_runs: the first time stage is the day's
     std::function<std::time_t()> clock;  // = the system's; the moment that names the day
-    // = the target's (libcurl, the page's fetch); the online leaderboard's requests, used
-    // only when config.online_url is set.
+    // = false; window and page: report to the online leaderboard of config.online_url (when
+    // set). The headless game, the verifier and the server's re-runs never go online.
+    bool online = false;
+    // = the target's (libcurl, the page's fetch); the online leaderboard's requests.
     std::function<std::unique_ptr<HttpClient>()> http;
 };
 

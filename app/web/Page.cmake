@@ -32,3 +32,7 @@ set_target_properties(sufia_page PROPERTIES
 add_test(NAME browser COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page)
 # The daily stage is played out in real time (300 s) before the desktop's verifier checks it.
 set_tests_properties(browser PROPERTIES TIMEOUT 3000)
+# The page against a real leaderboard server: a time stage and a daily stage ranked, one of them
+# played while the server was down and sent after the page and the server came back.
+add_test(NAME browser.online COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-online-test.sh ${PROJECT_BINARY_DIR}/page)
+set_tests_properties(browser.online PROPERTIES TIMEOUT 1500)

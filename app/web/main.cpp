@@ -133,6 +133,7 @@ int start(bool storage) {
     // Each time-stage play is a run of its own whose result carries its replay; the menu's
     // Daily plays the day's stage, as on the desktop.
     setup.time_runs = true;
+    setup.online = true;
     const bool start_muted = setup.config.muted;
     game = std::make_unique<PageGame>(std::move(*store), std::move(setup));
     Engine& engine = game->session.engine();

@@ -67,6 +67,7 @@ struct OnlineGame : ::testing::Test {
         setup.config = load_config("/nonexistent-settings-file-for-tests");
         setup.config.online_url = "http://127.0.0.1:" + std::to_string(port);
         setup.time_runs = true;
+        setup.online = true;
         Game g;
         g.session = std::make_unique<Session>(SqliteStore::open(dir.path + "/progress.db"), std::move(setup));
         WindowHostOptions opt;
