@@ -54,12 +54,14 @@ function servePage(dir) {
 function startServer(dataDir, port, origin) {
   const child = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data-dir", dataDir, "--workers", "1", "--cors-origin", origin],
     { stdio: ["ignore", "ignore", "pipe"] });
+  const log = fs.createWriteStream(path.join(dataDir, "..", "server.log"), { flags: "a" });
+  child.stderr.on("data", (d) => log.write(d));
   return new Promise((ok, fail) => {
     let text = "";
     child.stderr.on("data", (d) => {
       text += d;
       const m = text.match(/"event":"listening".*?"port":([0-9]+)/);
-      if (m) { child.stderr.removeAllListeners("data"); child.stderr.resume(); ok({ child, port: Number(m[1]) }); }
+      if (m && !child.listening) { child.listening = true; ok({ child, port: Number(m[1]) }); }
     });
     child.on("exit", () => fail(new Error(`sufia-server ended: ${text}`)));
   });
@@ -166,7 +168,9 @@ async function main() {
     await browser.close();
     await stopServer(server).catch(() => {});
     pageServer.close();
-    fs.rmSync(dir, { recursive: true, force: true });
+    // A run that failed keeps the server's database and log for a look.
+    if (failures.length) console.log(`     the server's folder is kept in ${dir}`);
+    else fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
