@@ -118,10 +118,10 @@ TEST(ScoreReplays, ADailyResultMustPlayTheSeedOfItsOwnDayAndThatDayMustHaveCome)
         std::optional<RunRecord> next;
         s.set_run_source([&] { return next; });
         for (const std::string& day : {today, std::string("2099-01-01")}) {
-            next = RunRecord{text.str(), kRulesVersion, "0000000000000001", day};
+            next = RunRecord{text.str(), kRulesVersion, "0000000000000001", day, ""};
             s.report_score(5000, "sufia.time_stage", {});
         }
-        next = RunRecord{std::string(kMaxReplayBytes + 1, '#'), kRulesVersion, "0000000000000001", ""};
+        next = RunRecord{std::string(kMaxReplayBytes + 1, '#'), kRulesVersion, "0000000000000001", "", ""};
         s.report_score(6000, "sufia.time_stage", {});
     }
     ::testing::internal::CaptureStdout();
