@@ -61,6 +61,7 @@ struct WindowCoach : boardtest::StageFixture {
     }
     void tap_cell(int cell) {
         const Vec2 at = stage_layout::cell_centre(cell);
+        SDL_Delay(UiPointer::kSettleMs + 20);  // a press acts only on what has been in sight a while
         push(SDL_MOUSEMOTION, at);
         push(SDL_MOUSEBUTTONDOWN, at);
         push(SDL_MOUSEBUTTONUP, at);

@@ -15,6 +15,7 @@
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
 #include "runtime/services/LocalGameServices.h"
+#include "runtime/input/UiPointer.h"
 #include "runtime/render/Layout.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Stage.h"
@@ -72,6 +73,9 @@ struct WindowStage : boardtest::StageFixture {
         SDL_PushEvent(&e);
     }
     void tap(Vec2 canvas) {
+        // A press acts only on what has been in sight a settle time before it began (the
+        // second tap of a double tap never acts on what the first opened): as a person would.
+        SDL_Delay(UiPointer::kSettleMs + 20);
         push_mouse(SDL_MOUSEMOTION, canvas);
         push_mouse(SDL_MOUSEBUTTONDOWN, canvas);
         push_mouse(SDL_MOUSEBUTTONUP, canvas);

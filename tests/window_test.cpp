@@ -4,6 +4,8 @@
 // context can be had at all.
 
 #include <gtest/gtest.h>
+
+#include "runtime/input/UiPointer.h"
 #include <stb_image.h>
 
 #include <chrono>
@@ -60,6 +62,8 @@ struct WindowTest : ::testing::Test {
         return {static_cast<int>(p.x), kWindow.h - 1 - static_cast<int>(p.y)};
     }
     void mouse(Uint32 type, Vec2 canvas) {
+        // A press acts only on what has been in sight a settle time before it began.
+        if (type == SDL_MOUSEBUTTONDOWN) SDL_Delay(UiPointer::kSettleMs + 20);
         const SDL_Point p = window_point(canvas);
         SDL_Event e{};
         e.type = type;
