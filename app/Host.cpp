@@ -40,6 +40,7 @@ int run(const Options& opt) {
     setup.seed = seed;
     setup.config = load_config(opt.config);
     setup.time_runs = true;
+    setup.online = true;
     setup.daily_first = opt.daily;
     const bool start_muted = setup.config.muted;
     Session session(std::move(store), std::move(setup));

@@ -49,9 +49,10 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine) {
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine), online_notice_(engine) {
     adverts_.set_adverts(options_.adverts);
     ranking_.set_services(options_.leaderboard);
+    show_online(options_.online);
 }
 
 std::vector<UiEntry> WindowHost::overlay() {
@@ -59,6 +60,7 @@ std::vector<UiEntry> WindowHost::overlay() {
     for (UiEntry& e : ranking_.entries()) all.push_back(e);
     for (UiEntry& e : mute_.entries()) all.push_back(e);
     for (UiEntry& e : store_notice_.entries()) all.push_back(e);
+    for (UiEntry& e : online_notice_.entries()) all.push_back(e);
     return all;
 }
 
@@ -342,6 +344,7 @@ int run_window(Session& session, const Options& opt, bool muted, std::function<v
     wopt.adverts = &session.adverts();
     wopt.leaderboard = &session.game_services();
     wopt.between_frames = [&session] { session.between_frames(); };
+    wopt.online = session.online();
     std::string error;
     const std::shared_ptr<OutputFile> shot = wopt.screenshot_file;
     std::unique_ptr<WindowHost> host = WindowHost::open(engine, std::move(wopt), error);

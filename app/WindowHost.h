@@ -22,6 +22,7 @@
 #include "app/Host.h"
 #include "app/LeaderboardOverlay.h"
 #include "app/MuteOverlay.h"
+#include "app/OnlineNotice.h"
 #include "app/Prewarm.h"
 #include "app/StoreNotice.h"
 #include "engine/Engine.h"
@@ -56,6 +57,7 @@ struct WindowHostOptions {
     LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
     std::function<void()> between_frames;      // = none; called after each displayed frame
     bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
+    OnlineGameServices* online = nullptr;      // = none; the online board and status beside them
 };
 
 class WindowHost {
@@ -97,6 +99,12 @@ public:
     const MuteOverlay& mute_overlay() const { return mute_; }
     // The game services whose leaderboard screen shows from now on (none: no screen).
     void show_leaderboard_of(LocalGameServices* services) { ranking_.set_services(services); }
+    void show_online(OnlineGameServices* online) {
+        ranking_.set_online(online);
+        online_notice_.set_online(online);
+    }
+    LeaderboardOverlay& ranking() { return ranking_; }
+    const OnlineNotice& online_notice() const { return online_notice_; }
 
     Window& window() { return *window_; }
     Input& input() { return input_; }
@@ -123,6 +131,7 @@ private:
     LeaderboardOverlay ranking_;
     MuteOverlay mute_;
     StoreNotice store_notice_;
+    OnlineNotice online_notice_;
     std::vector<UiEntry> overlay();
     bool open_ = true;
     bool focused_ = true, minimised_ = false, hidden_ = false;

@@ -11,6 +11,7 @@ if(SUFIA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
 # The window, its drawing, text and sound (Debian: libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 # libepoxy-dev libglm-dev libstb-dev; the UI font comes from fonts-dejavu-core).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

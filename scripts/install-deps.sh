@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsqlite3-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libode-dev
+  libode-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev
   fonts-dejavu-core xvfb
   clang libclang-rt-14-dev

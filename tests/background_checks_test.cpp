@@ -48,12 +48,12 @@ TEST(BackgroundChecks, AResultIsCheckedBetweenTheFramesOfAMedalStageAndNeitherGa
     ASSERT_EQ(sim::play_by_bot(run, "sensible", summary), std::nullopt);
     std::ostringstream text;
     sim::write_replay(text, run);
-    const RunRecord real{text.str(), sim::kRulesVersion, summary["reported_hash"].get<std::string>(), ""};
+    const RunRecord real{text.str(), sim::kRulesVersion, summary["reported_hash"].get<std::string>(), "", ""};
     const std::int64_t score = summary["time_score"].get<std::int64_t>();
 
     Session session(SqliteStore::in_memory(), window_like(5));
     // An older result of other rules is marked at once, with no re-run.
-    store_result(session, 10, RunRecord{real.replay, sim::kRulesVersion + 1, real.state_hash, ""});
+    store_result(session, 10, RunRecord{real.replay, sim::kRulesVersion + 1, real.state_hash, "", ""});
     store_result(session, score, real);
     EXPECT_EQ(session.game_services().last_standing().check, Standing::Check::Pending);
 
@@ -88,7 +88,7 @@ TEST(BackgroundChecks, AResultIsCheckedBetweenTheFramesOfAMedalStageAndNeitherGa
 
 TEST(BackgroundChecks, AStageInPlayLendsTheCheckNoTime) {
     Session session(SqliteStore::in_memory(), window_like(6));
-    store_result(session, 5, RunRecord{"sufia-replay 1\nstage time\nseed 1\nseconds 400\nend\n", sim::kRulesVersion, "00", ""});
+    store_result(session, 5, RunRecord{"sufia-replay 1\nstage time\nseed 1\nseconds 400\nend\n", sim::kRulesVersion, "00", "", ""});
     ASSERT_TRUE(session.start("medal"));
     for (int i = 0; i < 30; ++i) {
         session.engine().step_frame();

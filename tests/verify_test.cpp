@@ -28,16 +28,16 @@ TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
     s.initialise({});
     s.activate();
     s.sign_in({});
-    std::optional<RunRecord> next = RunRecord{"replay A", kRulesVersion, "00000000000000aa", ""};
+    std::optional<RunRecord> next = RunRecord{"replay A", kRulesVersion, "00000000000000aa", "", ""};
     s.set_run_source([&] { return next; });
     s.report_score(500, "board", {});
-    next = RunRecord{"day 1", kRulesVersion, "01", "2026-12-24"};
+    next = RunRecord{"day 1", kRulesVersion, "01", "2026-12-24", ""};
     s.report_score(300, "board", {});
-    next = RunRecord{"day 2", kRulesVersion, "02", "2026-12-24"};
+    next = RunRecord{"day 2", kRulesVersion, "02", "2026-12-24", ""};
     s.report_score(700, "board", {});
-    next = RunRecord{"day 3", kRulesVersion, "03", "2026-12-24"};
+    next = RunRecord{"day 3", kRulesVersion, "03", "2026-12-24", ""};
     s.report_score(650, "board", {});  // lower: the day's best stays
-    next = RunRecord{"other day", kRulesVersion, "04", "2026-12-25"};
+    next = RunRecord{"other day", kRulesVersion, "04", "2026-12-25", ""};
     s.report_score(10, "board", {});
 
     const auto time_rows = s.best("board");
@@ -63,7 +63,7 @@ TEST(ScoreReplays, EachResultKeepsItsReplayAndTheDailyTableTheDaysBest) {
     ASSERT_TRUE(s.set_verdict(best_day->id, "verified"));
     EXPECT_TRUE(s.best("board")[0].verified);
     EXPECT_TRUE(s.best_daily("2026-12-24")[0].verified);
-    next = RunRecord{"day 4", kRulesVersion, "05", "2026-12-24"};
+    next = RunRecord{"day 4", kRulesVersion, "05", "2026-12-24", ""};
     s.report_score(900, "board", {});
     EXPECT_EQ(s.best_daily("2026-12-24")[0].score, 900);
     EXPECT_FALSE(s.best_daily("2026-12-24")[0].verified);
@@ -118,10 +118,10 @@ TEST(ScoreReplays, ADailyResultMustPlayTheSeedOfItsOwnDayAndThatDayMustHaveCome)
         std::optional<RunRecord> next;
         s.set_run_source([&] { return next; });
         for (const std::string& day : {today, std::string("2099-01-01")}) {
-            next = RunRecord{text.str(), kRulesVersion, "0000000000000001", day};
+            next = RunRecord{text.str(), kRulesVersion, "0000000000000001", day, ""};
             s.report_score(5000, "sufia.time_stage", {});
         }
-        next = RunRecord{std::string(kMaxReplayBytes + 1, '#'), kRulesVersion, "0000000000000001", ""};
+        next = RunRecord{std::string(kMaxReplayBytes + 1, '#'), kRulesVersion, "0000000000000001", "", ""};
         s.report_score(6000, "sufia.time_stage", {});
     }
     ::testing::internal::CaptureStdout();

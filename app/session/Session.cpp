@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "frontend/GameCenterManager.h"
+#include "runtime/services/OnlineGameServices.h"
 #include "runtime/physics/OdePhysics.h"
 #include "scenes/Registry.h"
 
@@ -17,6 +18,7 @@ namespace sufia {
 
 struct Session::Parts {
     std::optional<TargetServices> services;
+    std::unique_ptr<OnlineGameServices> online;
     std::unique_ptr<OdePhysics> physics;
 };
 
@@ -26,6 +28,13 @@ Session::Session(SqliteStore store, SessionSetup setup)
     engine_->set_store(&store_);
     engine_->set_field_store(&field_);
     parts_->services.emplace(*engine_, store_.database(), setup_.config);
+    if (setup_.online && !setup_.config.online_url.empty()) {
+        std::unique_ptr<HttpClient> http = setup_.http ? setup_.http() : make_http_client();
+        auto scores = std::make_unique<OnlineScores>(store_.database(), setup_.config.online_url, std::move(http));
+        parts_->online = std::make_unique<OnlineGameServices>(game_services(), std::move(scores));
+        engine_->set_game_services(parts_->online.get());
+        engine_->add_frame_service(parts_->online.get());
+    }
     // Signed in before any scene, so that a stage entered straight away reports its score
     // like one entered from the title.
     GameCenterManager::connect();
@@ -37,6 +46,12 @@ Session::Session(SqliteStore store, SessionSetup setup)
         engine_->set_scene_hook([runs = runs_.get()](const std::string& scene) { runs->scene_starts(scene); });
         game_services().set_run_source([runs = runs_.get()] { return runs->record(); });
         checks_ = std::make_unique<BackgroundChecks>(game_services(), setup_.config);
+        if (OnlineGameServices* o = online())
+            runs_->set_ticket_source([o]() -> std::optional<TimeRuns::Ticket> {
+                std::optional<PlayTicket> t = o->scores().take_ticket();
+                if (!t) return std::nullopt;
+                return TimeRuns::Ticket{t->play, t->seed, t->start};
+            });
     }
 }
 
@@ -50,11 +65,17 @@ Session::~Session() {
     // The physics first, then the services detach, then the engine's objects go.
     engine_->set_physics(nullptr);
     parts_->physics.reset();
+    if (parts_->online) {
+        engine_->remove_frame_service(parts_->online.get());
+        if (engine_->game_services() == parts_->online.get()) engine_->set_game_services(&game_services());
+        parts_->online.reset();
+    }
     parts_->services.reset();
     engine_.reset();
 }
 
 LocalGameServices& Session::game_services() { return parts_->services->game_services; }
+OnlineGameServices* Session::online() { return parts_->online.get(); }
 HouseAdverts& Session::adverts() { return parts_->services->adverts; }
 PhysicsBackend& Session::physics() { return *parts_->physics; }
 

@@ -11,8 +11,9 @@
 // (app/sim/Verify.cpp) and any service that re-runs replays. A driver opens the store, reads
 // its settings, makes a Session and then only drives frames and reads results.
 //
-// Order of set-up (and the reverse on destruction): store, field store, engine, services,
-// the player signed in, physics, scenes, time runs.
+// Order of set-up (and the reverse on destruction): store, field store, engine, services
+// (with the online leaderboard over the local one when the settings name a server), the
+// player signed in, physics, scenes, time runs.
 
 #include <cstdint>
 #include <ctime>
@@ -35,6 +36,8 @@ class SufiaData;
 class CoinMain;
 class TimeRuns;
 class BackgroundChecks;
+class OnlineGameServices;
+class HttpClient;
 
 struct SessionSetup {
     std::uint64_t seed = 1;   // = 1; the run seed: the engine's streams start from it
@@ -44,6 +47,11 @@ struct SessionSetup {
     bool time_runs = false;
     bool daily_first = false;  // = false; with time_runs: the first time stage is the day's
     std::function<std::time_t()> clock;  // = the system's; the moment that names the day
+    // = false; window and page: report to the online leaderboard of config.online_url (when
+    // set). The headless game, the verifier and the server's re-runs never go online.
+    bool online = false;
+    // = the target's (libcurl, the page's fetch); the online leaderboard's requests.
+    std::function<std::unique_ptr<HttpClient>()> http;
 };
 
 class Session {
@@ -57,6 +65,8 @@ public:
     SqliteStore& store() { return store_; }
     FieldSnapshotStore& field_store() { return field_; }
     LocalGameServices& game_services();
+    // The online leaderboard over the local services; null when offline (no [online] url).
+    OnlineGameServices* online();
     HouseAdverts& adverts();
     PhysicsBackend& physics();
     TimeRuns* time_runs() { return runs_.get(); }  // null unless setup.time_runs

@@ -32,9 +32,19 @@ TimeRuns::TimeRuns(Engine& engine, IntStore& store, std::function<void()> fresh_
                    bool daily_first, Clock clock)
     : engine_(engine), store_(store), fresh_physics_(std::move(fresh_physics)),
       clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), base_(run_seed),
-      daily_first_(daily_first) {}
+      daily_first_(daily_first), items_(store) {}
+
+TimeRuns::~TimeRuns() { end_ranked_play(); }
+
+void TimeRuns::end_ranked_play() {
+    if (!overlaid_) return;
+    overlaid_ = false;
+    if (engine_.store() == &items_) engine_.set_store(&store_);
+    items_.fold_into_save();
+}
 
 void TimeRuns::scene_starts(const std::string& scene) {
+    end_ranked_play();
     if (scene != "TimeGame") {
         engine_.stop_taping();
         return;
@@ -45,11 +55,32 @@ void TimeRuns::scene_starts(const std::string& scene) {
     if (store_.has(kDailyMark)) store_.set(kDailyMark, 0);
     day_ = daily ? sim::utc_day(clock_()) : "";
     seed_ = daily ? sim::daily_seed(day_) : plays_ == 0 ? base_ : mix(base_ + plays_);
+    play_.clear();
+    // Online (a ticket source is set) the day's stage is sent too, and the server takes only
+    // plays that start with no stored items: it runs on the overlay, granted none.
+    bool overlay = daily && tickets_;
+    if (overlay) items_.begin({});
+    if (!daily && tickets_) {
+        if (std::optional<Ticket> t = tickets_()) {
+            seed_ = t->seed;
+            play_ = t->play;
+            items_.begin(t->start);
+            overlay = true;
+        }
+    }
     if (!daily) ++plays_;
     started_ = true;
     start_.clear();
-    for (const char* k : {"item1", "item2", "item3"})
-        if (store_.has(k)) start_[k] = store_.get(k);
+    if (overlay) {
+        // The ticket's start values: no stored items. The stage reads and writes the
+        // overlay's counts until the play ends.
+        overlaid_ = true;
+        engine_.set_store(&items_);
+        for (std::string_view k : ItemOverlay::kKeys) start_[std::string(k)] = items_.get(k);
+    } else {
+        for (const char* k : {"item1", "item2", "item3"})
+            if (store_.has(k)) start_[k] = store_.get(k);
+    }
     fresh_physics_();
     engine_.restart_run(seed_);
 }
@@ -68,7 +99,8 @@ std::optional<RunRecord> TimeRuns::record() {
         if (auto kind = sim::input_kind(t.kind)) r.inputs.push_back({t.frame, *kind, t.arg});
     std::ostringstream text;
     sim::write_replay(text, r);
-    return RunRecord{text.str(), sim::kRulesVersion, sim::hash_text(sim::state_hash_of(engine_, *board, *field)), day_};
+    return RunRecord{text.str(), sim::kRulesVersion, sim::hash_text(sim::state_hash_of(engine_, *board, *field)), day_,
+                     play_};
 }
 
 }  // namespace sufia

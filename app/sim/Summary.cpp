@@ -11,6 +11,7 @@ nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, co
     j["rules_version"] = kRulesVersion;  // so a recorded run can be posted to the leaderboard as it is
     j["stage"] = run.stage;
     j["seed"] = run.seed;
+    j["rules_version"] = kRulesVersion;  // so a recorded run can be posted to the leaderboard as it is
     j["sim_seconds"] = out.sim_seconds;
     j["wall_seconds"] = out.wall_seconds;
     j["bank_start"] = out.bank_start.value_or(out.bank_end);

@@ -27,6 +27,8 @@
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/input/BackKey.h"
 #include "runtime/services/LocalGameServices.h"
+#include "runtime/services/OnlineGameServices.h"
+#include "runtime/services/UrlRule.h"
 #include "runtime/store/SqliteStore.h"
 #include "scenes/art/Art.h"
 #include "scenes/sound/Synth.h"
@@ -110,9 +112,29 @@ int start(bool storage) {
     SessionSetup setup;
     setup.seed = seed;
     setup.config = load_config("");
+    // The online leaderboard: the build's address (-DSUFIA_ONLINE_URL=...), else the page
+    // address's ?online=<address>, checked as the setting is; else offline. The page's own
+    // origin is not assumed (a static file host is seldom the leaderboard server).
+#ifdef SUFIA_ONLINE_URL
+    if (setup.config.online_url.empty()) setup.config.online_url = SUFIA_ONLINE_URL;
+#endif
+    if (setup.config.online_url.empty()) {
+        char asked[520] = {};
+        EM_ASM({
+            const s = new URLSearchParams(location.search).get("online");
+            if (s !== null && s.length < 513) stringToUTF8(s, $0, $1);
+        }, asked, static_cast<int>(sizeof asked));
+        if (asked[0]) {
+            if (const std::string why = online_url_problem(asked); why.empty())
+                setup.config.online_url = asked;
+            else
+                std::fprintf(stderr, "sufia: ?online=: %s; playing offline\n", why.c_str());
+        }
+    }
     // Each time-stage play is a run of its own whose result carries its replay; the menu's
     // Daily plays the day's stage, as on the desktop.
     setup.time_runs = true;
+    setup.online = true;
     const bool start_muted = setup.config.muted;
     game = std::make_unique<PageGame>(std::move(*store), std::move(setup));
     Engine& engine = game->session.engine();
@@ -128,6 +150,7 @@ int start(bool storage) {
     // the flush after the frame takes it to the browser's storage).
     options.between_frames = [] { game->session.between_frames(); };
     options.fill_tall = true;  // a phone's whole screen, see TallFit
+    options.online = game->session.online();
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
         if (why.empty()) {
@@ -191,6 +214,18 @@ EMSCRIPTEN_KEEPALIVE const char* sufia_play_seed() {
 // Time-stage results kept with their replays.
 EMSCRIPTEN_KEEPALIVE int sufia_results() {
     return sufia::game ? static_cast<int>(sufia::game->session.game_services().replays().size()) : 0;
+}
+// The online line ("" when offline by setting or all is sent) and the outbox's rows as
+// "board status rank" lines, for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* sufia_online() {
+    static std::string text;
+    sufia::OnlineGameServices* o = sufia::game ? sufia::game->session.online() : nullptr;
+    text.clear();
+    if (!o) return text.c_str();
+    text = o->scores().status() + "\n";
+    for (const sufia::OutboxEntry& e : o->scores().outbox())
+        text += e.board + " " + e.status + " " + std::to_string(e.rank) + "\n";
+    return text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->session.store().persistent() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE double sufia_now() {

@@ -9,6 +9,7 @@
 
 #include "runtime/config/ReadOnlyFile.h"
 #include "runtime/services/DesktopUrlOpener.h"
+#include "runtime/services/UrlRule.h"
 
 namespace sufia {
 
@@ -85,6 +86,32 @@ std::optional<std::string> read_sound(const toml::node& node, std::string_view s
     return std::nullopt;
 }
 
+// [online]: the leaderboard server. An address the game cannot use costs one warning line and
+// leaves the game offline; the rest of the file still counts.
+constexpr std::string_view kOnlineTable = "online";
+
+std::optional<std::string> read_online(const toml::node& node, std::string_view source, std::string& url,
+                                       std::vector<std::string>& warnings) {
+    const toml::table* t = node.as_table();
+    if (!t) return where(source, node.source()) + ": \"online\" must be a table of settings";
+    for (const auto& [key, value] : *t) {
+        if (key.str() != "url") {
+            warnings.push_back(where(source, key.source()) + ": unknown setting \"online." + std::string(key.str()) +
+                               "\" ignored");
+            continue;
+        }
+        const std::optional<std::string> text = value.value_exact<std::string>();
+        if (!text) return where(source, value.source()) + ": online.url must be a string";
+        if (text->empty()) continue;
+        if (const std::string why = online_url_problem(*text); !why.empty()) {
+            warnings.push_back(where(source, value.source()) + ": online.url: " + why + "; playing offline");
+            continue;
+        }
+        url = *text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ServiceSettings default_service_settings() {
@@ -128,8 +155,16 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
         return cfg;
     }
     bool muted = false;
+    std::string online;
     for (const auto& [table_key, table_node] : root) {
         const std::string_view table = table_key.str();
+        if (table == kOnlineTable) {
+            if (std::optional<std::string> bad = read_online(table_node, source_name, online, cfg.warnings)) {
+                cfg.error = *bad;
+                return cfg;
+            }
+            continue;
+        }
         if (table == kSoundTable) {
             if (std::optional<std::string> bad = read_sound(table_node, source_name, muted, cfg.warnings)) {
                 cfg.error = *bad;
@@ -176,6 +211,7 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
     }
     cfg.services = std::move(read);
     cfg.muted = muted;
+    cfg.online_url = std::move(online);
     cfg.source = std::string(source_name);
     return cfg;
 }

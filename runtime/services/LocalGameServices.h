@@ -34,6 +34,7 @@ struct RunRecord {
     int rules_version = 0;
     std::string state_hash;
     std::string daily_day;  // YYYY-MM-DD
+    std::string play;       // the server's play id of a ranked time play ("" on a local seed)
 };
 
 // A stored replay and what it claims, for the verifier.

@@ -35,4 +35,16 @@ bool url_allowed(std::string_view url) {
     return !name.empty() && name.front() != ':' && name.front() != '.';
 }
 
+std::string online_url_problem(const std::string& url) {
+    const bool http = url.rfind("http://", 0) == 0, https = url.rfind("https://", 0) == 0;
+    if (!http && !https) return "the online address must start with http:// or https://";
+    const std::string rest = url.substr(http ? 7 : 8);
+    if (rest.empty() || rest[0] == '/' || rest[0] == ':') return "the online address names no server";
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\' || c == '<' || c == '>')
+            return "the online address holds a character an address cannot";
+    if (url.size() > 512) return "the online address is too long";
+    return "";
+}
+
 }  // namespace sufia

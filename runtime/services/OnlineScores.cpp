@@ -1,0 +1,396 @@
+#include "runtime/services/OnlineScores.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "runtime/store/Statement.h"
+
+namespace sufia {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS online_account ("
+    " server TEXT PRIMARY KEY, player TEXT NOT NULL, token TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS online_outbox ("
+    " id INTEGER PRIMARY KEY,"
+    " server TEXT NOT NULL, board TEXT NOT NULL, play TEXT NOT NULL,"
+    " rules_version INTEGER NOT NULL, score INTEGER NOT NULL, state_hash TEXT NOT NULL, replay TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, next_try_at INTEGER NOT NULL DEFAULT 0,"
+    " status TEXT NOT NULL DEFAULT 'waiting', result_id TEXT NOT NULL DEFAULT '', rank INTEGER NOT NULL DEFAULT 0,"
+    " note TEXT NOT NULL DEFAULT '');";
+
+constexpr std::int64_t kMaxBackoffMs = 300'000;
+constexpr std::int64_t kCheckEveryMs = 3'000;
+constexpr std::int64_t kTicketSlackMs = 400'000;  // a ticket this close to its end is not handed out
+
+std::int64_t wall_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool bind_text(sqlite3_stmt* st, int i, const std::string& s) {
+    return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+std::string column_text(sqlite3_stmt* st, int i) {
+    const auto* p = sqlite3_column_text(st, i);
+    return p ? reinterpret_cast<const char*>(p) : "";
+}
+std::int64_t backoff_ms(int attempts) {
+    return std::min<std::int64_t>(kMaxBackoffMs, 1000ll << std::min(attempts, 9));
+}
+
+// The server's answer as JSON, or nothing when it is not an object.
+std::optional<json> object_of(const std::string& body) {
+    json j = json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+std::string string_at(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+std::string why_of(const HttpResponse& r) {
+    if (r.status == 0) return r.error.empty() ? "no answer" : r.error;
+    if (auto j = object_of(r.body))
+        if (std::string e = string_at(*j, "error"); !e.empty()) return e.substr(0, 120);
+    return "the server answered " + std::to_string(r.status);
+}
+
+}  // namespace
+
+OnlineScores::OnlineScores(Database db, std::string base_url, std::unique_ptr<HttpClient> http, Clock clock)
+    : db_(std::move(db)), url_(std::move(base_url)), http_(std::move(http)), clock_(clock ? std::move(clock) : Clock(&wall_ms)) {
+    while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    ensure_tables();
+    load_account();
+}
+
+OnlineScores::~OnlineScores() = default;
+
+void OnlineScores::ensure_tables() {
+    if (!db_.exec(kSchema)) {
+        std::fprintf(stderr, "sufia: online results cannot be kept in the save (%s)\n", db_.error());
+        return;
+    }
+    // Every start tries the waiting results at once: their backoff was counted on the last
+    // run's clock, which means nothing now.
+    Statement st(db_, "UPDATE online_outbox SET next_try_at = 0 WHERE server = ?1 AND status = 'waiting'");
+    if (st && bind_text(st.st, 1, url_)) sqlite3_step(st.st);
+}
+
+void OnlineScores::load_account() {
+    Statement st(db_, "SELECT player, token FROM online_account WHERE server = ?1");
+    if (!st || !bind_text(st.st, 1, url_) || sqlite3_step(st.st) != SQLITE_ROW) return;
+    player_ = column_text(st.st, 0);
+    token_ = column_text(st.st, 1);
+    // A token that cannot be a token (edited, truncated) is dropped: a new player is made.
+    const bool usable = !player_.empty() && token_.size() >= 16 && token_.size() <= 256 &&
+                        std::all_of(token_.begin(), token_.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (!usable) {
+        std::fprintf(stderr, "sufia: the saved online account cannot be used; a new one is made\n");
+        player_.clear();
+        token_.clear();
+        Statement del(db_, "DELETE FROM online_account WHERE server = ?1");
+        if (del && bind_text(del.st, 1, url_)) sqlite3_step(del.st);
+    }
+}
+
+HttpRequest OnlineScores::request(const std::string& method, const std::string& path, std::string body) const {
+    HttpRequest r;
+    r.method = method;
+    r.url = url_ + path;
+    r.body = std::move(body);
+    if (!token_.empty()) r.headers.emplace_back("Authorization", "Bearer " + token_);
+    return r;
+}
+
+void OnlineScores::failed(const HttpResponse& r, std::int64_t& next_ms, int& backoff) {
+    reachable_ = r.status != 0 && r.status < 500;
+    last_error_ = why_of(r);
+    next_ms = clock_() + backoff_ms(backoff++);
+    // One line per kind of failure, not one per retry; the server's words are cut short and
+    // never hold the token (it is only ever sent, not echoed).
+    if (last_error_ != told_) {
+        told_ = last_error_;
+        std::string line = last_error_;
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        std::fprintf(stderr, "sufia: the online leaderboard at %s: %s; results are kept and sent later\n", url_.c_str(),
+                     line.c_str());
+    }
+}
+
+std::int64_t OnlineScores::add_result(const std::string& board, const std::string& play, int rules_version,
+                              std::int64_t score, const std::string& state_hash, const std::string& replay) {
+    Statement st(db_,
+                 "INSERT INTO online_outbox (server, board, play, rules_version, score, state_hash, replay, created_at, status,"
+                 " note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, strftime('%s','now'), ?8, ?9)");
+    // A time play on a local seed (the server was not reached when it began) is kept, marked,
+    // and never sent: the server ranks only the plays it handed out.
+    const bool local_only = board == "time" && play.empty();
+    if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, board) || !bind_text(st.st, 3, play) ||
+        sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
+        !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
+        !bind_text(st.st, 8, local_only ? "local" : "waiting") ||
+        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") || sqlite3_step(st.st) != SQLITE_DONE) {
+        std::fprintf(stderr, "sufia: a result could not be put in the outbox (%s)\n", db_.error());
+        return 0;
+    }
+    return db_.last_insert_id();
+}
+
+void OnlineScores::poll() {
+    http_->poll();
+    const std::int64_t now = clock_();
+    if (player_.empty()) {
+        if (!signing_up_ && now >= next_signup_ms_) sign_up();
+        return;
+    }
+    if (!asking_ticket_ && now >= next_ticket_ms_ && (!ticket_ || ticket_->expires_ms - now < kTicketSlackMs)) ask_ticket();
+    if (!sending_) send_next();
+    if (!checking_ && now >= next_check_ms_) check_next();
+}
+
+void OnlineScores::sign_up() {
+    signing_up_ = true;
+    http_->send(request("POST", "/v1/players", "{}"), [this](HttpResponse r) {
+        signing_up_ = false;
+        auto j = r.status == 201 ? object_of(r.body) : std::nullopt;
+        const std::string player = j ? string_at(*j, "player") : "", token = j ? string_at(*j, "token") : "";
+        if (player.empty() || token.size() < 16) {
+            if (r.status == 201) r = HttpResponse{502, {}, "the server's answer had no usable account"};
+            return failed(r, next_signup_ms_, signup_backoff_);
+        }
+        Statement st(db_, "INSERT OR REPLACE INTO online_account (server, player, token) VALUES (?1, ?2, ?3)");
+        if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, player) || !bind_text(st.st, 3, token) ||
+            sqlite3_step(st.st) != SQLITE_DONE) {
+            last_error_ = "the online account could not be saved";
+            next_signup_ms_ = clock_() + backoff_ms(signup_backoff_++);
+            return;
+        }
+        player_ = player;
+        token_ = token;
+        reachable_ = true;
+        last_error_.clear();
+        signup_backoff_ = 0;
+    });
+}
+
+void OnlineScores::ask_ticket() {
+    asking_ticket_ = true;
+    http_->send(request("POST", "/v1/plays", R"({"board":"time"})"), [this](HttpResponse r) {
+        asking_ticket_ = false;
+        auto j = r.status == 201 ? object_of(r.body) : std::nullopt;
+        const std::string play = j ? string_at(*j, "play") : "", seed = j ? string_at(*j, "seed") : "";
+        std::uint64_t value = 0;
+        bool ok = !play.empty() && !seed.empty() && seed.size() <= 20 &&
+                  std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (ok) {
+            try {
+                value = std::stoull(seed);
+            } catch (...) {
+                ok = false;
+            }
+        }
+        if (!ok) return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
+                               next_ticket_ms_, ticket_backoff_);
+        std::int64_t life_s = 1800;
+        if (j->contains("expires_in") && (*j)["expires_in"].is_number_integer())
+            life_s = std::clamp<std::int64_t>((*j)["expires_in"].get<std::int64_t>(), 0, 86400);
+        ticket_ = PlayTicket{play, value, clock_() + life_s * 1000, {}};
+        if (auto s = j->find("start"); s != j->end() && s->is_object())
+            for (const auto& [key, count] : s->items())
+                if (key.size() <= 16 && count.is_number_integer())
+                    ticket_->start[key] = static_cast<std::int32_t>(std::clamp<std::int64_t>(count.get<std::int64_t>(), 0, 99));
+        reachable_ = true;
+        ticket_backoff_ = 0;
+    });
+}
+
+bool OnlineScores::ticket_ready() const { return ticket_ && ticket_->expires_ms - clock_() >= kTicketSlackMs; }
+
+std::optional<PlayTicket> OnlineScores::take_ticket() {
+    if (!ticket_ || ticket_->expires_ms - clock_() < kTicketSlackMs) return std::nullopt;
+    auto t = std::exchange(ticket_, std::nullopt);
+    next_ticket_ms_ = 0;
+    return t;
+}
+
+void OnlineScores::send_next() {
+    Statement st(db_,
+                 "SELECT id, board, play, rules_version, score, state_hash, replay, attempts FROM online_outbox"
+                 " WHERE server = ?1 AND status = 'waiting' AND next_try_at <= ?2 ORDER BY id LIMIT 1");
+    if (!st || !bind_text(st.st, 1, url_) || sqlite3_bind_int64(st.st, 2, clock_()) != SQLITE_OK ||
+        sqlite3_step(st.st) != SQLITE_ROW)
+        return;
+    const std::int64_t id = sqlite3_column_int64(st.st, 0);
+    json body = {{"board", column_text(st.st, 1)},
+                 {"rules_version", sqlite3_column_int(st.st, 3)},
+                 {"score", sqlite3_column_int64(st.st, 4)},
+                 {"state_hash", column_text(st.st, 5)},
+                 {"replay", column_text(st.st, 6)}};
+    if (const std::string play = column_text(st.st, 2); !play.empty()) body["play"] = play;
+    const int attempts = sqlite3_column_int(st.st, 7);
+    sending_ = true;
+    HttpRequest req = request("POST", "/v1/results", body.dump());
+    req.timeout_ms = 20'000;  // a replay is up to a few hundred kilobytes
+    http_->send(std::move(req), [this, id, attempts](HttpResponse r) {
+        sending_ = false;
+        auto j = (r.status == 202 || r.status == 200) ? object_of(r.body) : std::nullopt;
+        const std::string result = j ? string_at(*j, "result_id") : "";
+        if (!result.empty()) {
+            Statement up(db_, "UPDATE online_outbox SET status = 'pending', result_id = ?1, note = '' WHERE id = ?2");
+            if (up && bind_text(up.st, 1, result) && sqlite3_bind_int64(up.st, 2, id) == SQLITE_OK) sqlite3_step(up.st);
+            reachable_ = true;
+            last_error_.clear();
+            next_check_ms_ = clock_() + kCheckEveryMs;
+            return;
+        }
+        // A refusal the server will give again (a bad or used play, other rules) ends the
+        // trying; a failure of the network or of the server is tried again later.
+        const bool final = r.status >= 400 && r.status < 500 && r.status != 408 && r.status != 429 && r.status != 401;
+        if (final) {
+            Statement up(db_, "UPDATE online_outbox SET status = 'refused', note = ?1 WHERE id = ?2");
+            if (up && bind_text(up.st, 1, why_of(r)) && sqlite3_bind_int64(up.st, 2, id) == SQLITE_OK) sqlite3_step(up.st);
+            reachable_ = true;
+            return;
+        }
+        if (r.status == 401) {
+            // The server does not know this token (a reset server): a new player is made, and
+            // the result is sent under it.
+            player_.clear();
+            token_.clear();
+            Statement del(db_, "DELETE FROM online_account WHERE server = ?1");
+            if (del && bind_text(del.st, 1, url_)) sqlite3_step(del.st);
+        }
+        std::int64_t next = 0;
+        int backoff = attempts;
+        failed(r, next, backoff);
+        Statement up(db_, "UPDATE online_outbox SET attempts = attempts + 1, next_try_at = ?1, note = ?2 WHERE id = ?3");
+        if (up && sqlite3_bind_int64(up.st, 1, next) == SQLITE_OK && bind_text(up.st, 2, last_error_) &&
+            sqlite3_bind_int64(up.st, 3, id) == SQLITE_OK)
+            sqlite3_step(up.st);
+    });
+}
+
+void OnlineScores::check_next() {
+    Statement st(db_,
+                 "SELECT id, result_id FROM online_outbox WHERE server = ?1 AND status = 'pending' ORDER BY id LIMIT 1");
+    if (!st || !bind_text(st.st, 1, url_) || sqlite3_step(st.st) != SQLITE_ROW) return;
+    const std::int64_t id = sqlite3_column_int64(st.st, 0);
+    const std::string result = column_text(st.st, 1);
+    checking_ = true;
+    http_->send(request("GET", "/v1/results/" + result), [this, id](HttpResponse r) {
+        checking_ = false;
+        next_check_ms_ = clock_() + kCheckEveryMs;
+        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
+        const std::string status = j ? string_at(*j, "status") : "";
+        if (status != "verified" && status != "rejected" && status != "other-rules") {
+            if (!j) {
+                reachable_ = r.status != 0 && r.status < 500;
+                last_error_ = why_of(r);
+            }
+            return;
+        }
+        int rank = 0;
+        if (j->contains("rank") && (*j)["rank"].is_number_integer()) rank = (*j)["rank"].get<int>();
+        Statement up(db_, "UPDATE online_outbox SET status = ?1, rank = ?2 WHERE id = ?3");
+        if (up && bind_text(up.st, 1, status) && sqlite3_bind_int(up.st, 2, rank) == SQLITE_OK &&
+            sqlite3_bind_int64(up.st, 3, id) == SQLITE_OK)
+            sqlite3_step(up.st);
+        reachable_ = true;
+    });
+}
+
+void OnlineScores::refresh_board(const std::string& board) {
+    if (board_asked_[board]) return;
+    board_asked_[board] = true;
+    auto entries = [this](const json& j) {
+        std::vector<WorldEntry> out;
+        auto it = j.find("entries");
+        if (it == j.end() || !it->is_array()) return out;
+        for (const json& e : *it) {
+            if (!e.is_object() || out.size() >= 100) continue;
+            WorldEntry w;
+            if (e.contains("rank") && e["rank"].is_number_integer()) w.rank = e["rank"].get<int>();
+            w.player = string_at(e, "player").substr(0, 40);
+            if (e.contains("score") && e["score"].is_number_integer()) w.score = e["score"].get<std::int64_t>();
+            w.me = !player_.empty() && w.player == player_;
+            out.push_back(std::move(w));
+        }
+        return out;
+    };
+    http_->send(request("GET", "/v1/boards/" + board + "/top?n=10"), [this, board, entries](HttpResponse r) {
+        board_asked_[board] = false;
+        WorldBoard& b = boards_[board];
+        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
+        if (!j) {
+            b.error = why_of(r);
+            return;
+        }
+        b.top = entries(*j);
+        b.loaded = true;
+        b.error.clear();
+    });
+    if (player_.empty()) return;
+    http_->send(request("GET", "/v1/boards/" + board + "/around/" + player_ + "?n=2"), [this, board, entries](HttpResponse r) {
+        WorldBoard& b = boards_[board];
+        if (r.status == 404) {
+            b.around.clear();  // no verified result of the player's on this board yet
+            return;
+        }
+        if (auto j = r.status == 200 ? object_of(r.body) : std::nullopt) b.around = entries(*j);
+    });
+}
+
+const WorldBoard& OnlineScores::board(const std::string& board) const {
+    static const WorldBoard none;
+    auto it = boards_.find(board);
+    return it == boards_.end() ? none : it->second;
+}
+
+std::vector<OutboxEntry> OnlineScores::outbox() const {
+    std::vector<OutboxEntry> out;
+    Statement st(db_,
+                 "SELECT id, board, play, status, result_id, note, score, rank, attempts FROM online_outbox WHERE server = ?1"
+                 " ORDER BY id");
+    if (!st || !bind_text(st.st, 1, url_)) return out;
+    while (sqlite3_step(st.st) == SQLITE_ROW) {
+        OutboxEntry e;
+        e.id = sqlite3_column_int64(st.st, 0);
+        e.board = column_text(st.st, 1);
+        e.play = column_text(st.st, 2);
+        e.status = column_text(st.st, 3);
+        e.result_id = column_text(st.st, 4);
+        e.note = column_text(st.st, 5);
+        e.score = sqlite3_column_int64(st.st, 6);
+        e.rank = sqlite3_column_int(st.st, 7);
+        e.attempts = sqlite3_column_int(st.st, 8);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+int OnlineScores::waiting() const {
+    Statement st(db_, "SELECT COUNT(*) FROM online_outbox WHERE server = ?1 AND status = 'waiting'");
+    if (!st || !bind_text(st.st, 1, url_) || sqlite3_step(st.st) != SQLITE_ROW) return 0;
+    return sqlite3_column_int(st.st, 0);
+}
+
+std::string OnlineScores::status() const {
+    const int n = waiting();
+    const std::string results = std::to_string(n) + (n == 1 ? " result" : " results");
+    const std::string why = last_error_.empty() ? "" : " (" + last_error_.substr(0, 60) + ")";
+    if (!reachable_) return n ? "Offline" + why + ": " + results + " waiting to be sent" : "Offline" + why + ": scores are kept on this device";
+    if (n) return results + " waiting to be sent" + why;
+    return "";
+}
+
+}  // namespace sufia
