@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -26,10 +27,10 @@ TEST(OnlineUrl, OnlyHttpAndHttpsAddressesOfAServerAreTaken) {
         const char* url;
         bool good;
     };
-    for (Case c : {Case{"http://127.0.0.1:8080", true}, Case{"https://scores.example.org/", true},
-                   Case{"ftp://host", false}, Case{"file:///etc/passwd", false}, Case{"http://", false},
-                   Case{"http:///path", false}, Case{"javascript:alert(1)", false}, Case{"http://a b", false},
-                   Case{"", false}}) {
+    for (Case c :
+         {Case{"http://127.0.0.1:8080", true}, Case{"https://scores.example.org/", true}, Case{"ftp://host", false},
+          Case{"file:///etc/passwd", false}, Case{"http://", false}, Case{"http:///path", false},
+          Case{"javascript:alert(1)", false}, Case{"http://a b", false}, Case{"", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(online_url_problem(c.url).empty(), c.good) << online_url_problem(c.url);
     }
@@ -81,7 +82,9 @@ struct Outbox : ::testing::Test {
         }
         return longest;
     }
-    void add(OnlineScores& c) { c.add_result("daily-2026-12-25", "", 7, 1234, "00ff00ff00ff00ff", "sufia-replay 1\nend\n"); }
+    void add(OnlineScores& c) {
+        c.add_result("daily-2026-12-25", "", 7, 1234, "00ff00ff00ff00ff", "sufia-replay 1\nend\n");
+    }
 };
 
 TEST_F(Outbox, AServerAnsweringErrorsKeepsTheResultAndBacksOff) {
@@ -99,7 +102,8 @@ TEST_F(Outbox, AServerAnsweringErrorsKeepsTheResultAndBacksOff) {
     // or four more tries, where a poll a frame would make hundreds.
     const int tries = peer.requests;
     const std::int64_t until = now_ms + 10'000;
-    pump(*c, 30.0, [&] { return now_ms >= until; }, 50);
+    pump(
+        *c, 30.0, [&] { return now_ms >= until; }, 50);
     EXPECT_GE(peer.requests - tries, 2);
     EXPECT_LE(peer.requests - tries, 4);
 }
@@ -150,17 +154,31 @@ TEST_F(Outbox, NobodyListeningOrASilentServerNeverHoldsUpAFrame) {
     EXPECT_FALSE(c->signed_up());
 }
 
+// Each start opens the save on disk as the game does, so the save's own check sees the
+// online tables too (a table it does not know makes it refuse the save).
 TEST_F(Outbox, TheOutboxOutlivesTheGameAndABadSavedTokenIsReplaced) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("sufia-outbox-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "progress.db";
+    const auto start = [&] {
+        save = SqliteStore::open(file);
+        EXPECT_TRUE(save.persistent()) << "the game's own save is refused at its next start";
+    };
     {
+        start();
         auto c = client("http://127.0.0.1:9");
         add(*c);
         add(*c);
     }
     // The next start: both still there.
+    start();
     EXPECT_EQ(client("http://127.0.0.1:9")->waiting(), 2);
     // A token edited into something no server hands out: dropped, a new player is asked for.
     ASSERT_TRUE(save.database().exec(
         "INSERT OR REPLACE INTO online_account (server, player, token) VALUES ('http://127.0.0.1:9', '5', 'x y;z')"));
+    start();
     auto c = client("http://127.0.0.1:9");
     EXPECT_FALSE(c->signed_up());
     EXPECT_EQ(c->waiting(), 2);
@@ -168,6 +186,9 @@ TEST_F(Outbox, TheOutboxOutlivesTheGameAndABadSavedTokenIsReplaced) {
     c->add_result("time", "", 7, 99, "00", "sufia-replay 1\nend\n");
     EXPECT_EQ(c->waiting(), 2);
     EXPECT_EQ(c->outbox().back().status, "local");
+    c.reset();
+    save = SqliteStore::in_memory();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ struct OnlineGame : ::testing::Test {
         g.items_at_start = engine.store()->get("item1");
         auto bot = sim::make_bot("sensible", 99);
         sim::MoveCounts counts;
-        for (int f = 0; f < 320 * 60 && !(board->EndFlag && board->TimeUpset.active()); ++f) {
+        // 300 s and the countdown, and a fever running at time-up holds the clock until it ends.
+        for (int f = 0; f < 420 * 60 && !(board->EndFlag && board->TimeUpset.active()); ++f) {
             if (auto in = bot->decide(sim::view_of(engine, *board))) {
                 sim::apply_input(engine, *board, *in, counts);
                 engine.tape_input(sim::input_name(in->kind), in->arg);
