@@ -59,7 +59,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     cli.add_option("--config", opt.config, "Settings file (default: $XDG_CONFIG_HOME/sufia/sufia.toml)");
     auto* stage = cli.add_option("--stage", opt.stage,
                                  "Start straight in a stage: medal or time (a window may also name any scene)");
-    auto* shot = cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the window after --after seconds, then exit");
+    auto* shot = cli.add_option("--screenshot", opt.screenshot,
+                                "Write a PNG of the window after --after seconds, then exit");
     cli.add_option("--after", opt.after, "Simulated seconds before the screenshot (default 0)")
         ->check(seconds_from(0))
         ->needs(shot);
@@ -123,7 +124,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (seconds->count() || bot->count() || !sim.record.empty() || !sim.replay.empty() || sim.json ||
         !sim.trace.empty() || seeds->count() || until_fever->count())
-        return error("--seconds, --bot, --record, --replay, --json, --trace, --seeds and --until-fever go with --headless");
+        return error(
+            "--seconds, --bot, --record, --replay, --json, --trace, --seeds and --until-fever go with --headless");
     out.action = CommandLine::Action::Window;
     return out;
 }

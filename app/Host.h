@@ -7,8 +7,8 @@
 namespace sufia {
 
 struct Options {
-    std::string data_dir;     // "" = the default data folder
-    std::string config;       // "" = the default settings file
+    std::string data_dir;  // "" = the default data folder
+    std::string config;    // "" = the default settings file
     std::uint64_t seed = 1;
     bool seed_given = false;  // time-stage plays take seeds from --seed, else from the clock
     bool daily = false;       // start in the day's time stage

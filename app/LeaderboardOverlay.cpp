@@ -55,7 +55,7 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
         const float y = 860 - 62.f * static_cast<float>(i);
         stripes_[static_cast<std::size_t>(i)].rect = {70, y, 580, 56};
         stripes_[static_cast<std::size_t>(i)].tint = i % 2 ? Color{1, 1, 1, 0.04f} : Color{1, 1, 1, 0.1f};
-                words(ranks_[static_cast<std::size_t>(i)], {80, y, 70, 56}, kRankSize, kRow, TextAlign::Right);
+        words(ranks_[static_cast<std::size_t>(i)], {80, y, 70, 56}, kRankSize, kRow, TextAlign::Right);
         words(names_[static_cast<std::size_t>(i)], {165, y, 290, 56}, kNameSize, kRow, TextAlign::Left);
         words(scores_[static_cast<std::size_t>(i)], {465, y, 175, 56}, kScoreSize, kRow, TextAlign::Right);
     }
@@ -92,9 +92,8 @@ std::vector<LeaderboardOverlay::Row> LeaderboardOverlay::time_rows() {
     if (online_) {
         const WorldBoard& w = online_->scores().board("time");
         if (w.loaded && !w.top.empty()) {
-            const bool own_below = !w.around.empty() && std::none_of(w.top.begin(), w.top.end(), [](const WorldEntry& e) {
-                return e.me;
-            });
+            const bool own_below = !w.around.empty() &&
+                                   std::none_of(w.top.begin(), w.top.end(), [](const WorldEntry& e) { return e.me; });
             const std::size_t top = own_below ? kTopWithOwn : kRows;
             for (std::size_t i = 0; i < w.top.size() && i < top; ++i)
                 out.push_back({std::to_string(w.top[i].rank) + ".", w.top[i].player + " \u2713",
@@ -151,7 +150,8 @@ std::string LeaderboardOverlay::status_line() {
         const std::string mark = mark_of(it->status);
         std::string line = "Your last result " + std::to_string(it->score) + ": ";
         if (it->status == "verified")
-            return line + mark + (it->rank ? " verified, world rank " + std::to_string(it->rank) : " verified (your best stands)");
+            return line + mark +
+                   (it->rank ? " verified, world rank " + std::to_string(it->rank) : " verified (your best stands)");
         if (it->status == "pending") return line + mark + " sent, being checked";
         if (it->status == "waiting") return line + mark + " waiting to be sent";
         if (it->status == "local") return line + "played offline, kept on this device";

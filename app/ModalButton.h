@@ -51,7 +51,8 @@ public:
 
 private:
     bool settled(std::uint32_t at_ms) const {
-        return shown_ms_ && static_cast<std::int32_t>(at_ms - *shown_ms_) >= static_cast<std::int32_t>(UiPointer::kSettleMs);
+        return shown_ms_ &&
+               static_cast<std::int32_t>(at_ms - *shown_ms_) >= static_cast<std::int32_t>(UiPointer::kSettleMs);
     }
     bool pressed_ = false;
     std::optional<std::uint32_t> shown_ms_;  // when the card was first drawn

@@ -49,7 +49,8 @@ void WindowHost::save_progress() {
 
 WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_ptr<Window> window)
     : engine_(engine), options_(std::move(options)), window_(std::move(window)), input_(engine),
-      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine), online_notice_(engine) {
+      audio_(engine, options_.sounds), adverts_(engine), ranking_(engine), mute_(engine), store_notice_(engine),
+      online_notice_(engine) {
     adverts_.set_adverts(options_.adverts);
     ranking_.set_services(options_.leaderboard);
     show_online(options_.online);

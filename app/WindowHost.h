@@ -38,25 +38,25 @@ namespace sufia {
 class Session;
 
 struct WindowHostOptions {
-    WindowConfig window;            // = fit the display
+    WindowConfig window;  // = fit the display
     // = "": run on. Else a PNG of the frame after `after` simulated seconds, then stop; the
     // simulation then runs as fast as it can, not in real time.
     std::string screenshot;
     // = none: the screenshot's file is opened when it is written. Else the file, opened (and
     // so checked) before the run: what cannot take it is refused before any simulation.
     std::shared_ptr<OutputFile> screenshot_file;
-    double after = 0;               // = 0; seconds
-    bool fixed_steps = false;       // = false; true: one engine frame per displayed frame (tests)
-    std::function<void()> on_back;  // = none: the scene's BackKey, else the window closes
-    ImageSource images;             // = the game's procedural art
-    SoundSource sounds;             // = the game's synthesised sounds
-    std::string font_file;          // = the build's UI font
-    bool muted = false;             // = false; the sound starts off (the settings' last M state)
-    std::function<void(bool)> on_mute;  // = none; told the new state after each M key
-    HouseAdverts* adverts = nullptr;    // = none; the house adverts whose banner and card show
+    double after = 0;                          // = 0; seconds
+    bool fixed_steps = false;                  // = false; true: one engine frame per displayed frame (tests)
+    std::function<void()> on_back;             // = none: the scene's BackKey, else the window closes
+    ImageSource images;                        // = the game's procedural art
+    SoundSource sounds;                        // = the game's synthesised sounds
+    std::string font_file;                     // = the build's UI font
+    bool muted = false;                        // = false; the sound starts off (the settings' last M state)
+    std::function<void(bool)> on_mute;         // = none; told the new state after each M key
+    HouseAdverts* adverts = nullptr;           // = none; the house adverts whose banner and card show
     LocalGameServices* leaderboard = nullptr;  // = none; the game services whose screen shows
     std::function<void()> between_frames;      // = none; called after each displayed frame
-    bool fill_tall = false;         // = false: letterboxed; true: a taller screen is filled (a phone)
+    bool fill_tall = false;                    // = false: letterboxed; true: a taller screen is filled (a phone)
     OnlineGameServices* online = nullptr;      // = none; the online board and status beside them
 };
 
@@ -141,8 +141,8 @@ private:
     std::int64_t sim_target_us_ = 0;
     int screenshot_result_ = 0;
     std::shared_ptr<Prewarm<PixelImage>> warm_pictures_;  // = none once all are uploaded
-    std::vector<std::string> preload_;  // the warmed pictures still to upload, in the worker's order
-    std::string settled_scene_;  // the scene whose load has been tidied up after (see frame)
+    std::vector<std::string> preload_;                    // the warmed pictures still to upload, in the worker's order
+    std::string settled_scene_;                           // the scene whose load has been tidied up after (see frame)
     int frames_in_scene_ = 0;
 };
 

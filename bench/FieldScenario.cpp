@@ -25,8 +25,7 @@ Drop marker(const PusherFieldLayout& l, const char* name) {
 
 }  // namespace
 
-void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, int on_field,
-                     std::vector<Drop>& out) {
+void scheduled_drops(const PusherFieldLayout& l, const Schedule& s, int step, int on_field, std::vector<Drop>& out) {
     out.clear();
     if (s.recorded) {
         const auto from = std::lower_bound(s.recorded->begin(), s.recorded->end(), step,
@@ -348,13 +347,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FieldRun> make_engine_run(const PusherFieldLayout& l, const OdeSettings& ode,
-                                          const Schedule& s) {
+std::unique_ptr<FieldRun> make_engine_run(const PusherFieldLayout& l, const OdeSettings& ode, const Schedule& s) {
     return std::make_unique<EngineRun>(l, ode, s);
 }
 
-std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& l, const OdeSettings& ode,
-                                       const Schedule& s) {
+std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& l, const OdeSettings& ode, const Schedule& s) {
     return std::make_unique<RawRun>(l, ode, s);
 }
 

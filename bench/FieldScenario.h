@@ -27,11 +27,11 @@ struct Drop {
 };
 
 struct Schedule {
-    bool payout = true;      // = true; 3 coins per 0.2 s
-    int hold = 0;            // = 0; keep this many coins on the field (0: off)
-    int spurt = 0;           // = 0; coins of a spurt (3 per 0.1 s)
-    int spurt_at_step = 0;   // = 0; step at which the spurt begins
-    float throw_speed = 0;   // = 0; dropped coins leave their marker this fast along its forward
+    bool payout = true;     // = true; 3 coins per 0.2 s
+    int hold = 0;           // = 0; keep this many coins on the field (0: off)
+    int spurt = 0;          // = 0; coins of a spurt (3 per 0.1 s)
+    int spurt_at_step = 0;  // = 0; step at which the spurt begins
+    float throw_speed = 0;  // = 0; dropped coins leave their marker this fast along its forward
     // The coins a played stage dropped, in step order (bench/StageDrops.h), in place of the
     // payout, hold and spurt above; none: those.
     const std::vector<Drop>* recorded = nullptr;
@@ -39,14 +39,14 @@ struct Schedule {
 
 
 struct FieldCounts {
-    int on_field = 0;   // coins in play
-    int awake = 0;      // of those, awake
-    int contacts = 0;   // contact joints of the last step
-    double deepest = 0; // the deepest contact of the last step
-    int deep = 0;       // pairs more than 0.08 into each other
+    int on_field = 0;                      // coins in play
+    int awake = 0;                         // of those, awake
+    int contacts = 0;                      // contact joints of the last step
+    double deepest = 0;                    // the deepest contact of the last step
+    int deep = 0;                          // pairs more than 0.08 into each other
     long front = 0, side = 0, pocket = 0;  // coins taken by each kind of volume
-    long dropped = 0;   // coins put on the field
-    double collide_ms = 0, solve_ms = 0;  // raw run: the last step's collision pass and solver
+    long dropped = 0;                      // coins put on the field
+    double collide_ms = 0, solve_ms = 0;   // raw run: the last step's collision pass and solver
 };
 
 class FieldRun {
@@ -68,11 +68,10 @@ public:
 
 std::unique_ptr<FieldRun> make_engine_run(const PusherFieldLayout& layout, const OdeSettings& ode,
                                           const Schedule& schedule);
-std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& layout, const OdeSettings& ode,
-                                       const Schedule& schedule);
+std::unique_ptr<FieldRun> make_raw_run(const PusherFieldLayout& layout, const OdeSettings& ode, const Schedule& schedule);
 
 // Where the schedule drops coins at a step (the same for both runs).
-void scheduled_drops(const PusherFieldLayout& layout, const Schedule& schedule, int step,
-                     int on_field, std::vector<Drop>& out);
+void scheduled_drops(const PusherFieldLayout& layout, const Schedule& schedule, int step, int on_field,
+                     std::vector<Drop>& out);
 
 }  // namespace sufia

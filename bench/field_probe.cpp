@@ -3,7 +3,8 @@
 // floor or left the cabinet. For tuning; the benchmark proper is sufia_physics_bench.
 //
 //   sufia_field_probe [--raw] [--steps N] [--warm N] [--hold N] [--spurt N] [--no-payout]
-//                     [--iters N] [--busy-iters N --busy-awake N] [--sor X] [--erp X] [--cfm X] [--contacts N] [--friction-points N] [--layer X] [--maxvel X]
+//                     [--iters N] [--busy-iters N --busy-awake N] [--sor X] [--erp X] [--cfm X] [--contacts N]
+//                     [--friction-points N] [--layer X] [--maxvel X]
 //                     [--sleep-dist X] [--sleep-turn X] [--sleep-steps N] [--no-sleep] [--wake X]
 //                     [--width X] [--stroke X] [--period X] [--pile N] [--coin-h X] [--every N]
 //                     [--front X] [--gap-start X] [--side-gap X] [--tilt DEG] [--throw X] [--drop-y Y]
@@ -93,8 +94,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--coin-pairs takes own, screened, ode or counted\n");
                 return 2;
             }
-        }
-        else if (a == "--iters") ode.iterations = ode.busy_iterations = int(num());
+        } else if (a == "--iters") ode.iterations = ode.busy_iterations = int(num());
         else if (a == "--busy-iters") ode.busy_iterations = int(num());
         else if (a == "--busy-awake") ode.busy_awake = int(num());
         else if (a == "--sor") ode.over_relaxation = num();
@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
             ode.sweep_space = false;
             ode.hash_min_level = int(num());
             ode.hash_max_level = int(num());
-        }
-        else {
+        } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
@@ -144,7 +143,8 @@ int main(int argc, char** argv) {
     std::vector<double> times, spurt_times;
     int below_max = 0, outside_max = 0, peak = 0;
     float lowest = 1;  // the lowest coin centre over the floor's inside
-    double collide_sum = 0, solve_sum = 0, awake_sum = 0, field_sum = 0, contact_sum = 0, deepest = 0, depth_sum = 0, deep_sum = 0;
+    double collide_sum = 0, solve_sum = 0, awake_sum = 0, field_sum = 0, contact_sum = 0, deepest = 0, depth_sum = 0,
+           deep_sum = 0;
     FieldCounts at_warm;
     std::vector<double> window;
     for (int s = 0; s < warm + steps; ++s) {
@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
         if (s == warm - 1) at_warm = c;
         if (s >= warm) {
             times.push_back(ms);
-            if (sched.spurt > 0 && s >= sched.spurt_at_step && s < sched.spurt_at_step + 1200) spurt_times.push_back(ms);
+            if (sched.spurt > 0 && s >= sched.spurt_at_step && s < sched.spurt_at_step + 1200)
+                spurt_times.push_back(ms);
             awake_sum += c.awake;
             collide_sum += c.collide_ms;
             solve_sum += c.solve_ms;
@@ -192,18 +193,22 @@ int main(int argc, char** argv) {
                 if (std::fabs(p.x) > outer + 0.5f || p.y < -4.f || p.y > layout.wall_height + 3 ||
                     p.z > layout.front + 3.5f || p.z < layout.back - 0.5f) {
                     ++outside;
-                    if (show_outside)
-                        std::printf("step %d: coin outside at %.2f %.2f %.2f\n", s, p.x, p.y, p.z);
+                    if (show_outside) std::printf("step %d: coin outside at %.2f %.2f %.2f\n", s, p.x, p.y, p.z);
                 }
             }
             below_max = std::max(below_max, below);
             outside_max = std::max(outside_max, outside);
         }
         if ((s + 1) % every == 0) {
-            std::printf("t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms  hash %016llx\n",
-                        (s + 1) / 60.0, c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket,
-                        c.dropped, [&] { double x = 0; for (double v : window) x += v; return x / double(window.size()); }(),
-                        static_cast<unsigned long long>(field_hash(*run)));
+            std::printf(
+                "t=%5.1fs field=%4d awake=%4d contacts=%5d front=%5ld side=%5ld pocket=%4ld dropped=%5ld  step mean %.3f ms  hash %016llx\n",
+                (s + 1) / 60.0, c.on_field, c.awake, c.contacts, c.front, c.side, c.pocket, c.dropped,
+                [&] {
+                    double x = 0;
+                    for (double v : window) x += v;
+                    return x / double(window.size());
+                }(),
+                static_cast<unsigned long long>(field_hash(*run)));
             window.clear();
         }
     }
@@ -219,8 +224,8 @@ int main(int argc, char** argv) {
         }
         for (const FieldRun::Coin& coin : run->coins())
             if (coin.speed > 0.1f || coin.spin > 0.1f)
-                std::printf("moving coin at %.2f %.2f %.2f: speed %.3f spin %.3f\n", coin.position.x,
-                            coin.position.y, coin.position.z, coin.speed, coin.spin);
+                std::printf("moving coin at %.2f %.2f %.2f: speed %.3f spin %.3f\n", coin.position.x, coin.position.y,
+                            coin.position.z, coin.speed, coin.spin);
         for (int z = 0; z < 14; ++z) {
             std::printf("z=%5.1f ", layout.back + z);
             for (int x = 0; x < 10; ++x) std::printf(" %2d/%-2d", awake[z][x], all[z][x]);
@@ -230,16 +235,18 @@ int main(int argc, char** argv) {
     const FieldCounts c = run->counts();
     const double n = double(times.size());
     const double secs = steps / 60.0;
-    std::printf("%s median=%.3f p99=%.3f max=%.3f ms | field_mean=%.0f peak=%d awake_mean=%.0f contacts_mean=%.0f | "
-                "front/s=%.2f side/s=%.2f pocket/s=%.2f in/s=%.2f | below_floor_max=%d outside_max=%d "
-                "deepest_mean=%.4f deepest_max=%.4f deep_per_step=%.2f lowest=%.4f",
-                raw ? "raw" : "engine", pct(times, 0.5), pct(times, 0.99), pct(times, 1.0), field_sum / n, peak,
-                awake_sum / n, contact_sum / n, (c.front - at_warm.front) / secs, (c.side - at_warm.side) / secs,
-                (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max,
-                depth_sum / n, deepest, deep_sum / n, lowest);
+    std::printf(
+        "%s median=%.3f p99=%.3f max=%.3f ms | field_mean=%.0f peak=%d awake_mean=%.0f contacts_mean=%.0f | "
+        "front/s=%.2f side/s=%.2f pocket/s=%.2f in/s=%.2f | below_floor_max=%d outside_max=%d "
+        "deepest_mean=%.4f deepest_max=%.4f deep_per_step=%.2f lowest=%.4f",
+        raw ? "raw" : "engine", pct(times, 0.5), pct(times, 0.99), pct(times, 1.0), field_sum / n, peak, awake_sum / n,
+        contact_sum / n, (c.front - at_warm.front) / secs, (c.side - at_warm.side) / secs,
+        (c.pocket - at_warm.pocket) / secs, (c.dropped - at_warm.dropped) / secs, below_max, outside_max, depth_sum / n,
+        deepest, deep_sum / n, lowest);
     if (raw) std::printf(" | collide mean=%.3f solve mean=%.3f ms", collide_sum / n, solve_sum / n);
     if (!spurt_times.empty())
-        std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99), pct(spurt_times, 1.0));
+        std::printf(" | spurt median=%.3f p99=%.3f max=%.3f", pct(spurt_times, 0.5), pct(spurt_times, 0.99),
+                    pct(spurt_times, 1.0));
     const CoinPairStats cs = coin_pair_stats();
     if (cs.tests)
         std::printf(" | cylinder pairs %lld: separated %.1f %%, touching %.1f %%, referred to ODE %.2f %%",

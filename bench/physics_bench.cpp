@@ -148,15 +148,16 @@ void register_all() {
 
 void print_overheads() {
     std::printf("\nengine overhead over raw ODE (same field, same schedule)\n");
-    std::printf("%-10s %11s %11s %11s | %11s %11s %11s\n", "scenario", "in-run", "engine", "raw",
-                "twin med", "twin/coin", "raw around");
+    std::printf("%-10s %11s %11s %11s | %11s %11s %11s\n", "scenario", "in-run", "engine", "raw", "twin med",
+                "twin/coin", "raw around");
     for (int which = 0; which < kScenarios; ++which) {
         const std::string name = scenario(which).name;
         const auto e = g_results.find("engine/" + name), r = g_results.find("raw/" + name);
         if (e == g_results.end() || r == g_results.end()) continue;
         const Result& en = e->second;
         const Result& raw = r->second;
-        const double per_coin = (en.total_ms / std::max(1.0, en.awake_steps)) / (raw.total_ms / std::max(1.0, raw.awake_steps));
+        const double per_coin = (en.total_ms / std::max(1.0, en.awake_steps)) /
+                                (raw.total_ms / std::max(1.0, raw.awake_steps));
         // in-run: the engine's steps over the ODE part of them, against the same for raw.
         const double in_run = (en.total_ms / en.physics_ms) / (raw.total_ms / raw.physics_ms);
         std::printf("%-10s %10.1f%% %8.3f ms %8.3f ms | %10.1f%% %10.1f%% %10.1f%%\n", name.c_str(), (in_run - 1) * 100,

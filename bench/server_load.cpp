@@ -48,7 +48,9 @@ void report(const std::string& name, std::vector<double>& ms, double seconds) {
         return;
     }
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
+    };
     std::printf("%-22s %8zu requests %9.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", name.c_str(), ms.size(),
                 static_cast<double>(ms.size()) / seconds, at(0.5), at(0.99), ms.back());
 }
@@ -90,8 +92,12 @@ int accept_load(const Args& a) {
                 const json pj = json::parse(p->body);
                 const std::string replay = "sufia-replay 1\nstage time\nseed " + pj["seed"].get<std::string>() +
                                            "\nseconds 300\ninput 120 tap 7\ninput 150 tap 8\nend\n";
-                const json body = {{"board", "time"}, {"play", pj["play"]}, {"rules_version", 1}, {"score", 2000 + c},
-                                   {"state_hash", "0123456789abcdef"}, {"replay", replay}};
+                const json body = {{"board", "time"},
+                                   {"play", pj["play"]},
+                                   {"rules_version", 1},
+                                   {"score", 2000 + c},
+                                   {"state_hash", "0123456789abcdef"},
+                                   {"replay", replay}};
                 t0 = Clock::now();
                 auto r = cli.Post("/v1/results", auth, body.dump(), "application/json");
                 if (!r || r->status != 202) {
@@ -131,20 +137,25 @@ int seed_board(const Args& a) {
     db->query("DELETE FROM score_counts WHERE board = 'time'", {});
     db->query("DELETE FROM score_buckets WHERE board = 'time'", {});
     if (t.dialect == Dialect::Postgres)
-        db->query("INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
-                  "1200 + floor(random() * 2000)::bigint, 1000000 + i FROM generate_series(1, " + n + ") AS i",
-                  {});
+        db->query(
+            "INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
+            "1200 + floor(random() * 2000)::bigint, 1000000 + i FROM generate_series(1, " +
+                n + ") AS i",
+            {});
     else
-        db->query("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + n + ") "
-                  "INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
-                  "1200 + abs(random() % 2000), 1000000 + i FROM c",
+        db->query("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + n +
+                      ") "
+                      "INSERT INTO entries(board, player, score, result_id) SELECT 'time', 1000000 + i, "
+                      "1200 + abs(random() % 2000), 1000000 + i FROM c",
                   {});
-    db->query("INSERT INTO score_counts(board, score, n) SELECT board, score, COUNT(*) FROM entries "
-              "WHERE board = 'time' GROUP BY board, score",
-              {});
-    db->query("INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, SUM(n) FROM score_counts "
-              "WHERE board = 'time' GROUP BY board, score / 64",
-              {});
+    db->query(
+        "INSERT INTO score_counts(board, score, n) SELECT board, score, COUNT(*) FROM entries "
+        "WHERE board = 'time' GROUP BY board, score",
+        {});
+    db->query(
+        "INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, SUM(n) FROM score_counts "
+        "WHERE board = 'time' GROUP BY board, score / 64",
+        {});
     db->commit();
     if (t.dialect == Dialect::Postgres) db->query("ANALYZE entries", {});
     else db->query("ANALYZE", {});
@@ -194,8 +205,9 @@ int rank_load(const Args& a) {
 int main(int argc, char** argv) {
     Args a;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sufia_server_load accept|seed|ranks [--port P] [--clients N] [--seconds S] "
-                             "[--database URL] [--entries N]\n");
+        std::fprintf(stderr,
+                     "usage: sufia_server_load accept|seed|ranks [--port P] [--clients N] [--seconds S] "
+                     "[--database URL] [--entries N]\n");
         return 2;
     }
     a.mode = argv[1];

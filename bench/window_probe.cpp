@@ -82,7 +82,9 @@ struct Probe {
     // The first frames after a load request, split into simulation, sound and drawing.
     void split_frames(int n) {
         using C = std::chrono::steady_clock;
-        auto ms = [](C::time_point a, C::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        auto ms = [](C::time_point a, C::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
         for (int i = 0; i < n; ++i) {
             const auto t0 = C::now();
             engine.step_frame();
@@ -93,10 +95,11 @@ struct Probe {
             const auto t3 = C::now();
             host.window().present();
             const auto t4 = C::now();
-            std::printf("  frame %d: simulate %.1f ms, sound %.1f ms, draw %.1f ms, present %.1f ms; pictures made "
-                        "in drawing %zu, texts %zu\n",
-                        i, ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, t4), host.renderer().ui().pictures_made_in_draw(),
-                        host.renderer().ui().cached_texts());
+            std::printf(
+                "  frame %d: simulate %.1f ms, sound %.1f ms, draw %.1f ms, present %.1f ms; pictures made "
+                "in drawing %zu, texts %zu\n",
+                i, ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, t4), host.renderer().ui().pictures_made_in_draw(),
+                host.renderer().ui().cached_texts());
         }
     }
     std::vector<double> frames(double seconds) {
@@ -167,8 +170,8 @@ int main(int argc, char** argv) {
         engine.request_load(stage);
         std::vector<double> load = p.frames(1);
         std::vector<double> rest = p.frames(std::max(0.0, visit - 1));
-        std::printf("%4d  %19.1f  %19.1f  %12.1f  %9ld  %15ld  %5zu\n", k, pct(menu, 1), pct(load, 1),
-                    pct(rest, 0.99), rss_kib(), heap_in_use_kib(), engine.world().objects().size());
+        std::printf("%4d  %19.1f  %19.1f  %12.1f  %9ld  %15ld  %5zu\n", k, pct(menu, 1), pct(load, 1), pct(rest, 0.99),
+                    rss_kib(), heap_in_use_kib(), engine.world().objects().size());
         std::fflush(stdout);
     }
 
@@ -200,11 +203,13 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         const auto over = [&](double t) { return std::count_if(ms.begin(), ms.end(), [t](double m) { return m > t; }); };
-        std::printf("play %.0f s (%zu frames): median %.1f ms, p99 %.1f ms, worst %.1f ms, over 33 ms: %ld, over "
-                    "100 ms: %ld; VmRSS %ld KiB (peak of the whole run %ld KiB); moves %d swaps %d slides %d "
-                    "rotations\n",
-                    play, ms.size(), pct(ms, 0.5), pct(ms, 0.99), pct(ms, 1), static_cast<long>(over(33)),
-                    static_cast<long>(over(100)), rss_kib(), status_kib("VmHWM:"), p.moves.swaps, p.moves.slides, p.moves.rotations);
+        std::printf(
+            "play %.0f s (%zu frames): median %.1f ms, p99 %.1f ms, worst %.1f ms, over 33 ms: %ld, over "
+            "100 ms: %ld; VmRSS %ld KiB (peak of the whole run %ld KiB); moves %d swaps %d slides %d "
+            "rotations\n",
+            play, ms.size(), pct(ms, 0.5), pct(ms, 0.99), pct(ms, 1), static_cast<long>(over(33)),
+            static_cast<long>(over(100)), rss_kib(), status_kib("VmHWM:"), p.moves.swaps, p.moves.slides,
+            p.moves.rotations);
     }
     return 0;
 }

@@ -16,8 +16,7 @@ void IdoSufia::Returnsufia() {
                 holding_ = true;
                 return;
             }
-        }
-        else if (UPIdo) board->ReturnUP(sufiaId);
+        } else if (UPIdo) board->ReturnUP(sufiaId);
         else if (LeftIdo) board->ReturnL(sufiaId);
         else if (RightIdo) board->ReturnR(sufiaId);
         else if (DwIdo) board->ReturnDw(sufiaId);

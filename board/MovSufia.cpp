@@ -33,17 +33,13 @@ void MovSufia::update() {
     const float dt = frame_time();
     if (!XEnd) {
         const Vec3 p = self.local_position();
-        if (Xpos ? target.x > p.x : target.x < p.x)
-            self.set_local_position({p.x + (Xpos ? dt : -dt) * KmX, p.y, 0});
-        else
-            XEnd = true;
+        if (Xpos ? target.x > p.x : target.x < p.x) self.set_local_position({p.x + (Xpos ? dt : -dt) * KmX, p.y, 0});
+        else XEnd = true;
     }
     if (!YEnd) {
         const Vec3 p = self.local_position();
-        if (Ypos ? target.y > p.y : target.y < p.y)
-            self.set_local_position({p.x, p.y + (Ypos ? dt : -dt) * KmY, 0});
-        else
-            YEnd = true;
+        if (Ypos ? target.y > p.y : target.y < p.y) self.set_local_position({p.x, p.y + (Ypos ? dt : -dt) * KmY, 0});
+        else YEnd = true;
     }
 }
 

@@ -13,12 +13,12 @@ namespace sufia {
 
 class MovSufia : public Behaviour<MovSufia> {
 public:
-    Object CoinMains;      // = none; set by the scene: carries CoinMain
-    Object SufiaMains;     // = none; set by the scene: carries SufiaData
-    Object TG;             // = none; set by the scene: the target, carrying Flower
-    std::int32_t IDs = 0;  // = 0; set by the scene: this icon's flight slot 1..4
-    std::int32_t score = 0;   // = 0; set at launch: the points paid on arrival
-    std::int32_t Colors = 0;  // = 0; set at launch: colour of the launching sphere
+    Object CoinMains;                 // = none; set by the scene: carries CoinMain
+    Object SufiaMains;                // = none; set by the scene: carries SufiaData
+    Object TG;                        // = none; set by the scene: the target, carrying Flower
+    std::int32_t IDs = 0;             // = 0; set by the scene: this icon's flight slot 1..4
+    std::int32_t score = 0;           // = 0; set at launch: the points paid on arrival
+    std::int32_t Colors = 0;          // = 0; set at launch: colour of the launching sphere
     bool Xpos = false, Ypos = false;  // the target lay towards larger x (y) at launch
     float KmX = 0, KmY = 0;           // speed per axis, units per second
     bool XEnd = false, YEnd = false;  // that axis has reached the target

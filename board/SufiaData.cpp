@@ -29,12 +29,10 @@ void SufiaData::start() {
     scoreReported = false;
     clearing = false;
 
-    for (Object o : {TimeUpboad, TimeUpset, timeUpscore, LoadingUi, ExitBotwindow1, TimerDspSub, Gokou,
-                     ZonbiDels})
+    for (Object o : {TimeUpboad, TimeUpset, timeUpscore, LoadingUi, ExitBotwindow1, TimerDspSub, Gokou, ZonbiDels})
         o.set_active(false);
     tukae.set_active(true);
-    for (Object o : {ZonbiMG, ZonbisMark, Zonbis, TreeColors, ChanceTimes, FeverPanel, FeverMark})
-        o.set_active(false);
+    for (Object o : {ZonbiMG, ZonbisMark, Zonbis, TreeColors, ChanceTimes, FeverPanel, FeverMark}) o.set_active(false);
 
     colorSoat = {};
     for (i32 i = 1; i <= kNormalColours; ++i) colorSoat[i] = i;

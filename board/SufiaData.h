@@ -75,13 +75,13 @@ public:
     using i32 = std::int32_t;
 
     // --- cells and their scene objects (scene; elements 0..25, element 0 unused) ----------
-    std::vector<Object> sufias;        // sphere image of each cell (UiImage + sufiaColor)
-    std::vector<Object> sufiaPoint;    // marker of each cell (fireworks, flights start here)
-    std::vector<Object> sufiaBoom;     // burst animation of each cell (BoomScript)
+    std::vector<Object> sufias;                            // sphere image of each cell (UiImage + sufiaColor)
+    std::vector<Object> sufiaPoint;                        // marker of each cell (fireworks, flights start here)
+    std::vector<Object> sufiaBoom;                         // burst animation of each cell (BoomScript)
     std::vector<Object> sufiaUp, sufiaDw, sufiaL, sufiaR;  // arrivals from above/below/left/right
     std::vector<Object> sufiaWarpOut, sufiaWarpint;        // the swap's warp animations
-    std::vector<Object> smoalSboad;    // small per-cell boards, hidden at set-up
-    std::vector<Texture> sufiaImg;     // texture per colour number 0..7
+    std::vector<Object> smoalSboad;                        // small per-cell boards, hidden at set-up
+    std::vector<Texture> sufiaImg;                         // texture per colour number 0..7
 
     // --- board state ------------------------------------------------------------------------
     std::array<i32, 30> sufiaColor{};  // colour of each cell 1..25; [0] stays 0
@@ -91,8 +91,8 @@ public:
     std::array<i32, 30> Hitpara{};     // 1 when the cell lies in a line
     std::array<i32, 30> Delpara{};     // clear list, elements 1..DelCount, ascending
     i32 DelCount = 0;
-    i32 CountNow = 0;                  // 1-based position in the clear list
-    std::array<i32, 10> IdouPai{};     // rotation ring, elements 1..8
+    i32 CountNow = 0;               // 1-based position in the clear list
+    std::array<i32, 10> IdouPai{};  // rotation ring, elements 1..8
 
     // --- chain and score --------------------------------------------------------------------
     bool ScriptOnline = false;  // the board is busy (chain or countdown): moves are refused
@@ -246,17 +246,17 @@ public:
 
 private:
     Refusal swapRefusal(i32 cell) const;
-    Refusal releaseRefusal() const;         // a slide's release: its press and the lock
-    Refusal rowRefusal(i32 row) const;      // the row's slide itself (Lido, Rido)
+    Refusal releaseRefusal() const;     // a slide's release: its press and the lock
+    Refusal rowRefusal(i32 row) const;  // the row's slide itself (Lido, Rido)
     Refusal rotateRefusal() const;
-    Refusal busyRefusal() const;            // Countdown or Busy while ScriptOnline, else None
+    Refusal busyRefusal() const;  // Countdown or Busy while ScriptOnline, else None
     Refusal feverItemRefusal() const;
     Refusal pocketItemRefusal() const;
     Refusal zombieItemRefusal() const;
 
-    void arrive(i32 cell);                    // the four move ends
-    void repaintAll();                        // sufiaNomalSet on all 25 cells
-    void playOn(Object anim, i32 colour);     // an arrival or warp showing a colour
+    void arrive(i32 cell);                 // the four move ends
+    void repaintAll();                     // sufiaNomalSet on all 25 cells
+    void playOn(Object anim, i32 colour);  // an arrival or warp showing a colour
     bool poolHolds(i32 colour) const;
     void showDigits(Object display, i32 n) const;
 };

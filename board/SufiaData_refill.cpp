@@ -66,7 +66,7 @@ void SufiaData::DelSts() {
             ZonbiMG.set_active(false);
             Zonbis.set_active(false);
         }
-        if (ZONMI_MODE) continue;  // in zombie mode only the zombie colour may leave
+        if (ZONMI_MODE) continue;                          // in zombie mode only the zombie colour may leave
         if (colour == kGold && Azukari != 0) Azukari = 0;  // gold ends; the colour it took stays gone
         colorSoat[i] = 0;
         play_once(CLEARSE);

@@ -14,14 +14,14 @@ using namespace board_rules;
 
 Refusal SufiaData::why_refused(BoardMove move, i32 at) const {
     switch (move) {
-        case BoardMove::Swap: return swapRefusal(at);
-        case BoardMove::Slide:
-            if (const Refusal r = releaseRefusal(); r != Refusal::None) return r;
-            return rowRefusal(at);
-        case BoardMove::Rotate: return rotateRefusal();
-        case BoardMove::ZombieItem: return zombieItemRefusal();
-        case BoardMove::PocketItem: return pocketItemRefusal();
-        case BoardMove::FeverItem: return feverItemRefusal();
+    case BoardMove::Swap: return swapRefusal(at);
+    case BoardMove::Slide:
+        if (const Refusal r = releaseRefusal(); r != Refusal::None) return r;
+        return rowRefusal(at);
+    case BoardMove::Rotate: return rotateRefusal();
+    case BoardMove::ZombieItem: return zombieItemRefusal();
+    case BoardMove::PocketItem: return pocketItemRefusal();
+    case BoardMove::FeverItem: return feverItemRefusal();
     }
     return Refusal::None;
 }

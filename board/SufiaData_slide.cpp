@@ -67,10 +67,7 @@ void SufiaData::kaitenSufia() {
         const i32 colour = k == 8 ? wrapped : sufiaColor[IdouPai[k + 1]];
         sufiaColor[p] = colour;
         // Each sphere arrives from the side it came from.
-        const std::vector<Object>& from = k == 1 || k == 8 ? sufiaDw
-                                        : k <= 3            ? sufiaR
-                                        : k <= 5            ? sufiaUp
-                                                            : sufiaL;
+        const std::vector<Object>& from = k == 1 || k == 8 ? sufiaDw : k <= 3 ? sufiaR : k <= 5 ? sufiaUp : sufiaL;
         playOn(at(from, p), colour);
         at(sufias, p).set_active(false);
     }

@@ -12,7 +12,9 @@ std::int64_t to_us(double s) { return static_cast<std::int64_t>(std::llround(s *
 template <class T>
 T lerp(T a, T b, float t);
 template <>
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 template <>
 Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -31,8 +33,7 @@ bool sample(const std::vector<Keyframe>& keys, double t, Get get, T& out) {
     if (!before && !after) return false;
     if (!before) out = *get(*after);
     else if (!after || after->time <= before->time) out = *get(*before);
-    else out = lerp(*get(*before), *get(*after),
-                    static_cast<float>((t - before->time) / (after->time - before->time)));
+    else out = lerp(*get(*before), *get(*after), static_cast<float>((t - before->time) / (after->time - before->time)));
     return true;
 }
 }  // namespace
@@ -113,12 +114,15 @@ void Animator::apply_keys() {
     const double t = static_cast<double>(clip->loop && length > 0 ? elapsed_us_ % length : elapsed_us_) / 1e6;
     const Object self = object();
     Vec3 v;
-    if (sample<Vec3>(clip->keys, t, [](const Keyframe& k) { return k.position ? &*k.position : nullptr; }, v))
+    if (sample<Vec3>(
+            clip->keys, t, [](const Keyframe& k) { return k.position ? &*k.position : nullptr; }, v))
         self.set_local_position(v);
-    if (sample<Vec3>(clip->keys, t, [](const Keyframe& k) { return k.scale ? &*k.scale : nullptr; }, v))
+    if (sample<Vec3>(
+            clip->keys, t, [](const Keyframe& k) { return k.scale ? &*k.scale : nullptr; }, v))
         self.set_local_scale(v);
     Color c;
-    if (sample<Color>(clip->keys, t, [](const Keyframe& k) { return k.tint ? &*k.tint : nullptr; }, c))
+    if (sample<Color>(
+            clip->keys, t, [](const Keyframe& k) { return k.tint ? &*k.tint : nullptr; }, c))
         if (auto* img = self.get<UiImage>()) img->tint = c;
 }
 

@@ -16,9 +16,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // sin on [-pi/4, pi/4] of x + y (y: the tail of the reduced argument).
 double kernel_sin(double x, double y) {
-    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
-                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
-                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03, S3 = -1.98412698298579493134e-04,
+                     S4 = 2.75573137070700676789e-06, S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
     const double z = x * x, v = z * x;
     const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
     return x - ((z * (0.5 * y - v * r) - y) - v * S1);
@@ -26,9 +25,8 @@ double kernel_sin(double x, double y) {
 
 // cos on [-pi/4, pi/4] of x + y.
 double kernel_cos(double x, double y) {
-    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
-                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03, C3 = 2.48015872894767294178e-05,
+                     C4 = -2.75573143513906633035e-07, C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
     const double z = x * x, w2 = z * z;
     const double r = z * (C1 + z * (C2 + z * C3)) + w2 * w2 * (C4 + z * (C5 + z * C6));
     const double hz = 0.5 * z, w = 1.0 - hz;
@@ -71,10 +69,10 @@ double sin(double x) {
     if (std::fabs(x) < 7.450580596923828125e-09) return x;  // 2^-27: sin x rounds to x
     double y0, y1;
     switch (reduce_half_pi(x, y0, y1)) {
-        case 0: return kernel_sin(y0, y1);
-        case 1: return kernel_cos(y0, y1);
-        case 2: return -kernel_sin(y0, y1);
-        default: return -kernel_cos(y0, y1);
+    case 0: return kernel_sin(y0, y1);
+    case 1: return kernel_cos(y0, y1);
+    case 2: return -kernel_sin(y0, y1);
+    default: return -kernel_cos(y0, y1);
     }
 }
 
@@ -83,24 +81,22 @@ double cos(double x) {
     if (std::fabs(x) < 7.450580596923828125e-09) return 1.0;
     double y0, y1;
     switch (reduce_half_pi(x, y0, y1)) {
-        case 0: return kernel_cos(y0, y1);
-        case 1: return -kernel_sin(y0, y1);
-        case 2: return -kernel_cos(y0, y1);
-        default: return kernel_sin(y0, y1);
+    case 0: return kernel_cos(y0, y1);
+    case 1: return -kernel_sin(y0, y1);
+    case 2: return -kernel_cos(y0, y1);
+    default: return kernel_sin(y0, y1);
     }
 }
 
 double atan(double x) {
-    constexpr double hi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                             9.82793723247329054082e-01, 1.57079632679489655800e+00};
-    constexpr double lo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                             1.39033110312309984516e-17, 6.12323399573676603587e-17};
-    constexpr double aT[] = {3.33333333333329318027e-01, -1.99999999998764832476e-01,
-                             1.42857142725034663711e-01, -1.11111104054623557880e-01,
-                             9.09088713343650656196e-02, -7.69187620504482999495e-02,
-                             6.66107313738753120669e-02, -5.83357013379057348645e-02,
-                             4.97687799461593236017e-02, -3.65315727442169155270e-02,
-                             1.62858201153657823623e-02};
+    constexpr double hi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                             1.57079632679489655800e+00};
+    constexpr double lo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                             6.12323399573676603587e-17};
+    constexpr double aT[] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
+                             -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+                             6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
+                             -3.65315727442169155270e-02, 1.62858201153657823623e-02};
     if (std::isnan(x)) return x + x;
     const double ax = std::fabs(x);
     if (ax >= 7.3786976294838206464e19) return std::copysign(hi[3] + lo[3], x);  // 2^66
@@ -158,9 +154,8 @@ double atan2(double y, double x) {
 double exp(double x) {
     constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
     constexpr double kInvLn2 = 1.44269504088896338700e+00;
-    constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03,
-                     P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06,
-                     P5 = 4.13813679705723846039e-08;
+    constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03, P3 = 6.61375632143793436117e-05,
+                     P4 = -1.65339022054652515390e-06, P5 = 4.13813679705723846039e-08;
     if (std::isnan(x)) return x + x;
     if (x > 7.09782712893383973096e+02) return kInf;
     if (x < -7.45133219101941108420e+02) return 0;
@@ -185,16 +180,15 @@ double exp(double x) {
 
 double log(double x) {
     constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
-    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
-                     Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
-                     Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
+    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01, Lg3 = 2.857142874366239149e-01,
+                     Lg4 = 2.222219843214978396e-01, Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
                      Lg7 = 1.479819860511658591e-01;
     if (std::isnan(x)) return x + x;
     if (x < 0) return kNaN;
     if (x == 0) return -kInf;
     if (std::isinf(x)) return x;
     int e;
-    double m = std::frexp(x, &e);  // x = m 2^e, m in [0.5, 1); exact, subnormals too
+    double m = std::frexp(x, &e);          // x = m 2^e, m in [0.5, 1); exact, subnormals too
     if (m < 7.07106781186547524401e-01) {  // keep 1 + f in [sqrt(1/2), sqrt(2))
         m *= 2;
         --e;

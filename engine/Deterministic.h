@@ -27,7 +27,9 @@ double acos(double x);
 // Single precision: the double ones rounded once, so almost always correctly rounded.
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
-inline float atan2(float y, float x) { return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x))); }
+inline float atan2(float y, float x) {
+    return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 inline float asin(float x) { return static_cast<float>(asin(static_cast<double>(x))); }
 
 }  // namespace sufia::det

@@ -18,9 +18,7 @@ Engine* Engine::current() { return g_current; }
 
 Engine* Engine::make_current(Engine* e) { return std::exchange(g_current, e); }
 
-Engine::Engine(EngineConfig config)
-    : config_(config), world_(std::make_unique<World>()),
-      frame_time_(0) {
+Engine::Engine(EngineConfig config) : config_(config), world_(std::make_unique<World>()), frame_time_(0) {
     if (config_.frame_rate <= 0) config_.frame_rate = 60;
     frame_us_ = 1'000'000 / config_.frame_rate;
     frame_time_ = static_cast<float>(frame_us_) / 1e6f;
@@ -70,8 +68,7 @@ void Engine::add_frame_service(FrameService* s) {
 }
 
 void Engine::remove_frame_service(FrameService* s) {
-    frame_services_.erase(std::remove(frame_services_.begin(), frame_services_.end(), s),
-                          frame_services_.end());
+    frame_services_.erase(std::remove(frame_services_.begin(), frame_services_.end(), s), frame_services_.end());
 }
 
 void Engine::advance(double seconds) { advance_us(std::llround(seconds * 1e6)); }
@@ -83,16 +80,13 @@ void Engine::advance_us(std::int64_t us) {
 
 // --- scenes -------------------------------------------------------------------------------
 
-void Engine::register_scene(std::string name, SceneBuilder builder) {
-    scenes_[std::move(name)] = std::move(builder);
-}
+void Engine::register_scene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
 
 bool Engine::has_scene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
 
 void Engine::request_load(std::string_view name) {
     if (!has_scene(name)) {
-        std::fprintf(stderr, "sufia: no scene named \"%.*s\"\n", static_cast<int>(name.size()),
-                     name.data());
+        std::fprintf(stderr, "sufia: no scene named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
         return;
     }
     pending_load_ = std::string(name);
@@ -101,8 +95,7 @@ void Engine::request_load(std::string_view name) {
 SceneLoad Engine::request_async_load(std::string_view name) {
     auto done = std::make_shared<bool>(false);
     if (!has_scene(name)) {
-        std::fprintf(stderr, "sufia: no scene named \"%.*s\"\n", static_cast<int>(name.size()),
-                     name.data());
+        std::fprintf(stderr, "sufia: no scene named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
         return SceneLoad(done);  // never done: the caller keeps waiting, as with a lost load
     }
     // A background load takes a frame of its own before the new scene replaces the old.

@@ -61,7 +61,7 @@ public:
     float frame_time() const { return frame_time_; }
     std::int64_t frame_micros() const { return frame_us_; }
     void step_frame();
-    void advance(double seconds);        // runs frames until the clock has moved that far
+    void advance(double seconds);  // runs frames until the clock has moved that far
     void advance_us(std::int64_t us);
     // Runs frames until pred() holds or max_frames have run; returns whether it held.
     template <class Pred>

@@ -54,9 +54,7 @@ Object Object::parent() const { return world_ ? world_->parent(*this) : Object{}
 void Object::set_parent(Object p) const {
     if (world_) world_->set_parent(*this, p);
 }
-std::vector<Object> Object::children() const {
-    return world_ ? world_->children(*this) : std::vector<Object>{};
-}
+std::vector<Object> Object::children() const { return world_ ? world_->children(*this) : std::vector<Object>{}; }
 Object Object::child(std::string_view name) const {
     for (Object c : children())
         if (c.name() == name) return c;

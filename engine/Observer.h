@@ -9,8 +9,8 @@ namespace sufia {
 class Observer {
 public:
     virtual ~Observer() = default;
-    virtual void activated(Object /*o*/) {}              // o became active in the hierarchy
-    virtual void spawned(Object /*root*/) {}             // a copy of a template was made
+    virtual void activated(Object /*o*/) {}                        // o became active in the hierarchy
+    virtual void spawned(Object /*root*/) {}                       // a copy of a template was made
     virtual void triggered(Object /*volume*/, Object /*body*/) {}  // before the volume hears it
 };
 

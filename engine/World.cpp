@@ -82,8 +82,7 @@ Object World::clone_tree(Object templ, Vec3 position, Quat rotation) {
         c.local_rotation = s.local_rotation;
         c.local_scale = s.local_scale;
         for (const auto& comp : s.owned) attach(p.to, comp->clone());
-        for (std::uint32_t child : s.children)
-            stack.push_back({child, create(at(child)->name, p.to, false)});
+        for (std::uint32_t child : s.children) stack.push_back({child, create(at(child)->name, p.to, false)});
     }
     Data& r = *data(root);
     r.local_position = position;
@@ -163,9 +162,7 @@ bool World::active_self(Object o) const {
     const Data* d = data(o);
     return d && d->active_self;
 }
-bool World::active_in_hierarchy(Object o) const {
-    return data(o) && active_at(o.index_);
-}
+bool World::active_in_hierarchy(Object o) const { return data(o) && active_at(o.index_); }
 bool World::is_template(Object o) const {
     const Data* d = data(o);
     return d && d->is_template;
@@ -321,8 +318,7 @@ void World::flush() {
     if (components_dirty_) {
         auto dead = [this](Component* c) { return !alive(c->object()); };
         updating_.erase(std::remove_if(updating_.begin(), updating_.end(), dead), updating_.end());
-        pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
-                             pending_start_.end());
+        pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead), pending_start_.end());
         components_dirty_ = false;
     }
     graveyard_.clear();
@@ -422,8 +418,7 @@ Vec3 World::world_pos_at(std::uint32_t index) const {
     const Data* d = at(index);
     if (d->parent == kNone) return d->local_position;
     const Vec3 ps = world_scale_at(d->parent);
-    const Vec3 scaled{d->local_position.x * ps.x, d->local_position.y * ps.y,
-                      d->local_position.z * ps.z};
+    const Vec3 scaled{d->local_position.x * ps.x, d->local_position.y * ps.y, d->local_position.z * ps.z};
     return world_pos_at(d->parent) + world_rot_at(d->parent).rotate(scaled);
 }
 

@@ -156,7 +156,7 @@ private:
     bool building_ = false;
     bool track_physics_ = false;
     std::vector<PhysicsAttach> physics_attached_;
-    std::vector<std::uint32_t> built_;     // objects made by the running build
+    std::vector<std::uint32_t> built_;    // objects made by the running build
     std::vector<Component*> built_late_;  // components it added to older objects
     std::size_t live_ = 0;
     Scheduler scheduler_;

@@ -27,26 +27,26 @@ public:
     using i32 = std::int32_t;
 
     // Links, templates and markers: all = none, set by the scene.
-    Object SfiaMain;       // the board (SufiaData)
-    Object BronPoint;      // top payout point
-    Object Coins;          // coin template (tag "COIN")
-    Object CoinDsp;        // digit display of the bank
-    Object suberidai;      // the slide of the slide event
-    Object BronPoint1;     // second payout point
-    Object BronPoint2;     // third payout point
+    Object SfiaMain;    // the board (SufiaData)
+    Object BronPoint;   // top payout point
+    Object Coins;       // coin template (tag "COIN")
+    Object CoinDsp;     // digit display of the bank
+    Object suberidai;   // the slide of the slide event
+    Object BronPoint1;  // second payout point
+    Object BronPoint2;  // third payout point
 
     i32 CoinScore = 0;     // = 0; the coin bank, never below 0; set at start (100 or saved)
     i32 CoinPay = 0;       // = 0; coins owed to the field, not yet dropped; 0 at start
     bool payMode = false;  // = false; a payout chain is under way
     SoundClip SE1;         // = none; set by the scene: the payout tick
 
-    Object CoinCrearCube;  // = none; set by the scene: clearing volume of the clear event
-    Object stageCam, EventCam;  // = none; set by the scene
-    Object EventObj;       // = none; set by the scene: fever event animation + FVevents
-    Object Takarabako;     // = none; set by the scene: treasure-box animation + FVevents
+    Object CoinCrearCube;                             // = none; set by the scene: clearing volume of the clear event
+    Object stageCam, EventCam;                        // = none; set by the scene
+    Object EventObj;                                  // = none; set by the scene: fever event animation + FVevents
+    Object Takarabako;                                // = none; set by the scene: treasure-box animation + FVevents
     Object TakaraPoint1, TakaraPoint2, TakaraPoint3;  // = none; set by the scene: spurt markers
-    i32 CoinUps = 0;       // = 0; batches left in the fever coin spurt; 0 at start
-    bool CoinTopStop = false;  // = false; BronPoint out of use (fever event to end of clear)
+    i32 CoinUps = 0;                                  // = 0; batches left in the fever coin spurt; 0 at start
+    bool CoinTopStop = false;                         // = false; BronPoint out of use (fever event to end of clear)
 
     // Game-wide, class-level: they outlive scene loads; the stage start clears all three.
     inline static bool REACHS = false;       // reach is running

@@ -31,24 +31,23 @@ void CoinMain::FEVERStart() {
 
 void CoinMain::MoveReturn(i32 a) {
     switch (a) {
-        case 1:  // the event scene is over: back to the field, the box opens, the board refills
-            stageCam.set_active(true);
-            EventCam.set_active(false);
-            TakarabakoOp();
-            FEVER_EVENT = false;
-            if (SufiaData* b = board()) b->hojyuHantei();
-            break;
-        case 2:  // the box is open: the coin spurt
-            start_routine(&CoinMain::CoinUp);
-            SUBERIDAI.set_active(true);
-            break;
-        case 3:  // the box has closed: sweep the surplus coins for a second
-            CoinCrearCube.set_active(true);
-            start_routine(&CoinMain::ClearTime);
-            SUBERIDAI.set_active(false);
-            break;
-        default:
-            break;
+    case 1:  // the event scene is over: back to the field, the box opens, the board refills
+        stageCam.set_active(true);
+        EventCam.set_active(false);
+        TakarabakoOp();
+        FEVER_EVENT = false;
+        if (SufiaData* b = board()) b->hojyuHantei();
+        break;
+    case 2:  // the box is open: the coin spurt
+        start_routine(&CoinMain::CoinUp);
+        SUBERIDAI.set_active(true);
+        break;
+    case 3:  // the box has closed: sweep the surplus coins for a second
+        CoinCrearCube.set_active(true);
+        start_routine(&CoinMain::ClearTime);
+        SUBERIDAI.set_active(false);
+        break;
+    default: break;
     }
 }
 

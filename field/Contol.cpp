@@ -2,9 +2,7 @@
 
 namespace sufia {
 
-bool Contol::inWindow(float a) {
-    return (a >= 0.f && a <= kWindow) || (a >= 360.f - kWindow && a <= 360.f);
-}
+bool Contol::inWindow(float a) { return (a >= 0.f && a <= kWindow) || (a >= 360.f - kWindow && a <= 360.f); }
 
 void Contol::start() {
     fieldV = 50;

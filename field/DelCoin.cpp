@@ -39,31 +39,31 @@ void DelCoin::payPrize(i32 id) {
     auto* board = sufiaMain.get<SufiaData>();
     const bool reachOrFever = CoinMain::REACHS || CoinMain::FEVERS;
     switch (id) {
-        case 2: followUp(reachOrFever ? 7 : 9); break;
-        case 3: followUp(6); break;
-        case 4: followUp(5); break;
-        case 5:
-            if (main) main->suberiEventS();
-            break;
-        case 6:
-            if (auto* side = SideObjct.get<SideSet>()) side->OpenStarts(field_rules::kPocketPrizeSeconds);
-            break;
-        case 7: storedItem(); break;
-        case 8:
-            if (!reachOrFever && board) board->ColorP = true;
-            break;
-        case 9:
-            if (!reachOrFever && main) main->ReachStart();
-            break;
-        case 10:
-            if (!board) break;
-            if (board->Azukari != 0) {
-                if (main) main->CoinPay += field_rules::kGoldPrizeCoins;
-            } else {
-                board->GOLDpoint = true;
-            }
-            break;
-        default: break;  // 1 is the blank; unknown ids pay nothing
+    case 2: followUp(reachOrFever ? 7 : 9); break;
+    case 3: followUp(6); break;
+    case 4: followUp(5); break;
+    case 5:
+        if (main) main->suberiEventS();
+        break;
+    case 6:
+        if (auto* side = SideObjct.get<SideSet>()) side->OpenStarts(field_rules::kPocketPrizeSeconds);
+        break;
+    case 7: storedItem(); break;
+    case 8:
+        if (!reachOrFever && board) board->ColorP = true;
+        break;
+    case 9:
+        if (!reachOrFever && main) main->ReachStart();
+        break;
+    case 10:
+        if (!board) break;
+        if (board->Azukari != 0) {
+            if (main) main->CoinPay += field_rules::kGoldPrizeCoins;
+        } else {
+            board->GOLDpoint = true;
+        }
+        break;
+    default: break;  // 1 is the blank; unknown ids pay nothing
     }
 }
 

@@ -27,8 +27,8 @@ inline constexpr double kSlideSeconds = 5.0;  // the slide stands this long
 inline constexpr i32 kSlidePay = 100;         // then this many coins are owed (set, not added)
 
 // --- reach and the side pockets ---------------------------------------------------------------
-inline constexpr i32 kChanceSeconds = 30;      // the chance time of a reach
-inline constexpr i32 kPocketMaxSeconds = 60;   // an extension never takes the pockets above this
+inline constexpr i32 kChanceSeconds = 30;       // the chance time of a reach
+inline constexpr i32 kPocketMaxSeconds = 60;    // an extension never takes the pockets above this
 inline constexpr i32 kPocketPrizeSeconds = 20;  // seconds a side-pocket prize opens or adds
 
 // --- prizes -----------------------------------------------------------------------------------

@@ -109,8 +109,7 @@ StoredField encode_field(const std::vector<FieldPiece>& pieces) {
             f.body += "p ";
             f.body += std::to_string(p.prize);
         }
-        for (float v : {p.position.x, p.position.y, p.position.z, p.rotation.w, p.rotation.x, p.rotation.y,
-                        p.rotation.z})
+        for (float v : {p.position.x, p.position.y, p.position.z, p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z})
             put(f.body, v);
         f.body += '\n';
     }

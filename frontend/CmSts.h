@@ -18,8 +18,8 @@ namespace sufia {
 
 class CmSts : public Behaviour<CmSts> {
 public:
-    std::string iPhoneRewardedVideoID;   // = ""; configured video_unit_ios at start; iOS only
-    std::string androidRewardedVideoID;  // = ""; configured video_unit_android at start
+    std::string iPhoneRewardedVideoID;          // = ""; configured video_unit_ios at start; iOS only
+    std::string androidRewardedVideoID;         // = ""; configured video_unit_android at start
     AdvertService* rewardBasedVideo = nullptr;  // = none; the shared video instance, at start
 
     // The menu object that opened the panel; the video's result goes to its MenuMain.

@@ -29,7 +29,7 @@ public:
     // The day's time stage: "TimeGame" with the mark that the host reads as the scene starts
     // (one seed a day for everyone, its own table of the day's best).
     void DailyStage();
-    void TopJump();     // "Top"
+    void TopJump();  // "Top"
     void Helps();
     void showRanking();
     void LoadNextScene(std::string Name);

@@ -6,17 +6,17 @@ namespace sufia {
 
 Texture SUJI_APP::getTexture2D(std::int32_t num) const {
     switch (num) {
-        case 0: return guiTime0;
-        case 1: return guiTime1;
-        case 2: return guiTime2;
-        case 3: return guiTime3;
-        case 4: return guiTime4;
-        case 5: return guiTime5;
-        case 6: return guiTime6;
-        case 7: return guiTime7;
-        case 8: return guiTime8;
-        case 9: return guiTime9;
-        default: return {};
+    case 0: return guiTime0;
+    case 1: return guiTime1;
+    case 2: return guiTime2;
+    case 3: return guiTime3;
+    case 4: return guiTime4;
+    case 5: return guiTime5;
+    case 6: return guiTime6;
+    case 7: return guiTime7;
+    case 8: return guiTime8;
+    case 9: return guiTime9;
+    default: return {};
     }
 }
 
@@ -45,8 +45,7 @@ void SUJI_APP::fitPlaces(std::int32_t shown) {
     const float h = w / FitAspect;
     const float y = Fit.y + (Fit.h - h) / 2;
     for (std::int32_t i = 1; i <= shown && i < static_cast<std::int32_t>(SUJI.size()); ++i)
-        if (UiImage* img = SUJI[i].get<UiImage>())
-            img->rect = {Fit.x + Fit.w - w * static_cast<float>(i), y, w, h};
+        if (UiImage* img = SUJI[i].get<UiImage>()) img->rect = {Fit.x + Fit.w - w * static_cast<float>(i), y, w, h};
 }
 
 void SUJI_APP::OnPlays(std::int32_t a) {

@@ -14,7 +14,7 @@ public:
     static void CoinSave(std::int32_t a);
     // The stored count of item a; a missing key is created with 0.
     static std::int32_t itemsLoad(std::int32_t a);
-    static void itemsUse(std::int32_t a);                   // count - 1, not below 0
+    static void itemsUse(std::int32_t a);                  // count - 1, not below 0
     static void itemPlus(std::int32_t a, std::int32_t P);  // count + P, not above 99
 };
 

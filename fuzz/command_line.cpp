@@ -29,23 +29,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CommandLine cl = parse_command_line(static_cast<int>(argv.size()), argv.data());
     switch (cl.action) {
-        case CommandLine::Action::Error:
-            fuzz::expect(cl.text.rfind("sufia: ", 0) == 0, "an error names the program");
-            fuzz::expect(cl.text.find('\n') == std::string::npos, "an error is one line");
-            break;
-        case CommandLine::Action::Window:
-            fuzz::expect(std::isfinite(cl.window.after) && cl.window.after >= 0 && cl.window.after <= 86400,
-                         "--after is a sane number of seconds");
-            fuzz::expect(!cl.window.headless, "a window run is not headless");
-            break;
-        case CommandLine::Action::Headless:
-            fuzz::expect(cl.headless.seconds >= 1 && cl.headless.seconds <= 86400, "--seconds is in range");
-            fuzz::expect(cl.headless.seed == cl.window.seed, "the headless run takes the seed given");
-            break;
-        case CommandLine::Action::Help:
-        case CommandLine::Action::Version:
-        case CommandLine::Action::ListBots:
-        case CommandLine::Action::Verify: break;
+    case CommandLine::Action::Error:
+        fuzz::expect(cl.text.rfind("sufia: ", 0) == 0, "an error names the program");
+        fuzz::expect(cl.text.find('\n') == std::string::npos, "an error is one line");
+        break;
+    case CommandLine::Action::Window:
+        fuzz::expect(std::isfinite(cl.window.after) && cl.window.after >= 0 && cl.window.after <= 86400,
+                     "--after is a sane number of seconds");
+        fuzz::expect(!cl.window.headless, "a window run is not headless");
+        break;
+    case CommandLine::Action::Headless:
+        fuzz::expect(cl.headless.seconds >= 1 && cl.headless.seconds <= 86400, "--seconds is in range");
+        fuzz::expect(cl.headless.seed == cl.window.seed, "the headless run takes the seed given");
+        break;
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+    case CommandLine::Action::ListBots:
+    case CommandLine::Action::Verify: break;
     }
     return 0;
 }

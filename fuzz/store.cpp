@@ -21,8 +21,8 @@ using namespace sufia;
 namespace {
 
 std::filesystem::path folder() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("sufia-fuzz-store-" + std::to_string(::getpid()));
+    static const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                             ("sufia-fuzz-store-" + std::to_string(::getpid()));
     return dir;
 }
 

@@ -17,7 +17,7 @@
 namespace sufia {
 
 struct Keyframe {
-    double time = 0;  // seconds from the clip's start
+    double time = 0;               // seconds from the clip's start
     std::optional<Vec3> position;  // local
     std::optional<Vec3> scale;     // local
     std::optional<Color> tint;     // of the object's UI image
@@ -51,10 +51,10 @@ struct AnimationClip {
 
 class Animator : public Behaviour<Animator> {
 public:
-    std::vector<AnimationClip> clips;  // = none; set by the scene
-    std::string default_clip;          // = ""; played on every activation when set
+    std::vector<AnimationClip> clips;                           // = none; set by the scene
+    std::string default_clip;                                   // = ""; played on every activation when set
     std::vector<std::pair<std::string, std::string>> triggers;  // trigger name -> clip name
-    bool on_clock = true;              // = true; false: clips move only by finish()/advance()
+    bool on_clock = true;                                       // = true; false: clips move only by finish()/advance()
 
     // Fires a named trigger; a trigger with no clip is only recorded.
     void set_trigger(std::string_view name);

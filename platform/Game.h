@@ -28,7 +28,7 @@ namespace sufia {
 
 // --- scene objects -------------------------------------------------------------------------
 Object create_object(std::string name, Object parent = {});
-Object find_object(std::string_view name);             // first active object of that name
+Object find_object(std::string_view name);                    // first active object of that name
 std::vector<Object> find_all_with_tag(std::string_view tag);  // active objects, exact tag
 // A copy of a template (with its children and components) at the marker's world position
 // and rotation, at the scene's root.
@@ -46,9 +46,9 @@ int draw(int a, int b);
 int draw_decoration(int a, int b);
 
 // --- time and input ------------------------------------------------------------------------
-float frame_time();            // seconds since the previous frame
-std::int64_t frame_micros();   // the same, exact
-std::int64_t now_micros();     // the virtual clock
+float frame_time();           // seconds since the previous frame
+std::int64_t frame_micros();  // the same, exact
+std::int64_t now_micros();    // the virtual clock
 
 struct PointerState {
     Vec2 position;          // canvas units (720 x 1280 layout), origin bottom left, y up

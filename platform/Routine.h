@@ -22,7 +22,7 @@ public:
         Component* owner = nullptr;
 
         template <class C, class... A>
-            requires std::derived_from<std::remove_cvref_t<C>, Component>
+        requires std::derived_from<std::remove_cvref_t<C>, Component>
         explicit promise_type(C& self, A&&...) : owner(&self) {}
 
         Routine get_return_object() noexcept { return {}; }

@@ -21,15 +21,15 @@ public:
 // The identifiers of outside services, read from the configuration file at start-up (see
 // runtime/config/Config.h). Components read them from here and hard-code none.
 struct ServiceSettings {
-    std::string ad_application_id;       // advertising application identifier
-    std::string banner_unit_android;     // banner unit used when a banner is created
-    std::string banner_unit_ios;         // banner unit of the iOS build (kept, not used here)
-    std::string video_unit_android;      // rewarded-video unit used for every request
-    std::string video_unit_ios;          // rewarded-video unit of the iOS build
-    std::string leaderboard_id;          // the time stage's leaderboard
-    std::string home_page_url;           // the maker's home page
-    std::string ios_store_url;           // another application's page, iOS store
-    std::string android_store_url;       // another application's page, Android store
+    std::string ad_application_id;    // advertising application identifier
+    std::string banner_unit_android;  // banner unit used when a banner is created
+    std::string banner_unit_ios;      // banner unit of the iOS build (kept, not used here)
+    std::string video_unit_android;   // rewarded-video unit used for every request
+    std::string video_unit_ios;       // rewarded-video unit of the iOS build
+    std::string leaderboard_id;       // the time stage's leaderboard
+    std::string home_page_url;        // the maker's home page
+    std::string ios_store_url;        // another application's page, iOS store
+    std::string android_store_url;    // another application's page, Android store
 };
 
 // --- advertising ---------------------------------------------------------------------------
@@ -100,8 +100,7 @@ public:
     // The callback is called once when sign-in ends.
     virtual void sign_in(ServiceCallback done) = 0;
     // The callback is called once when the report ends.
-    virtual void report_score(std::int64_t score, std::string_view leaderboard_id,
-                              ServiceCallback done) = 0;
+    virtual void report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) = 0;
     // The platform's own leaderboard screen over the game, until the player closes it.
     virtual void show_leaderboard() = 0;
     virtual Standing last_standing() const { return {}; }

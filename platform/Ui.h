@@ -24,10 +24,10 @@ namespace sufia {
 
 class UiImage : public Behaviour<UiImage> {
 public:
-    Texture texture;      // = none; shown texture (show_texture); none draws a plain tint rect
-    Rect rect;            // = {}; on the reference canvas relative to the object, set by the scene
-    Color tint;           // = white
-    int layer = 0;        // = 0; draw order among images, higher on top
+    Texture texture;             // = none; shown texture (show_texture); none draws a plain tint rect
+    Rect rect;                   // = {}; on the reference canvas relative to the object, set by the scene
+    Color tint;                  // = white
+    int layer = 0;               // = 0; draw order among images, higher on top
     bool blocks_pointer = true;  // = true; false: the pointer passes through (decoration)
 };
 
@@ -59,13 +59,13 @@ enum class TextAlign { Left, Center, Right };
 class UiText : public Behaviour<UiText> {
 public:
     std::string text;
-    float size = 32;                       // = 32; font size in canvas units
-    Color color;                           // = white
-    Rect rect;                             // = {}; see above
-    TextAlign align = TextAlign::Center;   // = centred
-    int layer = 0;                         // = 0; ignored when the object has an image
-    float outline = 0;                     // = 0: none; a border round the letters, canvas units
-    Color outline_color{0, 0, 0, 1};       // = black
+    float size = 32;                      // = 32; font size in canvas units
+    Color color;                          // = white
+    Rect rect;                            // = {}; see above
+    TextAlign align = TextAlign::Center;  // = centred
+    int layer = 0;                        // = 0; ignored when the object has an image
+    float outline = 0;                    // = 0: none; a border round the letters, canvas units
+    Color outline_color{0, 0, 0, 1};      // = black
 };
 
 // What the back key (Escape, a phone's back button) does in the running scene: the host calls

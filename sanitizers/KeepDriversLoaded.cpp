@@ -12,12 +12,12 @@
 namespace {
 struct KeepDriversLoaded {
     KeepDriversLoaded() {
-        for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
-                                "libgallium_dri.so", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                                "libasound.so.2", "libpulse.so.0",
-                                // SDL_mixer opens its MIDI synthesiser (and with it glib, whose
-                                // thread-local data outlives an unload) and closes it again.
-                                "libfluidsynth.so.3", "libglib-2.0.so.0"})
+        for (const char* lib :
+             {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
+              "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libasound.so.2", "libpulse.so.0",
+              // SDL_mixer opens its MIDI synthesiser (and with it glib, whose
+              // thread-local data outlives an unload) and closes it again.
+              "libfluidsynth.so.3", "libglib-2.0.so.0"})
             dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     }
 } keep;

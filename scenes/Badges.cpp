@@ -96,8 +96,9 @@ void zombie_gone_look(Object effect) {
     piece("Puff", effect, {0, 0.6f, 0}, 1.2f, {0.85f, 1.f, 0.88f, 0.7f});
     for (int i = 0; i < 6; ++i) {
         const float a = static_cast<float>(i) * 1.0472f;  // a sixth of a turn apart
-        piece("Crumb" + std::to_string(i + 1), effect, {0.5f * std::cos(a), 0.5f + 0.15f * static_cast<float>(i % 2), 0.5f * std::sin(a)},
-              0.28f, {0.49f, 0.54f, 0.44f, 0.95f});
+        piece("Crumb" + std::to_string(i + 1), effect,
+              {0.5f * std::cos(a), 0.5f + 0.15f * static_cast<float>(i % 2), 0.5f * std::sin(a)}, 0.28f,
+              {0.49f, 0.54f, 0.44f, 0.95f});
     }
     Animator& anim = effect.add<Animator>();
     anim.default_clip = "burst";

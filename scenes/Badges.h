@@ -30,10 +30,10 @@ public:
 
 class OnceHint : public Behaviour<OnceHint> {
 public:
-    std::string key;       // = ""; set by the scene: the stored integer that remembers it
-    double seconds = 6;    // = 6; how long it shows at most
-    Object touch;          // = none; set by the scene, optional: carries Contol; a drag ends it
-    double fade = 1;       // = 1; seconds of fading at the end
+    std::string key;     // = ""; set by the scene: the stored integer that remembers it
+    double seconds = 6;  // = 6; how long it shows at most
+    Object touch;        // = none; set by the scene, optional: carries Contol; a drag ends it
+    double fade = 1;     // = 1; seconds of fading at the end
 
     void start() override;
     void update() override;

@@ -57,15 +57,14 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
     const std::string name = colour_name(rare);
     if (reach) {
         if (b.colorCount == board_rules::kThreeColours && rare)
-            return {K::ChanceColour, "CHANCE! Clear the last " + plural(left, name, name) +
-                                         "\nand the FEVER starts"};
+            return {K::ChanceColour, "CHANCE! Clear the last " + plural(left, name, name) + "\nand the FEVER starts"};
         return {K::Chance, "CHANCE! Take colours out of play:\nat two the FEVER starts"};
     }
     if (b.colorCount == board_rules::kThreeColours)
         return {K::ThreeColours, "Three colours left! A REACH prize\nstarts the chance"};
     if (rare && left <= 6)
-        return {K::RareColour, "Only " + plural(left, name, name) + " left: clear them\nto take " + name +
-                                   " out of play"};
+        return {K::RareColour,
+                "Only " + plural(left, name, name) + " left: clear them\nto take " + name + " out of play"};
     return {K::Basics, ""};
 }
 
@@ -136,7 +135,9 @@ void PoolView::update() {
             const std::string words = std::to_string(left);
             if (t->text != words) t->text = words;
             // The zombie colour in green, the one closest to leaving in gold.
-            t->color = colour == kZombie ? Color{0.7f, 1, 0.6f, 1} : colour == rare ? Color{1, 0.86f, 0.35f, 1} : Color{0.85f, 0.87f, 1, 1};
+            t->color = colour == kZombie ? Color{0.7f, 1, 0.6f, 1}
+                       : colour == rare  ? Color{1, 0.86f, 0.35f, 1}
+                                         : Color{0.85f, 0.87f, 1, 1};
         }
         if (colour == rare && !marked && mark) {
             marked = true;
@@ -157,7 +158,8 @@ void ZombieMarks::update() {
     const float pulse = 0.65f + 0.35f * static_cast<float>(std::sin(static_cast<double>(now_micros()) / 1e6 * 5.0));
     for (int c = 1; c <= 25 && c < static_cast<int>(rings.size()); ++c) {
         Object ring = rings[static_cast<std::size_t>(c)];
-        const Object sphere = b->sufias.size() > static_cast<std::size_t>(c) ? b->sufias[static_cast<std::size_t>(c)] : Object{};
+        const Object sphere = b->sufias.size() > static_cast<std::size_t>(c) ? b->sufias[static_cast<std::size_t>(c)]
+                                                                             : Object{};
         const bool on = b->ZONMI_MODE && b->sufiaColor[static_cast<std::size_t>(c)] == kZombie && sphere.active_self();
         if (ring.active_self() != on) ring.set_active(on);
         if (on)
@@ -230,8 +232,8 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
     marks.rings.push_back(Object{});
     for (int c = 1; c <= 25; ++c) {
         const Vec2 at = cell_centre(c);
-        Object r = image("ZombieRing" + std::to_string(c), rings, {-cell_size / 2, -cell_size / 2, cell_size, cell_size},
-                         "zombie_ring", 4);
+        Object r = image("ZombieRing" + std::to_string(c), rings,
+                         {-cell_size / 2, -cell_size / 2, cell_size, cell_size}, "zombie_ring", 4);
         r.get<UiImage>()->blocks_pointer = false;
         r.set_position({at.x, at.y, 0});
         r.set_active(false);

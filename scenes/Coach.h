@@ -41,14 +41,14 @@ Advice advise(const SufiaData& b, bool reach, bool fever);
 
 class Coach : public Behaviour<Coach> {
 public:
-    Object board;                         // = none; set by the scene: carries SufiaData
-    Object words;                         // = none; set by the scene: carries the hint's UiText
+    Object board;                           // = none; set by the scene: carries SufiaData
+    Object words;                           // = none; set by the scene: carries the hint's UiText
     std::string plays_key = "coach_plays";  // = "coach_plays"; stored: stage plays begun
     std::string off_key = "coach_off";      // = "coach_off"; stored: 1 when switched off
-    int eager_plays = 5;                  // = 5; the first plays see the coach at once
-    double eager_still = 1.5;             // = 1.5; seconds of a still board before it speaks
-    double patient_still = 9;             // = 9; the same after the first plays
-    double pressing_still = 2.5;          // = 2.5; chance, zombies: worth saying sooner later on
+    int eager_plays = 5;                    // = 5; the first plays see the coach at once
+    double eager_still = 1.5;               // = 1.5; seconds of a still board before it speaks
+    double patient_still = 9;               // = 9; the same after the first plays
+    double pressing_still = 2.5;            // = 2.5; chance, zombies: worth saying sooner later on
 
     void start() override;
     void update() override;
@@ -70,11 +70,11 @@ private:
 
 class PoolView : public Behaviour<PoolView> {
 public:
-    Object board;                      // = none; set by the scene: carries SufiaData
-    std::vector<Object> balls;         // = none; set by the scene: a sphere image per place
-    std::vector<Object> counts;        // = none; set by the scene: a UiText per place
-    Object mark;                       // = none; set by the scene: the ring on the rarest colour
-    std::vector<Texture> spheres;      // = none; set by the scene: sphere pictures 0..7
+    Object board;                  // = none; set by the scene: carries SufiaData
+    std::vector<Object> balls;     // = none; set by the scene: a sphere image per place
+    std::vector<Object> counts;    // = none; set by the scene: a UiText per place
+    Object mark;                   // = none; set by the scene: the ring on the rarest colour
+    std::vector<Texture> spheres;  // = none; set by the scene: sphere pictures 0..7
 
     void update() override;
 };

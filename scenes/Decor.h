@@ -17,9 +17,9 @@ namespace sufia {
 
 class ChoiceMarker : public Behaviour<ChoiceMarker> {
 public:
-    Object board;            // = none; set by the scene: carries SufiaData
-    Object ring;             // = none; set by the scene: the ring image, moved onto the cell
-    std::vector<Vec2> cells; // = none; set by the scene: canvas centre of cells 1..25 (element 0 unused)
+    Object board;             // = none; set by the scene: carries SufiaData
+    Object ring;              // = none; set by the scene: the ring image, moved onto the cell
+    std::vector<Vec2> cells;  // = none; set by the scene: canvas centre of cells 1..25 (element 0 unused)
 
     void update() override;
 };

@@ -39,8 +39,8 @@ Model& model(Object o, Shape shape, Vec3 size, Color c, Finish f = Finish::Gloss
 }
 
 // A looks-only part: a model on an object of its own, placed relative to `parent`.
-Object part(const std::string& name, Object parent, Vec3 at, Shape shape, Vec3 size, Color c,
-            Finish f = Finish::Glossy, Quat turn = {}) {
+Object part(const std::string& name, Object parent, Vec3 at, Shape shape, Vec3 size, Color c, Finish f = Finish::Glossy,
+            Quat turn = {}) {
     Object o = create_object(name, parent);
     o.set_local_position(at);
     if (!(turn == Quat{})) o.set_rotation(parent ? parent.rotation() * turn : turn);
@@ -141,16 +141,14 @@ void dress_prizes(const StageField& f) {
         model(p, body->shape, size, kPrizes[k].colour, kPrizes[k].finish);
         const float r = size.x / 2;
         if (k == 9) {  // reach: a white band round its middle
-            part("Band", p, {0, 0, 0}, Shape::Cylinder, {size.x * 1.04f, size.y * 0.22f, size.x * 1.04f},
-                 rgb(0xFFFFFF));
+            part("Band", p, {0, 0, 0}, Shape::Cylinder, {size.x * 1.04f, size.y * 0.22f, size.x * 1.04f}, rgb(0xFFFFFF));
         } else if (k == 7) {  // stored item: a gold cap
             part("Cap", p, {0, r * 0.55f, 0}, Shape::Sphere, {r, r, r}, kGold, Finish::Metal);
         } else if (k == 8) {  // zombie: dark blotches
             part("Spot", p, {r * 0.5f, r * 0.45f, r * 0.45f}, Shape::Sphere, {r * 0.5f, r * 0.5f, r * 0.5f},
                  rgb(0x2F3A28), Finish::Matte);
         } else if (k == 5 || k == 6) {  // the two boxes: a light stripe
-            part("Stripe", p, {0, 0, 0}, Shape::Box, {size.x * 1.02f, size.y * 0.25f, size.z * 1.02f},
-                 rgb(0xFFFFFF, 1));
+            part("Stripe", p, {0, 0, 0}, Shape::Box, {size.x * 1.02f, size.y * 0.25f, size.z * 1.02f}, rgb(0xFFFFFF, 1));
         }
     }
 }
@@ -207,7 +205,9 @@ void dress_event(const StageField& f) {
         float d, t;
         Color c;
     };
-    const Ring rings[] = {{3.4f, 0.4f, rgb(0xB8860B)}, {3.0f, 0.5f, kGold}, {2.3f, 0.56f, rgb(0xC99A1E)},
+    const Ring rings[] = {{3.4f, 0.4f, rgb(0xB8860B)},
+                          {3.0f, 0.5f, kGold},
+                          {2.3f, 0.56f, rgb(0xC99A1E)},
                           {2.0f, 0.62f, rgb(0xFFD966)}};
     for (const Ring& r : rings)
         part("CoinRing", e, {0, 1.6f, 0}, Shape::Cylinder, {r.d, r.t, r.d}, r.c, Finish::Metal, facing);
@@ -264,10 +264,10 @@ void cabinet(const Bounds& b, float front_sign) {
         part("Lane" + std::to_string(i), {}, {x, b.y1 + 0.004f, (b.z0 + b.z1) / 2}, Shape::Box, {0.06f, 0.004f, depth},
              rgb(0x3D64B0), Finish::Matte);
     }
-    part("FrontBand", {}, {cx, b.y1 + 0.004f, front - front_sign * 0.5f}, Shape::Box, {w, 0.004f, 0.12f},
-         rgb(0xF2C14E), Finish::Matte);
-    part("Tray", {}, {cx, b.y1 - 3.2f, front + front_sign * 1.6f}, Shape::Box, {w + 2.4f, 0.3f, 3.4f},
-         rgb(0x120E2A), Finish::Glossy);
+    part("FrontBand", {}, {cx, b.y1 + 0.004f, front - front_sign * 0.5f}, Shape::Box, {w, 0.004f, 0.12f}, rgb(0xF2C14E),
+         Finish::Matte);
+    part("Tray", {}, {cx, b.y1 - 3.2f, front + front_sign * 1.6f}, Shape::Box, {w + 2.4f, 0.3f, 3.4f}, rgb(0x120E2A),
+         Finish::Glossy);
 }
 
 // --- the cameras ---------------------------------------------------------------------------

@@ -60,8 +60,8 @@ Object label(const std::string& name, Object parent, Rect rect, std::string text
 // A button that calls an operation of the component T on `target`, looked up at the click
 // (so a target that has gone makes the button do nothing).
 template <class T>
-Object button(const std::string& name, Object parent, Rect rect, std::string text, Object target,
-              void (T::*op)(), int layer = kButtonLayer, const std::string& tex = "button", float size = 32) {
+Object button(const std::string& name, Object parent, Rect rect, std::string text, Object target, void (T::*op)(),
+              int layer = kButtonLayer, const std::string& tex = "button", float size = 32) {
     Object o = image(name, parent, rect, tex, layer);
     UiText& t = o.add<UiText>();
     t.text = std::move(text);
@@ -136,30 +136,35 @@ std::vector<Page> help_pages() {
     std::string countdown = n(kCountdownFrom);
     for (i32 k = kCountdownFrom - 1; k >= 1; --k) countdown += "-" + n(k);
     return {
-        {"Make lines",
-         "Line up " + lengths + " spheres of one colour in a row or a column. They burst, and their points "
-         "fly up to the field as coins. New lines made by the refill chain on.\n\n"
-         "Tap two spheres to swap them: a swap costs " + n(kSwapCost) + " coins.\n\n"
-         "Drag a strip beside a row left or right to slide that row: free.\n\n"
-         "The round button turns the " + n(kRing.size()) + " spheres around the centre: free."},
+        {"Make lines", "Line up " + lengths +
+                           " spheres of one colour in a row or a column. They burst, and their points "
+                           "fly up to the field as coins. New lines made by the refill chain on.\n\n"
+                           "Tap two spheres to swap them: a swap costs " +
+                           n(kSwapCost) +
+                           " coins.\n\n"
+                           "Drag a strip beside a row left or right to slide that row: free.\n\n"
+                           "The round button turns the " +
+                           n(kRing.size()) + " spheres around the centre: free."},
         {"The coin field",
          "Coins drop onto the field and the pusher shoves them forward. Every coin that falls over the "
          "front edge goes into your bank.\n\n"
          "Clears also drop prize pieces. Push one over the edge to win it: a reach, a slide, side "
          "pockets that catch the coins at the sides, a stored item, gold or zombies."},
-        {"Reach and fever",
-         "A colour gone from the board may leave for good. At " + n(kThreeColours) + " colours, wait for a "
-         "reach.\n\n"
-         "Reach: a " + n(kChanceSeconds) + "-second chance. Bring the board down to " + n(kFeverColours) +
-             " colours in time for a FEVER: every sphere scores and the treasure box spurts coins.\n\n"
-             "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
-             "Clear every zombie sphere off the board to end it.\n\n"
-             "Gold spheres score double."},
+        {"Reach and fever", "A colour gone from the board may leave for good. At " + n(kThreeColours) +
+                                " colours, wait for a "
+                                "reach.\n\n"
+                                "Reach: a " +
+                                n(kChanceSeconds) + "-second chance. Bring the board down to " + n(kFeverColours) +
+                                " colours in time for a FEVER: every sphere scores and the treasure box spurts coins.\n\n"
+                                "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+                                "Clear every zombie sphere off the board to end it.\n\n"
+                                "Gold spheres score double."},
         {"Items and stages",
          "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
          "Prize pieces and the free video in the menu give more.\n\n"
          "Medal stage: your bank is kept from play to play.\n\n"
-         "Time stage: " + n(kTimeStageBank) + " coins, " + countdown + " and " + n(kTimeStageSeconds) +
+         "Time stage: " +
+             n(kTimeStageBank) + " coins, " + countdown + " and " + n(kTimeStageSeconds) +
              " seconds. A fever holds the clock. Your bank at time-up goes on the ranking.\n\n"
              "Escape: the menu window in a stage, back in the menus."},
     };
@@ -210,20 +215,27 @@ void stage_cards(Object menuObj) {
     label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
           {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
     label("MedalNote", medal, {240, 862, 390, 64}, "Your coin bank is kept between plays",
-          {.size = 22, .color = {1, 0.97f, 0.88f, 1}, .outline = 2, .outline_color = {0.45f, 0.15f, 0, 1},
+          {.size = 22,
+           .color = {1, 0.97f, 0.88f, 1},
+           .outline = 2,
+           .outline_color = {0.45f, 0.15f, 0, 1},
            .align = TextAlign::Left},
           4);
     Object timed = button("TimeGame", {}, {80, 660, 560, 160}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
                           "card_time");
     label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
           {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
-    label("TimeNote", timed, {240, 672, 390, 64}, std::to_string(board_rules::kTimeStageSeconds) + " seconds from " +
+    label("TimeNote", timed, {240, 672, 390, 64},
+          std::to_string(board_rules::kTimeStageSeconds) + " seconds from " +
               std::to_string(field_rules::kTimeStageBank) + " coins: bank all you can",
-          {.size = 22, .color = {0.92f, 0.97f, 1, 1}, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1},
+          {.size = 22,
+           .color = {0.92f, 0.97f, 1, 1},
+           .outline = 2,
+           .outline_color = {0.05f, 0.15f, 0.45f, 1},
            .align = TextAlign::Left},
           4);
-    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
-           kButtonLayer, "button_orange", 28);
+    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage, kButtonLayer,
+           "button_orange", 28);
 }
 
 // The rewarded-video panel: watch a video for a free item.
@@ -292,7 +304,8 @@ void coin_rain() {
 void build_top() {
     image("Background", {}, {0, 0, 720, 1280}, "title_background");
     image("Logo", {}, {60, 800, 600, 330}, "title_logo", 1);
-    label("Title", {}, {80, 805, 560, 130}, "sufia", {.size = 112, .outline = 6, .outline_color = {0.3f, 0.02f, 0.4f, 1}});
+    label("Title", {}, {80, 805, 560, 130}, "sufia",
+          {.size = 112, .outline = 6, .outline_color = {0.3f, 0.02f, 0.4f, 1}});
     label("Tagline", {}, {60, 728, 600, 60}, "line up the spheres, push the coins",
           {.size = 28, .color = kPale, .outline = 2});
     Object title = create_object("Title scene");
@@ -356,9 +369,12 @@ void build_credit() {
         const char* text;
         bool title;
     };
-    const Line lines[] = {{"Game design and programming", true}, {"the sufia team", false},
-                          {"Pictures and sounds", true},        {"made by the game itself as it starts", false},
-                          {"Letters", true},                    {"DejaVu Sans", false},
+    const Line lines[] = {{"Game design and programming", true},
+                          {"the sufia team", false},
+                          {"Pictures and sounds", true},
+                          {"made by the game itself as it starts", false},
+                          {"Letters", true},
+                          {"DejaVu Sans", false},
                           {"Thank you for playing!", true}};
     float y = 980;
     for (std::size_t i = 0; i < std::size(lines); ++i) {

@@ -9,11 +9,11 @@ namespace sufia {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kWall = 0.4f;      // thickness of walls and blocks
-constexpr float kFloorDepth = 1.f; // floor slab thickness
-constexpr float kTrayY = -3.f;     // top of the tray that catches whatever the volumes let by
+constexpr float kWall = 0.4f;                               // thickness of walls and blocks
+constexpr float kFloorDepth = 1.f;                          // floor slab thickness
+constexpr float kTrayY = -3.f;                              // top of the tray that catches whatever the volumes let by
 constexpr float kVolumeTop = -0.8f, kVolumeBottom = -2.6f;  // the collection volumes, below the floor
-constexpr int kPushKeys = 24;      // keys per pusher stroke cycle
+constexpr int kPushKeys = 24;                               // keys per pusher stroke cycle
 
 // The pusher's box centre y and height: from below the floor (nothing slips under) to its top.
 float pusher_bottom() { return -0.4f; }
@@ -50,10 +50,9 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     const float outer = hw + l.side_gap;  // inner face of the cabinet walls
     const float h = l.wall_height;
     const float back = cabinet_back(l), front = cabinet_front(l), top = cabinet_top(l);
-    auto box = [&](std::string name, FieldBox::Kind k, float x0, float x1, float y0, float y1,
-                   float z0, float z1) {
-        out.push_back({std::move(name), k, {0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)},
-                       {x1 - x0, y1 - y0, z1 - z0}});
+    auto box = [&](std::string name, FieldBox::Kind k, float x0, float x1, float y0, float y1, float z0, float z1) {
+        out.push_back(
+            {std::move(name), k, {0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)}, {x1 - x0, y1 - y0, z1 - z0}});
     };
 
     box("Floor", FieldBox::Solid, -hw, hw, -kFloorDepth, 0, l.back, l.front);
@@ -177,9 +176,7 @@ PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& l)
             rb.restitution = 0;
             break;
         }
-        default:
-            o.add<TriggerVolume>().size = b.size;
-            break;
+        default: o.add<TriggerVolume>().size = b.size; break;
         }
         if (b.name == "Floor") f.floor = o;
         else if (b.kind == FieldBox::Pusher) f.pusher = o;

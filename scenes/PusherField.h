@@ -31,10 +31,10 @@ namespace sufia {
 
 struct PusherFieldLayout {
     // Floor and cabinet.
-    float width = 7.f;          // = 7; floor width between the side walls
-    float front = 6.5f;         // = 6.5; z of the front edge
-    float back = -8.f;          // = -8; z of the back of the floor (under the pusher)
-    float side_gap = 1.2f;      // = 1.2; width of the gutters beside the floor
+    float width = 7.f;      // = 7; floor width between the side walls
+    float front = 6.5f;     // = 6.5; z of the front edge
+    float back = -8.f;      // = -8; z of the back of the floor (under the pusher)
+    float side_gap = 1.2f;  // = 1.2; width of the gutters beside the floor
     // The side openings, measured back from the front edge: the open gaps run from gap_start
     // to the edge; the pockets (a coin and a half long) lie just behind them.
     float gap_start = 2.f;      // = 2
@@ -42,22 +42,22 @@ struct PusherFieldLayout {
     float pocket_end = 2.2f;    // = 2.2
     float wall_height = 4.f;    // = 4; above the floor
     // Pusher: a box whose front face moves between face_back and face_back + stroke.
-    float pusher_top = 0.5f;      // = 0.5; y of its top
-    float pusher_depth = 6.f;     // = 6
-    float face_back = -2.6f;      // = -2.6; z of its front face when drawn back
-    float stroke = 2.4f;          // = 2.4
-    float period = 2.4f;          // = 2.4; seconds per back-and-forth
-    float scraper_gap = 0.3f;     // = 0.3; plate face this far behind the drawn-back face
+    float pusher_top = 0.5f;   // = 0.5; y of its top
+    float pusher_depth = 6.f;  // = 6
+    float face_back = -2.6f;   // = -2.6; z of its front face when drawn back
+    float stroke = 2.4f;       // = 2.4
+    float period = 2.4f;       // = 2.4; seconds per back-and-forth
+    float scraper_gap = 0.3f;  // = 0.3; plate face this far behind the drawn-back face
     // Coins.
-    float coin_diameter = 1.f;    // = 1
-    float coin_height = 0.16f;    // = 0.16
-    float coin_friction = 0.5f;   // = 0.5
-    int pile = 120;               // = 120; coins of the starting pile
-    float drop_tilt = 30.f;       // = 30; degrees the payout markers are tilted
-    float drop_height = 3.5f;     // = 3.5; y of the payout markers (spurt markers 0.5 higher)
-    float drop_reach = 1.25f;     // = 1.25; side markers' z, in strokes ahead of the drawn-back face
-    bool front_closed = false;    // = false; a glass across the front edge (a test bench that
-                                  //   holds a fixed number of coins)
+    float coin_diameter = 1.f;   // = 1
+    float coin_height = 0.16f;   // = 0.16
+    float coin_friction = 0.5f;  // = 0.5
+    int pile = 120;              // = 120; coins of the starting pile
+    float drop_tilt = 30.f;      // = 30; degrees the payout markers are tilted
+    float drop_height = 3.5f;    // = 3.5; y of the payout markers (spurt markers 0.5 higher)
+    float drop_reach = 1.25f;    // = 1.25; side markers' z, in strokes ahead of the drawn-back face
+    bool front_closed = false;   // = false; a glass across the front edge (a test bench that
+                                 //   holds a fixed number of coins)
 };
 
 // One box of the field, in field coordinates (the field's root sits at the origin).
@@ -99,16 +99,16 @@ std::vector<FieldMarker> pusher_field_markers(const PusherFieldLayout& layout);
 float pocket_wall_drop(const PusherFieldLayout& layout);
 
 struct PusherField {
-    Object root;                  // "PusherField"; everything below but the pile
+    Object root;  // "PusherField"; everything below but the pile
     Object floor;
-    Object pusher;                // kinematic, moved by its looping Animator clip "Push"
-    Object front_volume;          // coins over the front edge
-    Object side_volume_left, side_volume_right;      // coins down the side gaps
-    Object side_pockets;          // Animator with triggers "Open" and "Retuns"
-    Object pocket_volume_left, pocket_volume_right;  // behind the pocket walls
-    Object BronPoint, BronPoint1, BronPoint2;        // payout markers
-    Object TakaraPoint1, TakaraPoint2, TakaraPoint3; // spurt markers
-    std::vector<Object> pile;     // the starting coins
+    Object pusher;                                    // kinematic, moved by its looping Animator clip "Push"
+    Object front_volume;                              // coins over the front edge
+    Object side_volume_left, side_volume_right;       // coins down the side gaps
+    Object side_pockets;                              // Animator with triggers "Open" and "Retuns"
+    Object pocket_volume_left, pocket_volume_right;   // behind the pocket walls
+    Object BronPoint, BronPoint1, BronPoint2;         // payout markers
+    Object TakaraPoint1, TakaraPoint2, TakaraPoint3;  // spurt markers
+    std::vector<Object> pile;                         // the starting coins
 };
 
 // Builds the field into the scene under construction; the pile is spawned from coin_template

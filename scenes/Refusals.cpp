@@ -16,31 +16,31 @@ std::string n(int v) { return std::to_string(v); }
 
 std::string refusal_words(Refusal why, BoardMove move) {
     switch (why) {
-        case Refusal::None:
-        case Refusal::NotOnBoard:
-        case Refusal::TimeUp:
-        case Refusal::NoField:
-        case Refusal::NoPress:
-        case Refusal::NoPockets:
-        case Refusal::RemovalPlaying:  // the sweep on screen says enough
-            return "";
-        case Refusal::Countdown: return "Wait for GO!";
-        case Refusal::Busy: return "Wait for the chain to end!";
-        case Refusal::SwapUnderWay: return "One swap at a time!";
-        case Refusal::NotEnoughCoins: return "Not enough coins: a swap costs " + n(kSwapCost);
-        case Refusal::SameCell: return "Tap another sphere to swap with";
-        case Refusal::Locked: return "One move at a time!";
-        case Refusal::TimeStage: return "No fever item in the time stage";
-        case Refusal::FeverOn: return "Fever is on already!";
-        case Refusal::ZombieMode: return "Not in zombie mode";
-        case Refusal::ZombiesComing: return "Not with zombies on the way";
-        case Refusal::NotThreeColours: return "Fever item: use it at " + n(kThreeColours) + " COLOURS";
-        case Refusal::NoItems:
-            return move == BoardMove::ZombieItem   ? "No zombie items left"
-                 : move == BoardMove::PocketItem   ? "No pocket items left"
-                                                   : "No fever items left";
-        case Refusal::PocketsLongEnough: return "Pockets are open long enough";
-        case Refusal::NoZombiePieces: return "No zombie pieces on the field";
+    case Refusal::None:
+    case Refusal::NotOnBoard:
+    case Refusal::TimeUp:
+    case Refusal::NoField:
+    case Refusal::NoPress:
+    case Refusal::NoPockets:
+    case Refusal::RemovalPlaying:  // the sweep on screen says enough
+        return "";
+    case Refusal::Countdown: return "Wait for GO!";
+    case Refusal::Busy: return "Wait for the chain to end!";
+    case Refusal::SwapUnderWay: return "One swap at a time!";
+    case Refusal::NotEnoughCoins: return "Not enough coins: a swap costs " + n(kSwapCost);
+    case Refusal::SameCell: return "Tap another sphere to swap with";
+    case Refusal::Locked: return "One move at a time!";
+    case Refusal::TimeStage: return "No fever item in the time stage";
+    case Refusal::FeverOn: return "Fever is on already!";
+    case Refusal::ZombieMode: return "Not in zombie mode";
+    case Refusal::ZombiesComing: return "Not with zombies on the way";
+    case Refusal::NotThreeColours: return "Fever item: use it at " + n(kThreeColours) + " COLOURS";
+    case Refusal::NoItems:
+        return move == BoardMove::ZombieItem   ? "No zombie items left"
+               : move == BoardMove::PocketItem ? "No pocket items left"
+                                               : "No fever items left";
+    case Refusal::PocketsLongEnough: return "Pockets are open long enough";
+    case Refusal::NoZombiePieces: return "No zombie pieces on the field";
     }
     return "";
 }

@@ -20,10 +20,10 @@ std::string refusal_words(Refusal why, BoardMove move);
 // A note over the stage that says why a move was refused, then fades.
 class RefusalNote : public Behaviour<RefusalNote> {
 public:
-    Object text;            // = none; set by the scene: the UiText the reason is written into
-    SoundClip SE;           // = none; set by the scene: played with every note
-    double showFor = 1.6;   // = 1.6; seconds the note stays, its last third fading
-    Vec2 half{220, 30};     // = 220 x 30; half the note's size, to keep it on the canvas
+    Object text;           // = none; set by the scene: the UiText the reason is written into
+    SoundClip SE;          // = none; set by the scene: played with every note
+    double showFor = 1.6;  // = 1.6; seconds the note stays, its last third fading
+    Vec2 half{220, 30};    // = 220 x 30; half the note's size, to keep it on the canvas
 
     // Shows the words centred near a canvas point, inside the canvas.
     void tell(const std::string& why, Vec2 near);

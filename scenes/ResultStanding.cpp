@@ -16,7 +16,8 @@ std::string local_standing_words(const Standing& s) {
 }
 
 std::string world_standing_words(const Standing& s) {
-    if (s.world_rank > 0) return "World #" + std::to_string(s.world_rank) + (s.world_note.empty() ? "" : "  \u00b7  " + s.world_note);
+    if (s.world_rank > 0)
+        return "World #" + std::to_string(s.world_rank) + (s.world_note.empty() ? "" : "  \u00b7  " + s.world_note);
     return s.world_note.empty() ? "" : "World: " + s.world_note;
 }
 

@@ -58,8 +58,7 @@ constexpr double kSmallBoard = 1.0;
 // --- small builders ------------------------------------------------------------------------
 
 // An image standing at a canvas point, its rect centred on it.
-Object centred(const std::string& name, Object parent, Vec2 at, float w, float h, const std::string& tex,
-               int layer) {
+Object centred(const std::string& name, Object parent, Vec2 at, float w, float h, const std::string& tex, int layer) {
     Object o = image(name, parent, {-w / 2, -h / 2, w, h}, tex, layer);
     o.set_position({at.x, at.y, 0});
     return o;
@@ -108,8 +107,8 @@ constexpr Color kDeepRed{0.45f, 0.04f, 0.04f, 1};
 // A button calling an operation of T on target (looked up at the click, so a target that is
 // gone makes the button do nothing).
 template <class T, class... A>
-Object button(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer,
-              Object target, void (T::*op)(A...), A... args) {
+Object button(const std::string& name, Object parent, Rect rect, const std::string& tex, int layer, Object target,
+              void (T::*op)(A...), A... args) {
     Object o = image(name, parent, rect, tex, layer);
     o.add<UiButton>().on_click = [target, op, args...] {
         if (T* c = target.get<T>()) (c->*op)(args...);
@@ -166,8 +165,8 @@ std::vector<Texture> sphere_textures() {
 // --- the cells -----------------------------------------------------------------------------
 
 // An arrival or warp animation of one cell, ending through its IdoSufia relay.
-Object cell_animation(const std::string& name, Object anchor, int cell, double length, IdoSufia relay,
-                      Keyframe from, Keyframe to) {
+Object cell_animation(const std::string& name, Object anchor, int cell, double length, IdoSufia relay, Keyframe from,
+                      Keyframe to) {
     Object o = image(name, anchor, {-kCell / 2 + 3, -kCell / 2 + 3, kCell - 6, kCell - 6}, "", 3);
     o.get<UiImage>()->blocks_pointer = false;
     relay.sufiaId = cell;
@@ -321,7 +320,9 @@ void build_row_strips(Object board, Object note) {
                 s->Idobot1Up(row);
             });
         };
-        p.on_exit = [board, row] { if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row); };
+        p.on_exit = [board, row] {
+            if (auto* s = board.get<SufiaData>()) s->Idobot1Exit(row);
+        };
     }
 }
 
@@ -398,7 +399,8 @@ void build_flights(SufiaData& b, Object board, Object field) {
 void build_panels(SufiaData& b, Object board, Object note) {
     // The right column: the rotation button, then the three items with their stored counts.
     const float top = kTop - 90;
-    Object rotate = button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board, &SufiaData::kaitenSufia);
+    Object rotate = button("Rotate", {}, {kColumnX, top, kColumnW, 90}, "rotate_button", 6, board,
+                           &SufiaData::kaitenSufia);
     taped(rotate, "rotate", 0);
     tells_refusals(rotate, board, note, BoardMove::Rotate, 0, {kColumnX + kColumnW / 2, top + 45});
     b.tukae = image("ItemsUsable", {}, {kColumnX + 10, top - 44, kColumnW - 20, 38}, "items_usable", 6);
@@ -424,32 +426,34 @@ void build_panels(SufiaData& b, Object board, Object note) {
 
     // A reminder for new players where the mode panels show; any panel covers it.
     Object hint = caption("MoveHint", {}, {160, 558, 400, 78},
-                          "Line up " + std::to_string(board_rules::kLineMin) + " of one colour!\nTap two spheres to swap: " +
-                              std::to_string(board_rules::kSwapCost) + " coins",
+                          "Line up " + std::to_string(board_rules::kLineMin) +
+                              " of one colour!\nTap two spheres to swap: " + std::to_string(board_rules::kSwapCost) +
+                              " coins",
                           {.size = 20, .color = {0.78f, 0.8f, 1, 0.9f}}, 3);
     // The coach speaks on that line; the pool view sits over the field's front edge.
     // The flowers' column stands at the left edge of the field, so the pool view starts past it.
     coach_the_stage(board, hint, b.sufiaImg, {152, 648, 246, 52}, &cell_centre, kCell);
 
-    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow", 1);
+    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow",
+                    1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
     b.FeverPanel = image("FeverPanel", {}, {160, 556, 400, 80}, "fever_panel", 24);
-    label(b.FeverPanel, "FEVER!", {.size = 50, .color = {1, 0.95f, 0.4f, 1}, .outline = 4, .outline_color = kDeepRed,
-                                   .rect = {160, 556, 400, 66}});
+    label(b.FeverPanel, "FEVER!",
+          {.size = 50, .color = {1, 0.95f, 0.4f, 1}, .outline = 4, .outline_color = kDeepRed, .rect = {160, 556, 400, 66}});
     b.FeverMark = image("FeverMark", {}, {565, 562, 150, 60}, "fever_mark", 24);
-    label(b.FeverMark, "FEVER", {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed,
-                                 .rect = {600, 562, 115, 60}});
+    label(b.FeverMark, "FEVER",
+          {.size = 24, .color = {1, 1, 0.85f, 1}, .outline = 2, .outline_color = kDeepRed, .rect = {600, 562, 115, 60}});
     b.TreeColors = image("ThreeColours", {}, {565, 560, 150, 74}, "three_colours", 23);
     label(b.TreeColors, std::to_string(board_rules::kThreeColours) + " COLOURS",
           {.size = 19, .color = kGoldText, .rect = {565, 562, 150, 32}});
     pool_badge(b.TreeColors, board, {640, 612});
     b.ZonbiMG = image("ZombieMessage", {}, {20, 704, 400, 64}, "zombie_message", 24);
-    label(b.ZonbiMG, "No pay! Clear every zombie", {.size = 18, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1},
-                                                 .rect = {64, 712, 312, 50}});
+    label(b.ZonbiMG, "No pay! Clear every zombie",
+          {.size = 18, .outline = 2, .outline_color = {0.1f, 0.2f, 0.05f, 1}, .rect = {64, 712, 312, 50}});
     b.ZonbisMark = image("ZombieMark", {}, {kColumnX + 10, kRowY + 6, kColumnW - 20, 36}, "zombie_mark", 6);
     // The word fits inside the mark beside its icon, with room to spare for the outline.
-    label(b.ZonbisMark, "ZOMBIE", {.size = 16, .color = {0.9f, 1, 0.8f, 1},
-                                   .rect = {kColumnX + 42, kRowY + 6, kColumnW - 54, 36}});
+    label(b.ZonbisMark, "ZOMBIE",
+          {.size = 16, .color = {0.9f, 1, 0.8f, 1}, .rect = {kColumnX + 42, kRowY + 6, kColumnW - 54, 36}});
     b.Zonbis = image("Zombies", {}, {kStripX, kRowY, kStripW, kRowH}, "zombies", 6);
     b.ZonbiDels = image("ZombieRemoval", {}, {0, 640, 720, 640}, "zombie_removal", 40);
     b.ZonbiDels.get<UiImage>()->blocks_pointer = false;
@@ -492,8 +496,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     b.CounterImg.set_active(false);
 
     b.TimeUpboad = centred("TimeUpBoard", {}, {360, 550}, 600, 260, "time_up", 70);
-    label(b.TimeUpboad, "TIME UP!", {.size = 76, .color = {1, 0.97f, 0.85f, 1}, .outline = 5,
-                                     .outline_color = kDeepRed, .rect = {-250, -90, 500, 190}});
+    label(b.TimeUpboad, "TIME UP!",
+          {.size = 76, .color = {1, 0.97f, 0.85f, 1}, .outline = 5, .outline_color = kDeepRed, .rect = {-250, -90, 500, 190}});
     AnimeMovEnd& up = b.TimeUpboad.add<AnimeMovEnd>();
     up.mainObj = board;
     animation(b.TimeUpboad, "show", kTimeUpBoard)
@@ -502,12 +506,16 @@ void build_time_and_exit(SufiaData& b, Object board) {
         .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
     b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
     shade("ResultShade", b.TimeUpset, 69);
-    label(b.TimeUpset, "SCORE", {.size = 50, .color = {1, 1, 1, 1}, .outline = 3,
-                                 .outline_color = {0.48f, 0.24f, 0, 1}, .rect = {140, 680, 440, 100}});
+    label(b.TimeUpset, "SCORE",
+          {.size = 50,
+           .color = {1, 1, 1, 1},
+           .outline = 3,
+           .outline_color = {0.48f, 0.24f, 0, 1},
+           .rect = {140, 680, 440, 100}});
     Object note = caption("TimeUpNote", b.TimeUpset, {60, 474, 600, 38}, "coins in your bank at time-up",
                           {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
-    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38},
-                             "Your score could not be recorded.", {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
+    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38}, "Your score could not be recorded.",
+                             {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
     refused.set_active(false);
     ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
     notice.Note = note;
@@ -515,7 +523,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     // Where the score stands: the player's best and its place here, then on the world board.
     ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
     standing.local = caption("ResultLocal", b.TimeUpset, {60, 438, 600, 34}, "", {.size = 22, .color = kGoldText}, 72);
-    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "", {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
+    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "",
+                             {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
     Object menu = button("ResultMenu", b.TimeUpset, {210, 316, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
@@ -531,17 +540,22 @@ void build_time_and_exit(SufiaData& b, Object board) {
             b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
     // The run's seed, to share: the same seed (--seed) deals the same boards and draws.
-    caption("ExitSeed", b.ExitBotwindow1, {130, 348, 460, 26},
-            "Seed " + std::to_string(Engine::current()->seed()), {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
+    caption("ExitSeed", b.ExitBotwindow1, {130, 348, 460, 26}, "Seed " + std::to_string(Engine::current()->seed()),
+            {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
     Object yes = button("ExitYes", b.ExitBotwindow1, {150, 440, 180, 86}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
-    Object no = button("ExitNo", b.ExitBotwindow1, {390, 440, 180, 86}, "no_button", 81, board, &SufiaData::ExitWindowOff);
+    Object no = button("ExitNo", b.ExitBotwindow1, {390, 440, 180, 86}, "no_button", 81, board,
+                       &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
     // Under the window's answers: the coach on the hint line can be switched off here.
     coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 380, 220, 52}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
-    b.ExitBotwindow1.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOff(); };
-    board.add<BackKey>().on_back = [board] { if (auto* s = board.get<SufiaData>()) s->ExitWindowOn(); };
+    b.ExitBotwindow1.add<BackKey>().on_back = [board] {
+        if (auto* s = board.get<SufiaData>()) s->ExitWindowOff();
+    };
+    board.add<BackKey>().on_back = [board] {
+        if (auto* s = board.get<SufiaData>()) s->ExitWindowOn();
+    };
 
     b.LoadingUi = image("LoadingUi", {}, {0, 0, 720, 1280}, "loading", 100);
     label(b.LoadingUi, "Loading...", {.size = 44, .color = kGoldText, .rect = {0, 480, 720, 80}});

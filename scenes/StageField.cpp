@@ -203,10 +203,18 @@ void touch_panel(StageField& f) {
     c.coinPoint = f.bronPoint;
     PointerArea& p = f.touch.add<PointerArea>();
     const Object self = f.touch;
-    p.on_enter = [self] { if (auto* k = self.get<Contol>()) k->TouchEnter(); };
-    p.on_down = [self] { if (auto* k = self.get<Contol>()) k->TouchDowun(); };
-    p.on_exit = [self] { if (auto* k = self.get<Contol>()) k->TouchExit(); };
-    p.on_up = [self] { if (auto* k = self.get<Contol>()) k->TouchPus(); };
+    p.on_enter = [self] {
+        if (auto* k = self.get<Contol>()) k->TouchEnter();
+    };
+    p.on_down = [self] {
+        if (auto* k = self.get<Contol>()) k->TouchDowun();
+    };
+    p.on_exit = [self] {
+        if (auto* k = self.get<Contol>()) k->TouchExit();
+    };
+    p.on_up = [self] {
+        if (auto* k = self.get<Contol>()) k->TouchPus();
+    };
 }
 
 // The coin pusher itself: floor, walls, the moving pusher, the front edge and side gaps with

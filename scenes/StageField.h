@@ -19,10 +19,10 @@
 namespace sufia {
 
 struct StageField {
-    Object main;         // carries CoinMain
-    Object coin;         // coin template, tag "COIN"
-    Object bronPoint, bronPoint1, bronPoint2;              // payout markers
-    Object takaraPoint1, takaraPoint2, takaraPoint3;       // spurt markers
+    Object main;                                      // carries CoinMain
+    Object coin;                                      // coin template, tag "COIN"
+    Object bronPoint, bronPoint1, bronPoint2;         // payout markers
+    Object takaraPoint1, takaraPoint2, takaraPoint3;  // spurt markers
     Object stageCam, eventCam;
     Object eventObj, takarabako;  // event animations with their FVevents relays
     Object suberidai, SUBERIDAI;  // the slide event's slide; the spurt's slide
@@ -40,10 +40,10 @@ struct StageField {
     // elements 2, 3, 4, 7, 8, 10; the volumes' follow-ups (DelCoin.items) are the same list,
     // so ids 2, 3, 4 bring the stored-item or reach piece, the side-pocket piece, the slide.
     std::vector<Object> items;
-    Object chest;                 // the fever's bonus chest template (TakarabakoBn)
-    Object chestPoint;            // where the bonus chest shows
+    Object chest;                   // the fever's bonus chest template (TakarabakoBn)
+    Object chestPoint;              // where the bonus chest shows
     Object itemGetDsp, itemGetImg;  // the item-won panel and its picture
-    Object touch;                 // the touch panel (Contol)
+    Object touch;                   // the touch panel (Contol)
     Object pusher;
 };
 

@@ -25,8 +25,7 @@ SUJI_APP& digits(Object o, Rect rect, int places, int layer) {
     const float w = rect.w / static_cast<float>(places);
     for (int i = 1; i <= places; ++i)
         d.SUJI.push_back(image("Digit" + std::to_string(i), o,
-                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h},
-                               "digit_0", layer + 1));
+                               {rect.x + rect.w - w * static_cast<float>(i), rect.y, w, rect.h}, "digit_0", layer + 1));
     return d;
 }
 

@@ -128,8 +128,8 @@ void build_board(WindowDemo& demo) {
     digits.Counts = 3;
     digits.SUJI.resize(4);
     for (int i = 1; i <= 3; ++i)  // SUJI[1] the ones, rightmost
-        digits.SUJI[i] = image("Place" + std::to_string(i), "digit_0", {620 - 36.f * static_cast<float>(i), 572, 34, 52}, 2,
-                               counter);
+        digits.SUJI[i] = image("Place" + std::to_string(i), "digit_0",
+                               {620 - 36.f * static_cast<float>(i), 572, 34, 52}, 2, counter);
     demo.counter = counter;
 }
 

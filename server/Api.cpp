@@ -37,7 +37,9 @@ void error(httplib::Response& res, int status, const std::string& what) { reply(
 json entries_json(const std::vector<Entry>& entries) {
     json out = json::array();
     for (const Entry& e : entries)
-        out.push_back({{"rank", e.rank}, {"player", std::to_string(e.player)}, {"score", e.score},
+        out.push_back({{"rank", e.rank},
+                       {"player", std::to_string(e.player)},
+                       {"score", e.score},
                        {"result_id", std::to_string(e.result_id)}});
     return out;
 }
@@ -47,11 +49,8 @@ thread_local std::int64_t request_started_ms = 0;
 }  // namespace
 
 Api::Api(Service& service, ApiOptions options)
-    : service_(service),
-      opt_(std::move(options)),
-      http_(std::make_unique<httplib::Server>()),
-      by_address_(opt_.address_rate, opt_.address_burst),
-      by_player_(opt_.player_rate, opt_.player_burst),
+    : service_(service), opt_(std::move(options)), http_(std::make_unique<httplib::Server>()),
+      by_address_(opt_.address_rate, opt_.address_burst), by_player_(opt_.player_rate, opt_.player_burst),
       signups_(opt_.signup_rate, opt_.signup_burst) {
     const int threads = opt_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -75,7 +74,8 @@ Api::Api(Service& service, ApiOptions options)
 Api::~Api() = default;
 
 bool Api::bind() {
-    port_ = opt_.port == 0 ? http_->bind_to_any_port(opt_.host) : (http_->bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
+    port_ = opt_.port == 0 ? http_->bind_to_any_port(opt_.host)
+                           : (http_->bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
     if (port_ <= 0) {
         log_event("error", "bind_failed", {{"host", opt_.host}, {"port", opt_.port}});
         return false;
@@ -177,8 +177,12 @@ void Api::routes() {
 
     s.set_logger([address](const httplib::Request& req, const httplib::Response& res) {
         // The path and status only: headers (the token) and bodies (replays) stay out.
-        log_event("info", "request", {{"method", req.method}, {"path", req.path}, {"status", res.status},
-                                      {"ms", steady_ms() - request_started_ms}, {"addr", address(req)}});
+        log_event("info", "request",
+                  {{"method", req.method},
+                   {"path", req.path},
+                   {"status", res.status},
+                   {"ms", steady_ms() - request_started_ms},
+                   {"addr", address(req)}});
     });
 
     // The caller's player, from "Authorization: Bearer <token>"; 401 when there is none.
@@ -223,8 +227,11 @@ void Api::routes() {
         const std::uint64_t seed = random_u64();
         const std::int64_t id = service_.create_play(*player, "time", seed, unix_now() + opt_.play_seconds);
         // The start values this play may use: the server grants no stored items, so none.
-        reply(res, 201, {{"play", std::to_string(id)}, {"seed", std::to_string(seed)},
-                         {"expires_in", opt_.play_seconds}, {"start", {{"item1", 0}, {"item2", 0}, {"item3", 0}}}});
+        reply(res, 201,
+              {{"play", std::to_string(id)},
+               {"seed", std::to_string(seed)},
+               {"expires_in", opt_.play_seconds},
+               {"start", {{"item1", 0}, {"item2", 0}, {"item3", 0}}}});
     });
 
     s.Post("/v1/results", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
@@ -234,8 +241,9 @@ void Api::routes() {
         if (auto* why = std::get_if<std::string>(&parsed)) return error(res, 400, *why);
         ResultBody& b = std::get<ResultBody>(parsed);
         if (b.rules_version != rules_version())
-            return error(res, 422, "rules version " + std::to_string(b.rules_version) + " is not taken here (this server runs " +
-                                       std::to_string(rules_version()) + ")");
+            return error(res, 422,
+                         "rules version " + std::to_string(b.rules_version) + " is not taken here (this server runs " +
+                             std::to_string(rules_version()) + ")");
         const ReplayHeader h = read_header(b.replay);
         if (!h.error.empty()) return error(res, 422, "the replay cannot be read");
         if (h.stage != "time") return error(res, 422, "only time-stage replays are ranked");
@@ -244,7 +252,8 @@ void Api::routes() {
         // The start values must be those handed out with the play (no stored items); the
         // time stage's bank starts at 100 whatever the saved Coins say, so those do not count.
         for (const auto& [key, value] : h.start)
-            if (key != "Coins" && value != 0) return error(res, 422, "the replay starts with stored items it was not given");
+            if (key != "Coins" && value != 0)
+                return error(res, 422, "the replay starts with stored items it was not given");
         std::string day;
         valid_board(b.board, &day);
         const std::int64_t now = unix_now();
@@ -277,15 +286,16 @@ void Api::routes() {
             }
         }
         switch (out.kind) {
-            case Submitted::UnknownPlay: return error(res, 422, "no such play for this player");
-            case Submitted::UsedPlay: return error(res, 409, "this play already has a result");
-            case Submitted::ExpiredPlay: return error(res, 422, "this play has expired");
-            case Submitted::WrongSeed: return error(res, 422, "the replay does not play the seed of this play");
-            case Submitted::Duplicate: {
-                const auto st = service_.result(out.result_id);
-                return reply(res, 200, {{"result_id", std::to_string(out.result_id)}, {"status", st ? st->status : "pending"}});
-            }
-            case Submitted::Accepted: break;
+        case Submitted::UnknownPlay: return error(res, 422, "no such play for this player");
+        case Submitted::UsedPlay: return error(res, 409, "this play already has a result");
+        case Submitted::ExpiredPlay: return error(res, 422, "this play has expired");
+        case Submitted::WrongSeed: return error(res, 422, "the replay does not play the seed of this play");
+        case Submitted::Duplicate: {
+            const auto st = service_.result(out.result_id);
+            return reply(res, 200,
+                         {{"result_id", std::to_string(out.result_id)}, {"status", st ? st->status : "pending"}});
+        }
+        case Submitted::Accepted: break;
         }
         queue_cache_.fetch_add(1);  // counted at once, so a burst cannot overrun the cap between refreshes
         log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});

@@ -22,13 +22,13 @@ struct ApiOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port (logged)
     int threads = 64;
-    std::vector<std::string> cors_origins;  // page origins allowed to call from a browser
-    bool trust_proxy = false;               // take the client address from X-Forwarded-For
-    std::int64_t play_seconds = 900;        // how long a handed-out seed may be played
-    std::int64_t queue_max = 10'000;        // pending results beyond which new ones wait
-    double address_rate = 20, address_burst = 100;   // requests a second per address
-    double player_rate = 1, player_burst = 30;       // results and plays a second per player
-    double signup_rate = 0.2, signup_burst = 10;     // new players a second per address
+    std::vector<std::string> cors_origins;          // page origins allowed to call from a browser
+    bool trust_proxy = false;                       // take the client address from X-Forwarded-For
+    std::int64_t play_seconds = 900;                // how long a handed-out seed may be played
+    std::int64_t queue_max = 10'000;                // pending results beyond which new ones wait
+    double address_rate = 20, address_burst = 100;  // requests a second per address
+    double player_rate = 1, player_burst = 30;      // results and plays a second per player
+    double signup_rate = 0.2, signup_burst = 10;    // new players a second per address
 };
 
 class Api {

@@ -6,8 +6,7 @@
 namespace sufia::server {
 
 bool RateLimit::allow(const std::string& key, int& retry_after) {
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::lock_guard lock(m_);
     if (now - last_sweep_ > 60) {
         // A bucket that has refilled is the same as no bucket.

@@ -101,13 +101,16 @@ std::variant<ResultBody, std::string> parse_result_body(std::string_view body) {
     const auto hash = j->find("state_hash");
     if (hash == j->end() || !hash->is_string()) return std::string("\"state_hash\" must be a string");
     out.state_hash = hash->get<std::string>();
-    if (out.state_hash.empty() || out.state_hash.size() > 64) return std::string("\"state_hash\" must be 1 to 64 hex digits");
+    if (out.state_hash.empty() || out.state_hash.size() > 64)
+        return std::string("\"state_hash\" must be 1 to 64 hex digits");
     for (char c : out.state_hash)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::string("\"state_hash\" must be hex digits");
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::string("\"state_hash\" must be hex digits");
     const auto replay = j->find("replay");
     if (replay == j->end() || !replay->is_string()) return std::string("\"replay\" must be a string");
     out.replay = replay->get<std::string>();
-    if (out.replay.empty() || out.replay.size() > kMaxReplayBytes) return std::string("\"replay\" is empty or too large");
+    if (out.replay.empty() || out.replay.size() > kMaxReplayBytes)
+        return std::string("\"replay\" is empty or too large");
     return out;
 }
 

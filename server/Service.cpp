@@ -139,8 +139,9 @@ SubmitOutcome Service::submit_in(Sql& db, const NewResult& r, const std::string&
         if (as_int(play[0][3]) < now) return {Submitted::ExpiredPlay, 0};
         if (play[0][2] != std::to_string(r.seed)) return {Submitted::WrongSeed, 0};
     }
-    std::vector<Param> values = {r.player, r.board, std::monostate{}, std::int64_t{r.rules_version}, r.score,
-                                 r.state_hash, r.replay, sha, now};
+    std::vector<Param> values = {r.player, r.board,      std::monostate{}, std::int64_t{r.rules_version},
+                                 r.score,  r.state_hash, r.replay,         sha,
+                                 now};
     if (r.play) values[2] = *r.play;
     const auto ins = db.query(
         "INSERT INTO results(player, board, play, rules_version, score, state_hash, replay, replay_sha, created_at) "
@@ -177,10 +178,13 @@ std::optional<Job> Service::lease(std::int64_t now, std::int64_t lease_seconds) 
     // is locked and skipped by every other worker until this one commits.
     std::vector<Row> rows;
     pool_.write([&](Sql& db) {
-        rows = db.query("UPDATE results SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
-                        "WHERE id = (" + pick + ") AND status = 'pending' "
-                        "RETURNING id, player, board, rules_version, score, state_hash, replay, attempts",
-                        {name, now + lease_seconds, now});
+        rows = db.query(
+            "UPDATE results SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
+            "WHERE id = (" +
+                pick +
+                ") AND status = 'pending' "
+                "RETURNING id, player, board, rules_version, score, state_hash, replay, attempts",
+            {name, now + lease_seconds, now});
     });
     if (rows.empty()) return std::nullopt;
     const Row& x = rows[0];
@@ -200,9 +204,10 @@ std::optional<Job> Service::lease(std::int64_t now, std::int64_t lease_seconds) 
 bool Service::renew(const Job& job, std::int64_t until) {
     bool kept = false;
     pool_.write([&](Sql& db) {
-        kept = !db.query("UPDATE results SET lease_until = $1 WHERE id = $2 AND lease_owner = $3 AND status = 'pending' "
-                         "RETURNING id",
-                         {until, job.result_id, job.lease})
+        kept = !db.query(
+                      "UPDATE results SET lease_until = $1 WHERE id = $2 AND lease_owner = $3 AND status = 'pending' "
+                      "RETURNING id",
+                      {until, job.result_id, job.lease})
                     .empty();
     });
     return kept;
@@ -219,9 +224,10 @@ bool Service::finish(const Job& job, const std::string& status, const std::strin
             "lease_owner = NULL, lease_until = NULL WHERE id = $6 AND lease_owner = $7 AND status = 'pending' RETURNING id",
             values);
         if (done.empty()) return;  // the lease ran out and another worker has the job
-        db.query("INSERT INTO verdict_counts(status, n) VALUES($1, 1) "
-                 "ON CONFLICT(status) DO UPDATE SET n = verdict_counts.n + 1",
-                 {status});
+        db.query(
+            "INSERT INTO verdict_counts(status, n) VALUES($1, 1) "
+            "ON CONFLICT(status) DO UPDATE SET n = verdict_counts.n + 1",
+            {status});
         if (status == "verified") place(db, job.board, job.player, job.score, job.result_id);
         written = true;
     });
@@ -230,17 +236,18 @@ bool Service::finish(const Job& job, const std::string& status, const std::strin
 
 void Service::release(const Job& job) {
     pool_.write([&](Sql& db) {
-        db.query("UPDATE results SET lease_owner = NULL, lease_until = NULL, attempts = attempts - 1 "
-                 "WHERE id = $1 AND lease_owner = $2 AND status = 'pending'",
-                 {job.result_id, job.lease});
+        db.query(
+            "UPDATE results SET lease_owner = NULL, lease_until = NULL, attempts = attempts - 1 "
+            "WHERE id = $1 AND lease_owner = $2 AND status = 'pending'",
+            {job.result_id, job.lease});
     });
 }
 
-void Service::place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score,
-                    std::int64_t result_id) {
-    const auto added = db.query("INSERT INTO entries(board, player, score, result_id) VALUES($1, $2, $3, $4) "
-                                "ON CONFLICT(board, player) DO NOTHING RETURNING result_id",
-                                {board, player, score, result_id});
+void Service::place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id) {
+    const auto added = db.query(
+        "INSERT INTO entries(board, player, score, result_id) VALUES($1, $2, $3, $4) "
+        "ON CONFLICT(board, player) DO NOTHING RETURNING result_id",
+        {board, player, score, result_id});
     if (!added.empty()) {
         bump(db, board, score, +1);
         return;
@@ -258,12 +265,14 @@ void Service::place(Sql& db, const std::string& board, std::int64_t player, std:
 }
 
 void Service::bump(Sql& db, const std::string& board, std::int64_t score, int by) {
-    db.query("INSERT INTO score_counts(board, score, n) VALUES($1, $2, $3) "
-             "ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + $3",
-             {board, score, std::int64_t{by}});
-    db.query("INSERT INTO score_buckets(board, bucket, n) VALUES($1, $2, $3) "
-             "ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + $3",
-             {board, score / kBucket, std::int64_t{by}});
+    db.query(
+        "INSERT INTO score_counts(board, score, n) VALUES($1, $2, $3) "
+        "ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + $3",
+        {board, score, std::int64_t{by}});
+    db.query(
+        "INSERT INTO score_buckets(board, bucket, n) VALUES($1, $2, $3) "
+        "ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + $3",
+        {board, score / kBucket, std::int64_t{by}});
 }
 
 namespace {
@@ -277,9 +286,8 @@ const char* const kRankSql =
 
 std::int64_t Service::rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id) {
     const std::int64_t bucket = score / kBucket;
-    return as_int(db.query(std::string("SELECT ") + kRankSql, {board, score, result_id, bucket, (bucket + 1) * kBucket})
-                      .at(0)
-                      .at(0));
+    return as_int(
+        db.query(std::string("SELECT ") + kRankSql, {board, score, result_id, bucket, (bucket + 1) * kBucket}).at(0).at(0));
 }
 
 namespace {
@@ -288,9 +296,10 @@ Entry entry_of(const Row& r, std::int64_t rank) { return Entry{rank, as_int(r[0]
 
 std::vector<Entry> Service::top(const std::string& board, int n) {
     auto db = pool_.get();
-    const auto rows = db->query("SELECT player, score, result_id FROM entries WHERE board = $1 "
-                                "ORDER BY score DESC, result_id ASC LIMIT $2",
-                                {board, std::int64_t{n}});
+    const auto rows = db->query(
+        "SELECT player, score, result_id FROM entries WHERE board = $1 "
+        "ORDER BY score DESC, result_id ASC LIMIT $2",
+        {board, std::int64_t{n}});
     std::vector<Entry> out;
     for (std::size_t i = 0; i < rows.size(); ++i) out.push_back(entry_of(rows[i], static_cast<std::int64_t>(i + 1)));
     return out;
@@ -346,17 +355,14 @@ Counts Service::counts(std::int64_t now) {
     auto db = pool_.get();
     Counts c;
     c.queue = as_int(db->query("SELECT COUNT(*) FROM results WHERE status = 'pending'").at(0).at(0));
-    c.leased = as_int(db->query("SELECT COUNT(*) FROM results WHERE status = 'pending' AND lease_until >= $1", {now})
-                          .at(0)
-                          .at(0));
+    c.leased = as_int(
+        db->query("SELECT COUNT(*) FROM results WHERE status = 'pending' AND lease_until >= $1", {now}).at(0).at(0));
     for (const auto& row : db->query("SELECT status, n FROM verdict_counts")) {
         if (row[0] == "verified") c.verified = as_int(row[1]);
         else if (row[0] == "rejected") c.rejected = as_int(row[1]);
     }
-    c.last_minute =
-        as_int(db->query("SELECT COUNT(*) FROM results WHERE verdict_at IS NOT NULL AND verdict_at >= $1", {now - 60})
-                   .at(0)
-                   .at(0));
+    c.last_minute = as_int(
+        db->query("SELECT COUNT(*) FROM results WHERE verdict_at IS NOT NULL AND verdict_at >= $1", {now - 60}).at(0).at(0));
     return c;
 }
 

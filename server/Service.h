@@ -86,8 +86,8 @@ public:
     bool renew(const Job& job, std::int64_t until);
     // Writes the verdict once, only while the lease is still this job's; a verified result
     // enters its board when it beats its player's entry there.
-    bool finish(const Job& job, const std::string& status, const std::string& why, std::optional<std::int64_t> rerun_score,
-                const std::string& rerun_hash, std::int64_t now);
+    bool finish(const Job& job, const std::string& status, const std::string& why,
+                std::optional<std::int64_t> rerun_score, const std::string& rerun_hash, std::int64_t now);
     void release(const Job& job);
 
     std::vector<Entry> top(const std::string& board, int n);

@@ -29,9 +29,7 @@ void on_stop(int) { stop_flag = 1; }
 
 std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-double steady_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double steady_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct ChildEnd {
     enum class How { Done, Limits, Failed, Stopped, LeaseLost } how = How::Failed;
@@ -132,7 +130,8 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     }
     if (!eof) return end;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) end.how = ChildEnd::How::Done;
-    else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) end.how = ChildEnd::How::Limits;
+    else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        end.how = ChildEnd::How::Limits;
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) end.how = ChildEnd::How::Limits;  // out of memory
     else end.how = ChildEnd::How::Failed;
     return end;
@@ -147,26 +146,26 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
         log_event("info", written ? "verdict" : "verdict_dropped",
                   {{"result", job.result_id}, {"verdict", status}, {"why", why}, {"seconds", steady_s() - t0}});
     };
-    if (job.attempts > opt.max_attempts) return verdict("rejected", "the re-run failed too many times", std::nullopt, "");
+    if (job.attempts > opt.max_attempts)
+        return verdict("rejected", "the re-run failed too many times", std::nullopt, "");
     if (job.rules_version != rules_version())
-        return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt, "");
+        return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt,
+                       "");
     const ChildEnd end = run_child(service, job, opt);
     switch (end.how) {
-        case ChildEnd::How::Stopped:
-            service.release(job);
-            log_event("info", "job_released", {{"result", job.result_id}});
-            return;
-        case ChildEnd::How::LeaseLost:
-            log_event("warn", "lease_lost", {{"result", job.result_id}});
-            return;
-        case ChildEnd::How::Limits: return verdict("rejected", "the re-run went past its limits", std::nullopt, "");
-        case ChildEnd::How::Failed:
-            // Not the replay's fault as far as we know: another attempt, up to max_attempts.
-            service.release(job);
-            log_event("error", "rerun_failed", {{"result", job.result_id}, {"attempt", job.attempts}});
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return;
-        case ChildEnd::How::Done: break;
+    case ChildEnd::How::Stopped:
+        service.release(job);
+        log_event("info", "job_released", {{"result", job.result_id}});
+        return;
+    case ChildEnd::How::LeaseLost: log_event("warn", "lease_lost", {{"result", job.result_id}}); return;
+    case ChildEnd::How::Limits: return verdict("rejected", "the re-run went past its limits", std::nullopt, "");
+    case ChildEnd::How::Failed:
+        // Not the replay's fault as far as we know: another attempt, up to max_attempts.
+        service.release(job);
+        log_event("error", "rerun_failed", {{"result", job.result_id}, {"attempt", job.attempts}});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return;
+    case ChildEnd::How::Done: break;
     }
     nlohmann::json j = nlohmann::json::parse(end.output, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("reported")) {

@@ -71,8 +71,9 @@ struct Common {
 };
 
 void add_worker_options(CLI::App& app, Common& c) {
-    app.add_option("--data-dir", c.data_dir, "Folder of the embedded database (default: $SUFIA_SERVER_DATA_DIR, "
-                                             "else $XDG_DATA_HOME/sufia-server)");
+    app.add_option("--data-dir", c.data_dir,
+                   "Folder of the embedded database (default: $SUFIA_SERVER_DATA_DIR, "
+                   "else $XDG_DATA_HOME/sufia-server)");
     app.add_option("--database", c.database,
                    "postgresql://... or sqlite:PATH (default: $SUFIA_DATABASE_URL, else SQLite in the data folder)");
     app.add_option("--lease-seconds", c.worker.lease_seconds, "How long a worker holds a job without renewing it")
@@ -108,9 +109,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1'000'000'000));
     app.add_option("--rate-per-address", api.address_rate, "Requests a second per address")->check(CLI::Range(0.01, 1e6));
     app.add_option("--burst-per-address", api.address_burst, "Requests at once per address")->check(CLI::Range(1.0, 1e6));
-    app.add_option("--rate-per-player", api.player_rate, "Plays and results a second per player")->check(CLI::Range(0.01, 1e6));
-    app.add_option("--burst-per-player", api.player_burst, "Plays and results at once per player")->check(CLI::Range(1.0, 1e6));
-    app.add_option("--signups-per-address", api.signup_rate, "New players a second per address")->check(CLI::Range(0.001, 1e6));
+    app.add_option("--rate-per-player", api.player_rate, "Plays and results a second per player")
+        ->check(CLI::Range(0.01, 1e6));
+    app.add_option("--burst-per-player", api.player_burst, "Plays and results at once per player")
+        ->check(CLI::Range(1.0, 1e6));
+    app.add_option("--signups-per-address", api.signup_rate, "New players a second per address")
+        ->check(CLI::Range(0.001, 1e6));
     app.add_option("--signup-burst", api.signup_burst, "New players at once per address")->check(CLI::Range(1.0, 1e6));
 
     CLI::App* worker = app.add_subcommand("worker", "Run verification workers only");
@@ -159,8 +163,9 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
     }
-    log_event("info", "database", {{"kind", target.dialect == Dialect::Postgres ? "postgresql" : "sqlite"},
-                                   {"where", redact_url(target.where)}});
+    log_event("info", "database",
+              {{"kind", target.dialect == Dialect::Postgres ? "postgresql" : "sqlite"},
+               {"where", redact_url(target.where)}});
     if (worker_only) return run_worker(service, c.worker);
 
     const auto colon = listen.rfind(':');
@@ -183,12 +188,18 @@ int main(int argc, char** argv) {
     // The workers get the database through the environment, so a password in the URL never
     // shows in the process list.
     ::setenv("SUFIA_DATABASE_URL", c.database.empty() ? ("sqlite:" + target.where).c_str() : c.database.c_str(), 1);
-    std::vector<std::string> wargs = {"--data-dir", c.data_dir,
-                                      "--lease-seconds", std::to_string(c.worker.lease_seconds),
-                                      "--rerun-cpu-seconds", std::to_string(c.worker.cpu_seconds),
-                                      "--rerun-wall-seconds", std::to_string(c.worker.wall_seconds),
-                                      "--rerun-memory-mb", std::to_string(c.worker.memory_mb),
-                                      "--poll-ms", std::to_string(c.worker.poll_ms)};
+    std::vector<std::string> wargs = {"--data-dir",
+                                      c.data_dir,
+                                      "--lease-seconds",
+                                      std::to_string(c.worker.lease_seconds),
+                                      "--rerun-cpu-seconds",
+                                      std::to_string(c.worker.cpu_seconds),
+                                      "--rerun-wall-seconds",
+                                      std::to_string(c.worker.wall_seconds),
+                                      "--rerun-memory-mb",
+                                      std::to_string(c.worker.memory_mb),
+                                      "--poll-ms",
+                                      std::to_string(c.worker.poll_ms)};
     install_stop_handlers();
     Api server(service, api);
     if (!server.bind()) return 1;

@@ -29,7 +29,8 @@ namespace {
 std::vector<float> sine(float amplitude, int frames, float hz = 440.f, int rate = 44100) {
     std::vector<float> out(static_cast<std::size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i) {
-        const float s = amplitude * std::sin(2.f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / static_cast<float>(rate));
+        const float s = amplitude * std::sin(2.f * std::numbers::pi_v<float> * hz * static_cast<float>(i) /
+                                             static_cast<float>(rate));
         out[2 * static_cast<std::size_t>(i)] = out[2 * static_cast<std::size_t>(i) + 1] = s;
     }
     return out;
@@ -48,7 +49,8 @@ TEST(Limiter, HoldsEveryPeakUnderTheCeilingAndLeavesAQuietMixAlone) {
         float want_peak_at_least;
     };
     // Untrimmed, so the ceiling alone is seen.
-    for (Case c : {Case{0.5f, 0.5f, 0.499f}, Case{1.0f, 0.89f, 0.85f}, Case{3.0f, 0.89f, 0.85f}, Case{40.f, 0.89f, 0.8f}}) {
+    for (Case c :
+         {Case{0.5f, 0.5f, 0.499f}, Case{1.0f, 0.89f, 0.85f}, Case{3.0f, 0.89f, 0.85f}, Case{40.f, 0.89f, 0.8f}}) {
         SCOPED_TRACE(c.amplitude);
         Limiter limiter(44100, 1.f);
         auto v = sine(c.amplitude, 44100);

@@ -34,7 +34,7 @@ TEST_F(AudioTest, EffectsPlayOnTheirOwnChannelsAndStopAllSilencesEverything) {
     audio->play_once(engine.sound("se_coin"), 1.f);
     audio->play_once(engine.sound("pop"), 0.5f);
     EXPECT_EQ(audio->playing(), 2);
-    audio->play_once(SoundClip{}, 1.f);  // unset: skipped
+    audio->play_once(SoundClip{}, 1.f);     // unset: skipped
     audio->play_once(SoundClip{999}, 1.f);  // no such name: skipped
     EXPECT_EQ(audio->playing(), 2);
     // More effects than channels: the oldest give way, nothing is refused or lost track of.

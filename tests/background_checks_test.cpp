@@ -38,9 +38,7 @@ void store_result(Session& session, std::int64_t score, const RunRecord& record)
     services.set_run_source({});
 }
 
-std::string medal_hash(Session& s) {
-    return sim::hash_text(sim::state_hash_of(s.engine(), *s.board(), *s.field()));
-}
+std::string medal_hash(Session& s) { return sim::hash_text(sim::state_hash_of(s.engine(), *s.board(), *s.field())); }
 
 TEST(BackgroundChecks, AResultIsCheckedBetweenTheFramesOfAMedalStageAndNeitherGameNoticesTheOther) {
     sim::Replay run = sim::new_run("time", 17, 600);
@@ -88,7 +86,8 @@ TEST(BackgroundChecks, AResultIsCheckedBetweenTheFramesOfAMedalStageAndNeitherGa
 
 TEST(BackgroundChecks, AStageInPlayLendsTheCheckNoTime) {
     Session session(SqliteStore::in_memory(), window_like(6));
-    store_result(session, 5, RunRecord{"sufia-replay 1\nstage time\nseed 1\nseconds 400\nend\n", sim::kRulesVersion, "00", "", ""});
+    store_result(session, 5,
+                 RunRecord{"sufia-replay 1\nstage time\nseed 1\nseconds 400\nend\n", sim::kRulesVersion, "00", "", ""});
     ASSERT_TRUE(session.start("medal"));
     for (int i = 0; i < 30; ++i) {
         session.engine().step_frame();

@@ -11,9 +11,7 @@ namespace {
 
 using CheckTest = StageFixture;
 
-std::vector<int> clear_list(const SufiaData& b) {
-    return {b.Delpara.begin() + 1, b.Delpara.begin() + 1 + b.DelCount};
-}
+std::vector<int> clear_list(const SufiaData& b) { return {b.Delpara.begin() + 1, b.Delpara.begin() + 1 + b.DelCount}; }
 
 TEST_F(CheckTest, LinesInRowsAndColumns) {
     loadMedal();
@@ -55,9 +53,8 @@ TEST_F(CheckTest, PointsPerSphereByMode) {
         int colour, points;
     };
     const Case cases[] = {
-        {false, false, 1, 1}, {false, false, 5, 1}, {false, false, 6, 0}, {false, false, 7, 2},
-        {false, true, 1, 0},  {false, true, 7, 0},  {true, false, 6, 1},  {true, false, 7, 1},
-        {true, true, 3, 1},
+        {false, false, 1, 1}, {false, false, 5, 1}, {false, false, 6, 0}, {false, false, 7, 2}, {false, true, 1, 0},
+        {false, true, 7, 0},  {true, false, 6, 1},  {true, false, 7, 1},  {true, true, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "fever " << c.fever << " zombie " << c.zombie << " colour " << c.colour);
@@ -183,10 +180,8 @@ TEST_F(CheckTest, APrizeIsDrawnOnlyForFourPointsOrMore) {
         bool dropped;
     };
     const Case cases[] = {
-        {3, false, {}, false},
-        {4, false, {2}, false},
-        {4, false, {1, 1, 1}, true},
-        {4, true, {6}, false},      // one in six during fever
+        {3, false, {}, false},       {4, false, {2}, false},
+        {4, false, {1, 1, 1}, true}, {4, true, {6}, false},  // one in six during fever
         {9, true, {1, 1, 2}, true},
     };
     for (const Case& c : cases) {

@@ -96,12 +96,9 @@ TEST_F(MoveTest, SwapRefusals) {
         bool accepted;
     };
     const Case cases[] = {
-        {"three coins are enough", 3, false, false, 0, 7, true},
-        {"two coins are not", 2, false, false, 0, 7, false},
-        {"a running chain refuses", 10, true, false, 0, 7, false},
-        {"time-up refuses", 10, false, true, 0, 7, false},
-        {"the chosen cell again", 10, false, false, 7, 7, false},
-        {"a second cell", 10, false, false, 7, 9, true},
+        {"three coins are enough", 3, false, false, 0, 7, true},   {"two coins are not", 2, false, false, 0, 7, false},
+        {"a running chain refuses", 10, true, false, 0, 7, false}, {"time-up refuses", 10, false, true, 0, 7, false},
+        {"the chosen cell again", 10, false, false, 7, 7, false},  {"a second cell", 10, false, false, 7, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

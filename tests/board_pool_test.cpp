@@ -11,9 +11,7 @@ namespace {
 
 using PoolTest = StageFixture;
 
-std::vector<int> pool(const SufiaData& b) {
-    return {b.colorSoat.begin() + 1, b.colorSoat.begin() + 1 + b.colorCount};
-}
+std::vector<int> pool(const SufiaData& b) { return {b.colorSoat.begin() + 1, b.colorSoat.begin() + 1 + b.colorCount}; }
 
 TEST_F(PoolTest, GravityKeepsTheOrderAndTheFirstDrawnLandsLowest) {
     loadMedal();
@@ -38,7 +36,7 @@ TEST_F(PoolTest, OnlyTheFirstVanishedColourInPoolOrderLeaves) {
     loadMedal();
     // All 4s and all 5s are in the two lines: 4 leaves now, 5 stays for a later sequence.
     board_from_rows({"44415", "12325", "31215", "12312", "23123"});
-    script({2});                  // the flight's prize draw: nothing
+    script({2});                 // the flight's prize draw: nothing
     script({1, 2, 1, 3, 3, 2});  // refill positions in the pool 1, 2, 3, 5
     b->sufiaCheck();
     settle();
@@ -115,11 +113,66 @@ TEST_F(PoolTest, RequestsAtASettle) {
     };
     const Case cases[] = {
         {"gold takes pool element 1", {1, 2, 3, 4, 5}, false, false, false, true, false, {7, 2, 3, 4, 5}, false, false, false, 1},
-        {"gold while gold runs does nothing", {7, 2, 3, 4, 5}, false, true, false, true, false, {7, 2, 3, 4, 5}, false, false, false, 1},
-        {"gold first, the zombie request waits", {1, 2, 3, 4, 5}, false, false, true, true, false, {7, 2, 3, 4, 5}, false, true, false, 1},
-        {"zombie with five colours: no colour, but zombie mode", {1, 2, 3, 4, 5}, false, false, true, false, false, {1, 2, 3, 4, 5}, true, false, false, 0},
-        {"requests wait while the zombie colour is in the pool", {1, 2, 3, 4, 6}, true, false, true, true, false, {1, 2, 3, 4, 6}, true, true, true, 0},
-        {"zombie mode ends once its colour is gone", {1, 2, 3, 4, 5}, true, false, false, true, false, {7, 2, 3, 4, 5}, false, false, false, 1},
+        {"gold while gold runs does nothing",
+         {7, 2, 3, 4, 5},
+         false,
+         true,
+         false,
+         true,
+         false,
+         {7, 2, 3, 4, 5},
+         false,
+         false,
+         false,
+         1},
+        {"gold first, the zombie request waits",
+         {1, 2, 3, 4, 5},
+         false,
+         false,
+         true,
+         true,
+         false,
+         {7, 2, 3, 4, 5},
+         false,
+         true,
+         false,
+         1},
+        {"zombie with five colours: no colour, but zombie mode",
+         {1, 2, 3, 4, 5},
+         false,
+         false,
+         true,
+         false,
+         false,
+         {1, 2, 3, 4, 5},
+         true,
+         false,
+         false,
+         0},
+        {"requests wait while the zombie colour is in the pool",
+         {1, 2, 3, 4, 6},
+         true,
+         false,
+         true,
+         true,
+         false,
+         {1, 2, 3, 4, 6},
+         true,
+         true,
+         true,
+         0},
+        {"zombie mode ends once its colour is gone",
+         {1, 2, 3, 4, 5},
+         true,
+         false,
+         false,
+         true,
+         false,
+         {7, 2, 3, 4, 5},
+         false,
+         false,
+         false,
+         1},
         {"after time-up nothing is acted on", {1, 2, 3, 4, 5}, false, false, true, true, true, {1, 2, 3, 4, 5}, false, true, true, 0},
     };
     for (const Case& c : cases) {
@@ -164,12 +217,19 @@ TEST_F(PoolTest, TheZombieColourJoinsThePoolAndTheBoardIsRedrawn) {
     };
     const Rows fourAndZombie = {"12346", "34612", "61234", "23461", "46123"};
     const Case cases[] = {
-        {"four colours", {1, 2, 3, 4}, false, {"12341", "34123", "41234", "23412", "12341"}, {1, 2, 3, 4, 6},
+        {"four colours", {1, 2, 3, 4}, false, {"12341", "34123", "41234", "23412", "12341"}, {1, 2, 3, 4, 6}, fourAndZombie},
+        {"three colours outside reach",
+         {1, 2, 3},
+         false,
+         {"12312", "23123", "31231", "12312", "23123"},
+         {1, 2, 3, 6},
+         {"12361", "36123", "61236", "23612", "12361"}},
+        {"gold is turned back first",
+         {7, 2, 3, 4},
+         true,
+         {"72347", "34723", "47234", "23472", "72347"},
+         {1, 2, 3, 4, 6},
          fourAndZombie},
-        {"three colours outside reach", {1, 2, 3}, false, {"12312", "23123", "31231", "12312", "23123"},
-         {1, 2, 3, 6}, {"12361", "36123", "61236", "23612", "12361"}},
-        {"gold is turned back first", {7, 2, 3, 4}, true, {"72347", "34723", "47234", "23472", "72347"},
-         {1, 2, 3, 4, 6}, fourAndZombie},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -102,7 +102,8 @@ TEST_F(RaceTest, TheFeverEventEndingDuringAClearingWaitsForItsHandOver) {
     EXPECT_EQ(b->sufiaColor[7], 0);
     each_burst_once(log, {1, 2, 3});
     engine.advance(0.1);
-    for (int c : {1, 7, 23}) EXPECT_GE(log.times_shown("FromAbove" + std::to_string(c)), 1u) << "the hand-over refills " << c;
+    for (int c : {1, 7, 23})
+        EXPECT_GE(log.times_shown("FromAbove" + std::to_string(c)), 1u) << "the hand-over refills " << c;
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ struct RefusalTest : StageFixture {
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot() const {
-        return {rows(), b->choisNum1, b->choisNum2, field->CoinScore,
+        return {rows(),
+                b->choisNum1,
+                b->choisNum2,
+                field->CoinScore,
                 {SaveLoad::itemsLoad(1), SaveLoad::itemsLoad(2), SaveLoad::itemsLoad(3)}};
     }
 
@@ -80,16 +83,16 @@ TEST_F(RefusalTest, EachRefusalSaysWhyBesideWhatWasPressedAndATakenMoveSaysNothi
         {"a rotation within the lock", [](RefusalTest& t) { t.b->botLock = true; }, "Rotate", "One move"},
         {"the fever item at five colours", [](RefusalTest&) {}, "Item3Button", "3 COLOURS"},
         {"the fever item with none left",
-         [](RefusalTest& t) { t.set_pool({1, 2, 3}), t.board_from_rows({"12312", "23123", "31231", "12312", "23123"}),
-                              t.set_items(1, 1, 0); },
+         [](RefusalTest& t) {
+             t.set_pool({1, 2, 3}), t.board_from_rows({"12312", "23123", "31231", "12312", "23123"}),
+                 t.set_items(1, 1, 0);
+         },
          "Item3Button", "No fever items"},
         {"the fever item during fever", [](RefusalTest&) { CoinMain::FEVERS = true; }, "Item3Button", "Fever is on"},
         {"the fever item in zombie mode", [](RefusalTest& t) { t.b->ZONMI_MODE = true; }, "Item3Button", "zombie mode"},
-        {"the zombie item with none left", [](RefusalTest& t) { t.set_items(0, 1, 1); }, "Item1Button",
-         "No zombie items"},
+        {"the zombie item with none left", [](RefusalTest& t) { t.set_items(0, 1, 1); }, "Item1Button", "No zombie items"},
         {"the zombie item with no zombie piece", [](RefusalTest&) {}, "Item1Button", "No zombie pieces"},
-        {"the pocket item with none left", [](RefusalTest& t) { t.set_items(1, 0, 1); }, "Item2Button",
-         "No pocket items"},
+        {"the pocket item with none left", [](RefusalTest& t) { t.set_items(1, 0, 1); }, "Item2Button", "No pocket items"},
         {"the pocket item at 40 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 40; },
          "Item2Button", "open long enough"},
         {"time is up", [](RefusalTest& t) { t.b->EndFlag = true; }, "Tap7", nullptr},
@@ -180,15 +183,16 @@ TEST_F(RefusalTest, TheBoardsGuardNamesTheReasonAndTheMoveFollowsIt) {
         {"a release", pressed, BoardMove::Slide, 2, Refusal::None},
         {"a rotation, busy and locked", [](RefusalTest& t) { t.b->botLock = t.b->ScriptOnline = true; },
          BoardMove::Rotate, 0, Refusal::Busy},
-        {"the fever item with zombies on the way, busy",
-         [](RefusalTest& t) { t.b->ColorP = t.b->ScriptOnline = true; }, BoardMove::FeverItem, 0,
-         Refusal::ZombiesComing},
+        {"the fever item with zombies on the way, busy", [](RefusalTest& t) { t.b->ColorP = t.b->ScriptOnline = true; },
+         BoardMove::FeverItem, 0, Refusal::ZombiesComing},
         {"the fever item at three colours after time-up",
-         [](RefusalTest& t) { t.set_pool({1, 2, 3}), t.b->EndFlag = true; }, BoardMove::FeverItem, 0,
-         Refusal::TimeUp},
+         [](RefusalTest& t) {
+             t.set_pool({1, 2, 3}), t.b->EndFlag = true;
+         },
+         BoardMove::FeverItem, 0, Refusal::TimeUp},
         {"the pocket item at 40 seconds with none left",
-         [](RefusalTest& t) { t.set_items(1, 0, 1), t.b->SideObjct.get<SideSet>()->times = 40; },
-         BoardMove::PocketItem, 0, Refusal::NoItems},
+         [](RefusalTest& t) { t.set_items(1, 0, 1), t.b->SideObjct.get<SideSet>()->times = 40; }, BoardMove::PocketItem,
+         0, Refusal::NoItems},
         {"the pocket item at 40 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 40; },
          BoardMove::PocketItem, 0, Refusal::PocketsLongEnough},
         {"the pocket item at 39 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 39; },
@@ -207,15 +211,15 @@ TEST_F(RefusalTest, TheBoardsGuardNamesTheReasonAndTheMoveFollowsIt) {
         EXPECT_EQ(b->why_refused(c.move, c.at), c.expect);
         const Snapshot before = snapshot();
         switch (c.move) {
-            case BoardMove::Swap: b->SfiaChoisBot(c.at); break;
-            case BoardMove::Slide:
-                engine.pointer().position = {600, 300};
-                b->Idobot1Up(c.at);
-                break;
-            case BoardMove::Rotate: b->kaitenSufia(); break;
-            case BoardMove::ZombieItem: b->ZonbiDelBot(); break;
-            case BoardMove::PocketItem: b->forcedSideSet(); break;
-            case BoardMove::FeverItem: b->forcedFever(); break;
+        case BoardMove::Swap: b->SfiaChoisBot(c.at); break;
+        case BoardMove::Slide:
+            engine.pointer().position = {600, 300};
+            b->Idobot1Up(c.at);
+            break;
+        case BoardMove::Rotate: b->kaitenSufia(); break;
+        case BoardMove::ZombieItem: b->ZonbiDelBot(); break;
+        case BoardMove::PocketItem: b->forcedSideSet(); break;
+        case BoardMove::FeverItem: b->forcedFever(); break;
         }
         if (c.expect == Refusal::None) EXPECT_NE(snapshot(), before) << "the move was taken";
         else EXPECT_EQ(snapshot(), before) << "a refusal changes nothing";

@@ -49,8 +49,7 @@ struct BotBoardModel : StageFixture {
 
         put(c);
         b->sufiaCheck();
-        EXPECT_EQ(std::vector<int>(b->Delpara.begin() + 1, b->Delpara.begin() + 1 + b->DelCount), model)
-            << "the lines";
+        EXPECT_EQ(std::vector<int>(b->Delpara.begin() + 1, b->Delpara.begin() + 1 + b->DelCount), model) << "the lines";
         EXPECT_EQ(b->ScriptOnline, !model.empty());
         if (model.empty()) return;
         // Every listed sphere bursts, 0.1 s apart; the hand-over to the refill waits 0.3 s more.

@@ -35,18 +35,21 @@ TEST(BotChoice, MovesFollowTheModes) {
         // zombies, which ends the zombie mode: that goes first.
         {"zombies before a longer line",
          {"31452", "41526", "52136", "21364", "34251"},
-         [](BoardView& v) { v.zombie_mode = true; v.pool = 6; },
+         [](BoardView& v) {
+             v.zombie_mode = true;
+             v.pool = 6;
+         },
          {InputKind::SlideRight, 4, 0}},
         // Under reach with three colours, clearing the last 3s starts the fever.
         {"the last of a colour under reach",
          {"12121", "21212", "32121", "13212", "31212"},
-         [](BoardView& v) { v.reach = true; v.pool = 3; },
+         [](BoardView& v) {
+             v.reach = true;
+             v.pool = 3;
+         },
          {InputKind::SlideLeft, 4, 0}},
         // No free line: a swap for four in a row pays for itself.
-        {"a paying swap",
-         {"11213", "23145", "34524", "45352", "52435"},
-         [](BoardView&) {},
-         {InputKind::Tap, 3, 8}},
+        {"a paying swap", {"11213", "23145", "34524", "45352", "52435"}, [](BoardView&) {}, {InputKind::Tap, 3, 8}},
     };
     for (const Case& c : cases) {
         BoardView v = board(c.rows);
@@ -72,20 +75,71 @@ TEST(BotChoice, SwapsAreNeverOfOneColourAndNeverPaidForLittle) {
 }
 
 TEST(BotChoice, ItemsAreSpentOnlyWhenTheyWork) {
-    struct Case { const char* name; void (*set)(BoardView&); int want; };
+    struct Case {
+        const char* name;
+        void (*set)(BoardView&);
+        int want;
+    };
     const Case cases[] = {
-        {"zombies on the field", [](BoardView& v) { v.items[1] = 1; v.zombies_on_field = true; }, 1},
+        {"zombies on the field",
+         [](BoardView& v) {
+             v.items[1] = 1;
+             v.zombies_on_field = true;
+         },
+         1},
         {"no zombie piece", [](BoardView& v) { v.items[1] = 1; }, 0},
         {"removal already playing",
-         [](BoardView& v) { v.items[1] = 1; v.zombies_on_field = true; v.zombie_removal_playing = true; }, 0},
-        {"fever item at three colours", [](BoardView& v) { v.items[3] = 1; v.pool = 3; }, 3},
-        {"fever item at four colours", [](BoardView& v) { v.items[3] = 1; v.pool = 4; }, 0},
-        {"fever item in the time stage", [](BoardView& v) { v.items[3] = 1; v.pool = 3; v.time_stage = true; }, 0},
-        {"fever item in zombie mode", [](BoardView& v) { v.items[3] = 1; v.pool = 3; v.zombie_mode = true; }, 0},
+         [](BoardView& v) {
+             v.items[1] = 1;
+             v.zombies_on_field = true;
+             v.zombie_removal_playing = true;
+         },
+         0},
+        {"fever item at three colours",
+         [](BoardView& v) {
+             v.items[3] = 1;
+             v.pool = 3;
+         },
+         3},
+        {"fever item at four colours",
+         [](BoardView& v) {
+             v.items[3] = 1;
+             v.pool = 4;
+         },
+         0},
+        {"fever item in the time stage",
+         [](BoardView& v) {
+             v.items[3] = 1;
+             v.pool = 3;
+             v.time_stage = true;
+         },
+         0},
+        {"fever item in zombie mode",
+         [](BoardView& v) {
+             v.items[3] = 1;
+             v.pool = 3;
+             v.zombie_mode = true;
+         },
+         0},
         {"side pockets closed", [](BoardView& v) { v.items[2] = 1; }, 2},
-        {"side pockets open", [](BoardView& v) { v.items[2] = 1; v.side_pocket_seconds = 12; }, 0},
-        {"after time-up", [](BoardView& v) { v.items[2] = 1; v.time_up = true; }, 0},
-        {"none stored", [](BoardView& v) { v.zombies_on_field = true; v.pool = 3; }, 0},
+        {"side pockets open",
+         [](BoardView& v) {
+             v.items[2] = 1;
+             v.side_pocket_seconds = 12;
+         },
+         0},
+        {"after time-up",
+         [](BoardView& v) {
+             v.items[2] = 1;
+             v.time_up = true;
+         },
+         0},
+        {"none stored",
+         [](BoardView& v) {
+             v.zombies_on_field = true;
+             v.pool = 3;
+         },
+         0},
     };
     for (const Case& c : cases) {
         BoardView v = board({"12345", "23451", "34512", "45123", "51234"});
@@ -118,20 +172,45 @@ TEST(BotChoice, TheCoachedNewcomerClearsWhatTheCoachNames) {
     const Case cases[] = {
         // Three 5s left: row 1 slid left lines them up in column 1; row 4 slid left makes a
         // longer line of 1s, which is all a newcomer looks for.
-        {"the rarest colour", {"53113", "42435", "22425", "41231", "32233"}, [](BoardView&) {}, 5,
-         {InputKind::SlideLeft, 4, 0}, {InputKind::SlideLeft, 1, 0}},
+        {"the rarest colour",
+         {"53113", "42435", "22425", "41231", "32233"},
+         [](BoardView&) {},
+         5,
+         {InputKind::SlideLeft, 4, 0},
+         {InputKind::SlideLeft, 1, 0}},
         // Under reach with three colours the last 3s start the fever.
-        {"the last of a colour under reach", {"12121", "21212", "32121", "13212", "31212"},
-         [](BoardView& v) { v.reach = true; v.pool = 3; }, 3, {}, {InputKind::SlideLeft, 4, 0}},
+        {"the last of a colour under reach",
+         {"12121", "21212", "32121", "13212", "31212"},
+         [](BoardView& v) {
+             v.reach = true;
+             v.pool = 3;
+         },
+         3,
+         {},
+         {InputKind::SlideLeft, 4, 0}},
         // The zombies go first in zombie mode, over a longer line of 1s.
-        {"zombies", {"31452", "41526", "52136", "21364", "34251"},
-         [](BoardView& v) { v.zombie_mode = true; v.pool = 6; v.pool_order[6] = 6; }, 6, {},
+        {"zombies",
+         {"31452", "41526", "52136", "21364", "34251"},
+         [](BoardView& v) {
+             v.zombie_mode = true;
+             v.pool = 6;
+             v.pool_order[6] = 6;
+         },
+         6,
+         {},
          {InputKind::SlideRight, 4, 0}},
         // At three colours without reach the coach waits for a prize, and in a fever it is
         // quiet: it names no colour.
         {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 0, {}, {}},
-        {"fever", {"12345", "23451", "34512", "45123", "51234"}, [](BoardView& v) { v.fever = true; v.reach = true; },
-         0, {}, {}},
+        {"fever",
+         {"12345", "23451", "34512", "45123", "51234"},
+         [](BoardView& v) {
+             v.fever = true;
+             v.reach = true;
+         },
+         0,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         BoardView v = board(c.rows);

@@ -21,10 +21,10 @@ TEST(CanvasLayout, LetterboxKeepsTheCanvasAspectCentred) {
         PixelRect box;
     };
     const Case cases[] = {
-        {{720, 1280}, {0, 0, 720, 1280}},    // exact
-        {{360, 800}, {0, 80, 360, 640}},     // tall: bars above and below
-        {{1000, 1280}, {140, 0, 720, 1280}}, // wide: bars left and right
-        {{1920, 1080}, {656, 0, 608, 1080}}, // a landscape screen in fullscreen
+        {{720, 1280}, {0, 0, 720, 1280}},     // exact
+        {{360, 800}, {0, 80, 360, 640}},      // tall: bars above and below
+        {{1000, 1280}, {140, 0, 720, 1280}},  // wide: bars left and right
+        {{1920, 1080}, {656, 0, 608, 1080}},  // a landscape screen in fullscreen
         {{0, 0}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(letterbox(c.window), c.box) << c.window.w << "x" << c.window.h;
@@ -158,10 +158,10 @@ TEST_F(UiCanvas, ClickNeedsPressAndReleaseOnTheSameButtonAndReachesItFromAChildI
         ui.move(up);
         ui.release();
     };
-    click({15, 15}, {80, 20});     // down on the icon, up on the button: one click of b
-    click({50, 20}, {250, 20});    // dragged off to the other button: none
+    click({15, 15}, {80, 20});   // down on the icon, up on the button: one click of b
+    click({50, 20}, {250, 20});  // dragged off to the other button: none
     b.get<UiButton>()->interactable = false;
-    click({50, 20}, {50, 20});     // not interactable: none
+    click({50, 20}, {50, 20});  // not interactable: none
     EXPECT_EQ(log, (std::vector<std::string>{"click b"}));
     (void)icon;
 }
@@ -175,13 +175,13 @@ TEST_F(UiCanvas, AreasGetEnterExitAndTheUpGoesToWhereThePressWentDown) {
     area(b);
     UiPointer ui(engine.world());
     ui.move({10, 10});
-    ui.move({25, 25});   // onto the child: the parent stays hovered
+    ui.move({25, 25});  // onto the child: the parent stays hovered
     ui.press();
     ui.move({250, 50});  // dragged over b
     ui.release();
     ui.leave();
-    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter inner", "down inner", "exit inner", "exit a",
-                                             "enter b", "up inner", "exit b"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter inner", "down inner", "exit inner", "exit a", "enter b",
+                                             "up inner", "exit b"}));
 }
 
 TEST_F(UiCanvas, RefreshNoticesAnImageThatAppearsOrGoesUnderAStillPointer) {
@@ -228,11 +228,11 @@ TEST_F(UiCanvas, SmallTargetsAreHitAsIfTheSmallestTouchSizeButNeverThroughWhatLi
         Object expect;
     };
     const Case cases[] = {
-        {{120, 110}, 0, small},         // on it
-        {{120, 135}, 0, ground},        // beside it, no growth
-        {{120, 135}, 60, small},        // grown to 60 x 60 about its centre
-        {{120, 141}, 60, ground},       // past the grown edge
-        {{405, 150}, 60, ground},       // a big target is not grown
+        {{120, 110}, 0, small},    // on it
+        {{120, 135}, 0, ground},   // beside it, no growth
+        {{120, 135}, 60, small},   // grown to 60 x 60 about its centre
+        {{120, 141}, 60, ground},  // past the grown edge
+        {{405, 150}, 60, ground},  // a big target is not grown
         {{310, 150}, 60, big},
     };
     for (const Case& c : cases)
@@ -257,7 +257,7 @@ TEST_F(UiCanvas, APressActsOnlyOnWhatWasInSightBeforeIt) {
         {1000, 1000 + settle, true},
         {1000, 1000 + settle - 1, false},
         {1000, 1000, false},
-        {1000, 990, false},                    // a press from before the frame that showed it
+        {1000, 990, false},                             // a press from before the frame that showed it
         {0xFFFFFF00u, 0xFFFFFF00u + settle + 5, true},  // across the clock's wrap
     };
     for (const Case& c : cases) {

@@ -18,8 +18,8 @@ CommandLine parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, GoodLinesSetWhatTheyName) {
-    const CommandLine window = parse({"--seed", "18446744073709551615", "--stage", "time", "--screenshot",
-                                      "a.png", "--after", "2.5", "--data-dir", "d"});
+    const CommandLine window = parse({"--seed", "18446744073709551615", "--stage", "time", "--screenshot", "a.png",
+                                      "--after", "2.5", "--data-dir", "d"});
     ASSERT_EQ(window.action, CommandLine::Action::Window) << window.text;
     EXPECT_EQ(window.window.seed, 18446744073709551615ull);
     EXPECT_TRUE(window.window.seed_given);

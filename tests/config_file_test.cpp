@@ -30,11 +30,14 @@ TEST(ConfigFile, WhatIsNotARegularFileOfSaneSizeIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo((dir / "sufia" / "sufia.toml").c_str(), 0600), 0);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
 
-    struct Case { std::string path; const char* reason; };
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
     const Case cases[] = {
         {fifo.string(), "not a regular file"},  // no writer: a blocking open would wait for ever
         {"", "not a regular file"},
-        {"/dev/zero", "not a regular file"},    // endless
+        {"/dev/zero", "not a regular file"},  // endless
         {dir.string(), "not a regular file"},
         {big.string(), "too large"},
         {(dir / "none.toml").string(), "cannot read"},
@@ -56,8 +59,8 @@ TEST(ConfigFile, WhatIsNotARegularFileOfSaneSizeIsRefusedAtOnce) {
 
 TEST(ConfigFile, MessagesShowNoControlCharacterOfTheFile) {
     const char* texts[] = {
-        "[links]\nhome = in\x15\x1b[2J\n",                 // quoted by the TOML reader
-        "[links]\n\"\\u001b]0;owned\\u0007\" = \"x\"\n",    // a key name with escapes
+        "[links]\nhome = in\x15\x1b[2J\n",                // quoted by the TOML reader
+        "[links]\n\"\\u001b]0;owned\\u0007\" = \"x\"\n",  // a key name with escapes
         "[\"\\u001b[31m\"]\nk = 1\n",
     };
     for (const char* text : texts) {

@@ -25,9 +25,10 @@ int opaque_pixels(const PixelImage& img, int above = 128) {
 }
 
 TEST(Art, EveryNamedTextureIsAWellFormedVisibleImage) {
-    std::vector<std::string> names{"panel", "panel_light", "button", "button_red", "button_green", "button_blue",
-                                   "button_yellow", "button_grey", "coin", "star", "flower", "burst", "glow",
-                                   "ring", "arrow_left", "arrow_right", "rotate", "white"};
+    std::vector<std::string> names{"panel",       "panel_light",   "button",      "button_red", "button_green",
+                                   "button_blue", "button_yellow", "button_grey", "coin",       "star",
+                                   "flower",      "burst",         "glow",        "ring",       "arrow_left",
+                                   "arrow_right", "rotate",        "white"};
     for (int i = 0; i <= 7; ++i) names.push_back("sphere_" + std::to_string(i));
     for (int i = 0; i <= 9; ++i) names.push_back("digit_" + std::to_string(i));
     for (const std::string& n : names) {
@@ -164,8 +165,9 @@ ClipStats stats(const PcmClip& c) {
 }
 
 TEST(Synth, EffectsAreShortAudibleUnclippedAndDistinct) {
-    const char* names[] = {"se_coin", "pop", "warp", "slide", "button_click", "countdown", "go", "reach",
-                           "fever", "firework", "item_get", "timeup", "zombie", "mystery_one", "mystery_two"};
+    const char* names[] = {"se_coin",   "pop",    "warp",   "slide",       "button_click",
+                           "countdown", "go",     "reach",  "fever",       "firework",
+                           "item_get",  "timeup", "zombie", "mystery_one", "mystery_two"};
     std::vector<PcmClip> clips;
     for (const char* n : names) {
         const PcmClip c = synth::make_clip(n);
@@ -203,7 +205,8 @@ TEST(Synth, FourMusicLoopsOfAFewSecondsThatJoinWithoutASeam) {
         for (std::size_t i2 = 2; i2 < c.samples.size(); ++i2)
             biggest = std::max(biggest, std::abs(c.samples[i2] - c.samples[i2 - 2]));
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_LE(std::abs(c.samples[static_cast<std::size_t>(ch)] - c.samples[c.samples.size() - 2 + static_cast<std::size_t>(ch)]),
+            EXPECT_LE(std::abs(c.samples[static_cast<std::size_t>(ch)] -
+                               c.samples[c.samples.size() - 2 + static_cast<std::size_t>(ch)]),
                       biggest)
                 << n;
         loops.push_back(c);

@@ -58,31 +58,78 @@ const double kPi = 3.14159265358979323846;
 const double kTiny = std::numeric_limits<double>::denorm_min();
 
 TEST(DeterministicMath, OneArgumentFunctionsAreWithinAnUlpOnTheirEdges) {
-    const std::vector<double> angles = {0.0, -0.0, 1e-300, 1e-9, 7.4e-9, 1e-5, 0.1, 0.5, kPi / 4,
-                                        kPi / 4 + 1e-16, 0.7853981633974484, 1.0, kPi / 2, 2.0, kPi,
-                                        3 * kPi / 4, 3.0, 2 * kPi, -2 * kPi, 4.71238898038469, 10.0,
-                                        -10.0, 100.0, 355.0, 1e4, -12345.678, 1e5, 1e6, kTiny};
+    const std::vector<double> angles = {0.0,
+                                        -0.0,
+                                        1e-300,
+                                        1e-9,
+                                        7.4e-9,
+                                        1e-5,
+                                        0.1,
+                                        0.5,
+                                        kPi / 4,
+                                        kPi / 4 + 1e-16,
+                                        0.7853981633974484,
+                                        1.0,
+                                        kPi / 2,
+                                        2.0,
+                                        kPi,
+                                        3 * kPi / 4,
+                                        3.0,
+                                        2 * kPi,
+                                        -2 * kPi,
+                                        4.71238898038469,
+                                        10.0,
+                                        -10.0,
+                                        100.0,
+                                        355.0,
+                                        1e4,
+                                        -12345.678,
+                                        1e5,
+                                        1e6,
+                                        kTiny};
     const std::vector<Case> cases = {
         {"sin", our_sin, std_sin, angles},
         {"cos", our_cos, std_cos, angles},
-        {"atan", our_atan, std_atan, {0.0, -0.0, 1e-30, 3e-9, 0.1, 0.4375, 0.43749999999, 0.5, 0.6875,
-                                      0.68749999999, 1.0, 1.1875, 1.18749999, 2.0, 2.4375, 2.43749999,
-                                      -3.0, 10.0, 1e10, 1e19, 1e20, 1e300, kInf, -kInf, kTiny}},
-        {"exp", our_exp, std_exp, {0.0, -0.0, 1e-30, 3e-9, 0.1, 0.34657359, 0.34657360, 0.5, -0.5, 1.0,
-                                   -1.0, 2.0, 10.0, -10.0, 100.0, -100.0, 700.0, 709.78, -700.0,
-                                   -708.39, -720.0, -745.0, 710.0, -746.0, kInf, -kInf}},
-        {"log", our_log, std_log, {1.0, 0.5, 2.0, 0.7071067811865475, 0.7071067811865476, 1.4142135623730951,
-                                   1.0 + 1e-15, 1.0 - 1e-16, 0.9, 1.1, 10.0, 1e-10, 1e300, 1e-300, kTiny,
-                                   0.99, 1.0 - 0.3 / 60, 0.0, -0.0, kInf}},
-        {"asin", our_asin, std_asin, {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, 0.9, 0.99, 0.9999, 0.99999999,
-                                      1.0, -1.0, 1e-8}},
-        {"acos", our_acos, std_acos, {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, -0.9, 0.99, 0.9999, -0.99999999,
-                                      1.0, -1.0, 1e-8}},
+        {"atan", our_atan, std_atan, {0.0,    -0.0,       1e-30,         3e-9, 0.1,    0.4375,     0.43749999999,
+                                      0.5,    0.6875,     0.68749999999, 1.0,  1.1875, 1.18749999, 2.0,
+                                      2.4375, 2.43749999, -3.0,          10.0, 1e10,   1e19,       1e20,
+                                      1e300,  kInf,       -kInf,         kTiny}},
+        {"exp", our_exp, std_exp, {0.0,    -0.0,    1e-30,  3e-9,   0.1,   0.34657359, 0.34657360, 0.5,   -0.5,
+                                   1.0,    -1.0,    2.0,    10.0,   -10.0, 100.0,      -100.0,     700.0, 709.78,
+                                   -700.0, -708.39, -720.0, -745.0, 710.0, -746.0,     kInf,       -kInf}},
+        {"log",
+         our_log,
+         std_log,
+         {1.0,
+          0.5,
+          2.0,
+          0.7071067811865475,
+          0.7071067811865476,
+          1.4142135623730951,
+          1.0 + 1e-15,
+          1.0 - 1e-16,
+          0.9,
+          1.1,
+          10.0,
+          1e-10,
+          1e300,
+          1e-300,
+          kTiny,
+          0.99,
+          1.0 - 0.3 / 60,
+          0.0,
+          -0.0,
+          kInf}},
+        {"asin", our_asin, std_asin, {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, 0.9, 0.99, 0.9999, 0.99999999, 1.0, -1.0, 1e-8}},
+        {"acos",
+         our_acos,
+         std_acos,
+         {0.0, -0.0, 1e-20, 0.1, 0.5, -0.5, 0.7, -0.9, 0.99, 0.9999, -0.99999999, 1.0, -1.0, 1e-8}},
     };
     for (const Case& c : cases)
         for (double x : c.args)
-            EXPECT_LE(ulps(c.ours(x), c.theirs(x)), 1) << c.name << "(" << x << ") = " << c.ours(x)
-                                                       << ", the C library's " << c.theirs(x);
+            EXPECT_LE(ulps(c.ours(x), c.theirs(x)), 1)
+                << c.name << "(" << x << ") = " << c.ours(x) << ", the C library's " << c.theirs(x);
 }
 
 TEST(DeterministicMath, SweepsStayWithinAnUlpOfTheCLibrary) {
@@ -116,11 +163,12 @@ TEST(DeterministicMath, Atan2AndPowKeepTheirSpecialValues) {
         double y, x;
     };
     // Every quadrant, both zeros, infinities, NaN and ratios past 2^60 each way.
-    const Pair pairs[] = {{0.0, 1.0}, {-0.0, 1.0}, {0.0, -1.0}, {-0.0, -1.0}, {0.0, 0.0}, {-0.0, -0.0},
-                          {1.0, 0.0}, {-1.0, -0.0}, {1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}, {-1.0, 1.0},
-                          {kInf, kInf}, {kInf, -kInf}, {-kInf, kInf}, {1.0, kInf}, {1.0, -kInf},
-                          {-1.0, -kInf}, {kInf, 1.0}, {1e300, 1e-300}, {1e-300, -1e300}, {1e-300, 1e300},
-                          {3.0, -1e-20}, {kNaN, 1.0}, {1.0, kNaN}, {0.2, 0.3}, {-0.7, 0.1}};
+    const Pair pairs[] = {{0.0, 1.0},       {-0.0, 1.0},     {0.0, -1.0},   {-0.0, -1.0},  {0.0, 0.0},
+                          {-0.0, -0.0},     {1.0, 0.0},      {-1.0, -0.0},  {1.0, 1.0},    {1.0, -1.0},
+                          {-1.0, -1.0},     {-1.0, 1.0},     {kInf, kInf},  {kInf, -kInf}, {-kInf, kInf},
+                          {1.0, kInf},      {1.0, -kInf},    {-1.0, -kInf}, {kInf, 1.0},   {1e300, 1e-300},
+                          {1e-300, -1e300}, {1e-300, 1e300}, {3.0, -1e-20}, {kNaN, 1.0},   {1.0, kNaN},
+                          {0.2, 0.3},       {-0.7, 0.1}};
     for (const Pair& p : pairs) {
         const double ours = det::atan2(p.y, p.x), theirs = std::atan2(p.y, p.x);
         EXPECT_LE(ulps(ours, theirs), 1) << "atan2(" << p.y << ", " << p.x << ") = " << ours;

@@ -40,7 +40,11 @@ struct DigitsTest : ::testing::Test {
 };
 
 TEST_F(DigitsTest, PlacesShowLowestDigitsAndHideTheRest) {
-    struct Case { int counts; int value; std::vector<std::string> want; };
+    struct Case {
+        int counts;
+        int value;
+        std::vector<std::string> want;
+    };
     const Case cases[] = {
         {4, 0, {"digit_0", "-", "-", "-"}},
         {4, 305, {"digit_5", "digit_0", "digit_3", "-"}},

@@ -314,7 +314,9 @@ TEST_F(EngineTest, TriggerVolumeIsToldWhichObjectEntered) {
 }
 
 TEST(EngineMath, EulerRoundTripsIntoZeroTo360) {
-    struct Case { float p, y, r; };
+    struct Case {
+        float p, y, r;
+    };
     for (Case c : {Case{10, 20, 0}, Case{-10, -30, 0}, Case{45, 320, 0}, Case{0, 0, 15}}) {
         const Euler e = euler_degrees(from_euler_degrees(c.p, c.y, c.r));
         EXPECT_NEAR(e.pitch, normalize_degrees(c.p), 1e-3);

@@ -73,7 +73,8 @@ TEST_F(FieldOnPhysics, TheBonusChestShowsInTheOpenAndItsPrizeReachesTheFrontVolu
         run.main->CoinPay = 100000;  // the normal payout keeps the carpet moving
         run.engine.advance(warm);
         run.f.takarabako.get<Animator>()->set_trigger("Open");
-        run.run_until(4, [&] { return static_cast<bool>(run.prize()); }, "the chest's prize");
+        run.run_until(
+            4, [&] { return static_cast<bool>(run.prize()); }, "the chest's prize");
         if (::testing::Test::HasFatalFailure()) return;
         Object piece = run.prize();
         // The chest's fireworks have a look of their own.
@@ -85,11 +86,14 @@ TEST_F(FieldOnPhysics, TheBonusChestShowsInTheOpenAndItsPrizeReachesTheFrontVolu
         // It falls onto the field ahead of the plate, not onto or into anything above it: where
         // its fall first stops, it lies on the floor or on the coins under it.
         bool falling = false;
-        run.run_until(3, [&] {
-            const float vy = run.physics.velocity(piece).y;
-            if (vy < -1.f) falling = true;
-            return falling && vy > -0.1f;
-        }, "the prize's landing");
+        run.run_until(
+            3,
+            [&] {
+                const float vy = run.physics.velocity(piece).y;
+                if (vy < -1.f) falling = true;
+                return falling && vy > -0.1f;
+            },
+            "the prize's landing");
         if (::testing::Test::HasFatalFailure()) return;
         const Vec3 p = in_field(piece.position());
         EXPECT_GT(p.z - radius, plate_face) << p.z;
@@ -108,18 +112,19 @@ TEST_F(FieldOnPhysics, TheBonusChestShowsInTheOpenAndItsPrizeReachesTheFrontVolu
         // prize (a stored item).
         const int items = SaveLoad::itemsLoad(1) + SaveLoad::itemsLoad(2) + SaveLoad::itemsLoad(3);
         Vec3 last = p;
-        run.run_until(240, [&] {
-            if (!piece.alive()) return true;
-            last = in_field(piece.position());
-            return false;
-        }, "the prize taken by a volume");
+        run.run_until(
+            240,
+            [&] {
+                if (!piece.alive()) return true;
+                last = in_field(piece.position());
+                return false;
+            },
+            "the prize taken by a volume");
         if (::testing::Test::HasFatalFailure()) return;
         const int paid = SaveLoad::itemsLoad(1) + SaveLoad::itemsLoad(2) + SaveLoad::itemsLoad(3) - items;
         EXPECT_LE(paid, 1);
-        if (paid == 1)
-            ++at_front;
-        else
-            sideways << " " << warm << " s (last seen at x " << last.x << ")";
+        if (paid == 1) ++at_front;
+        else sideways << " " << warm << " s (last seen at x " << last.x << ")";
     }
     EXPECT_GE(at_front, min_at_front) << "taken over the front, not down a side gap; sideways after:" << sideways;
 }

@@ -29,7 +29,7 @@ struct FieldCollect : FieldTest {
 TEST_F(FieldCollect, CoinsAreCountedOnlyByFrontVolumesAndTakenOnlyWhereCoinsAreTaken) {
     struct Case {
         const char* volume;
-        bool del_mode;   // for the DelCoin volumes
+        bool del_mode;  // for the DelCoin volumes
         bool has_main;
         int counted;
         bool taken;
@@ -40,7 +40,7 @@ TEST_F(FieldCollect, CoinsAreCountedOnlyByFrontVolumesAndTakenOnlyWhereCoinsAreT
         {"FrontVolume", false, true, 0, false},  // coins pass untouched
         {"SideVolumeL", true, true, 0, true},
         {"SideVolumeL", false, true, 0, false},
-        {"LostCollect", false, true, 0, true},    // its plain coin remover takes it
+        {"LostCollect", false, true, 0, true},  // its plain coin remover takes it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);

@@ -67,8 +67,8 @@ TEST_F(FieldControl, AHeldOffsetTurnsUntilTheWindowsEdgeAndStopsThere) {
 
 TEST_F(FieldControl, AStepOutOfEitherWindowChangesNeitherAngleWhileStepsToTheEdgeAreTaken) {
     struct Case {
-        float pitch, yaw;   // where the camera is
-        float dx, dy;       // pointer offset held for one frame
+        float pitch, yaw;  // where the camera is
+        float dx, dy;      // pointer offset held for one frame
     };
     // 300 px offset is 3.33 degrees per frame; up lowers the pitch, right raises the yaw.
     for (Case k : {Case{49, 10, 0, -300}, Case{-49, 10, 0, 300}, Case{10, 48, 300, 0}, Case{10, -49, -300, 0},
@@ -89,9 +89,9 @@ TEST_F(FieldControl, AStepOutOfEitherWindowChangesNeitherAngleWhileStepsToTheEdg
         float to_pitch, to_yaw;
     };
     const float d = 200.f / 60.f;
-    for (Inside k : {Inside{46, 0, 0, -300, 46 + d, 0}, Inside{-46, 0, 0, 300, -46 - d, 0},
-                     Inside{0, 46, 300, 0, 0, 46 + d}, Inside{0, -46, -300, 0, 0, -46 - d},
-                     Inside{40, -40, 300, -300, 40 + d, -40 + d}}) {
+    for (Inside k :
+         {Inside{46, 0, 0, -300, 46 + d, 0}, Inside{-46, 0, 0, 300, -46 - d, 0}, Inside{0, 46, 300, 0, 0, 46 + d},
+          Inside{0, -46, -300, 0, 0, -46 - d}, Inside{40, -40, 300, -300, 40 + d, -40 + d}}) {
         SCOPED_TRACE(testing::Message() << k.pitch << "/" << k.yaw << " by " << k.dx << "," << k.dy);
         aim(k.pitch, k.yaw);
         press(300, 300);

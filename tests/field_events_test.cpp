@@ -34,15 +34,18 @@ TEST_F(FieldEvents, FeverEventRunsFromTheCameraCutToTheClearingWithoutTheTopPayo
     EXPECT_EQ(triggers(f.eventObj), std::vector<std::string>{"Starts"});
     EXPECT_EQ(main->CoinUps, 100);
 
-    run_until(10, [] { return !CoinMain::FEVER_EVENT; }, "end code 1");
+    run_until(
+        10, [] { return !CoinMain::FEVER_EVENT; }, "end code 1");
     const std::int64_t t1 = engine.now_us();
     EXPECT_TRUE(f.stageCam.active_self());
     EXPECT_FALSE(f.eventCam.active_self());
     EXPECT_EQ(triggers(f.takarabako), std::vector<std::string>{"Open"});
 
-    run_until(5, [&] { return f.SUBERIDAI.active_self(); }, "end code 2");
+    run_until(
+        5, [&] { return f.SUBERIDAI.active_self(); }, "end code 2");
     const std::int64_t t2 = engine.now_us();
-    run_until(20, [&] { return triggers(f.takarabako).size() == 2; }, "Close");
+    run_until(
+        20, [&] { return triggers(f.takarabako).size() == 2; }, "Close");
     const std::int64_t closed = engine.now_us();
     EXPECT_EQ(triggers(f.takarabako).back(), "Close");
 
@@ -59,11 +62,13 @@ TEST_F(FieldEvents, FeverEventRunsFromTheCameraCutToTheClearingWithoutTheTopPayo
     EXPECT_EQ(closed - *batches.rbegin(), 100'000 + 2'000'000) << "Close 2 s after the last wait";
     EXPECT_EQ(main->CoinUps, 0);
 
-    run_until(5, [&] { return f.clearCube.active_self(); }, "end code 3");
+    run_until(
+        5, [&] { return f.clearCube.active_self(); }, "end code 3");
     const std::int64_t t3 = engine.now_us();
     EXPECT_FALSE(f.SUBERIDAI.active_self());
     EXPECT_TRUE(main->CoinTopStop);
-    run_until(2, [&] { return !f.clearCube.active_self(); }, "clear over");
+    run_until(
+        2, [&] { return !f.clearCube.active_self(); }, "clear over");
     const std::int64_t t4 = engine.now_us();
     EXPECT_EQ(t4 - t3, 1'000'000);
     EXPECT_EQ(triggers(f.eventObj).back(), "Returns");
@@ -107,8 +112,8 @@ TEST_F(FieldEvents, SpurtLengthFollowsCoinUpsAndAFeverStartMidwayRefillsIt) {
             main->FEVERStart();
             EXPECT_EQ(triggers(f.eventObj), std::vector<std::string>{"Starts"});
         }
-        run_until(40, [&] { return !triggers(f.takarabako).empty() && triggers(f.takarabako).back() == "Close"; },
-                  "Close");
+        run_until(
+            40, [&] { return !triggers(f.takarabako).empty() && triggers(f.takarabako).back() == "Close"; }, "Close");
         std::set<std::int64_t> times;
         std::size_t coins = 0;
         for (const Spawn& s : log.named("Coin"))
@@ -137,7 +142,8 @@ TEST_F(FieldEvents, SlideReplacesWhateverIsOwedWith100WhenItEnds) {
     main->suberiEventS();
     EXPECT_TRUE(f.suberidai.active_self());
     const std::int64_t start = engine.now_us();
-    run_until(6, [&] { return !f.suberidai.active_self(); }, "slide ends");
+    run_until(
+        6, [&] { return !f.suberidai.active_self(); }, "slide ends");
     EXPECT_EQ(engine.now_us() - start, 5'000'000);
     EXPECT_EQ(main->CoinPay, 100);
 
@@ -147,15 +153,19 @@ TEST_F(FieldEvents, SlideReplacesWhateverIsOwedWith100WhenItEnds) {
     main->suberiEventS();
     engine.advance(2.0);
     main->suberiEventS();
-    run_until(4, [&] { return !f.suberidai.active_self(); }, "first slide ends");
+    run_until(
+        4, [&] { return !f.suberidai.active_self(); }, "first slide ends");
     EXPECT_EQ(main->CoinPay, 100);
     main->CoinPay = 1;  // paid out well before the second slide ends
-    run_until(2, [&] { return main->CoinPay == 100; }, "second slide sets it again");
+    run_until(
+        2, [&] { return main->CoinPay == 100; }, "second slide sets it again");
     EXPECT_FALSE(f.suberidai.active_self());
 }
 
 TEST_F(FieldEvents, ChanceTimeLeftAloneEndsReachAfter30TicksWithMusicByThePool) {
-    struct Case { int colours, music; };
+    struct Case {
+        int colours, music;
+    };
     for (Case c : {Case{3, 2}, Case{4, 1}, Case{5, 1}, Case{2, 1}}) {
         SCOPED_TRACE(c.colours);
         engine.world().clear();
@@ -165,10 +175,13 @@ TEST_F(FieldEvents, ChanceTimeLeftAloneEndsReachAfter30TicksWithMusicByThePool) 
         main->ReachStart();
         const std::int64_t start = engine.now_us();
         std::vector<int> seen{shown(f.chancePanel)};
-        run_until(31, [&] {
-            if (shown(f.chancePanel) != seen.back()) seen.push_back(shown(f.chancePanel));
-            return !f.chancePanel.active_self();
-        }, "chance time over");
+        run_until(
+            31,
+            [&] {
+                if (shown(f.chancePanel) != seen.back()) seen.push_back(shown(f.chancePanel));
+                return !f.chancePanel.active_self();
+            },
+            "chance time over");
         EXPECT_EQ(engine.now_us() - start, 30'000'000);
         EXPECT_EQ(seen.size(), 31u);
         EXPECT_EQ(seen.front(), 30);

@@ -43,7 +43,9 @@ TEST_F(FieldPayout, StageStartResetsTheGameWideFlagsAndTakesTheBankByStage) {
 
 TEST_F(FieldPayout, CoinUseLowersTheBankNotBelowZeroAndShowsIt) {
     build();
-    struct Case { int bank, price, left; };
+    struct Case {
+        int bank, price, left;
+    };
     for (Case c : {Case{2, 3, 0}, Case{3, 3, 0}, Case{100, 3, 97}, Case{5, 9, 0}}) {
         main->CoinScore = c.bank;
         main->CoinUse(c.price);

@@ -167,7 +167,8 @@ TEST(FieldRecord, AHugeRecordIsSetAsideWholeWithoutBeingHeldInMemory) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), max(length(oversize_body)), max(CAST(substr(oversize_body, 1, 1) AS TEXT))"
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT count(*), max(length(oversize_body)), max(CAST(substr(oversize_body, 1, 1) AS TEXT))"
                                  " FROM saved_field_aside",
                                  -1, &st, nullptr),
               SQLITE_OK);

@@ -32,13 +32,17 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
     // Open, a coin falling at the side counts like one over the front.
     engine.advance(0.5);
     Object coin;
-    engine.build([&] { coin = create_object("coin"); coin.set_tag("COIN"); });
+    engine.build([&] {
+        coin = create_object("coin");
+        coin.set_tag("COIN");
+    });
     EXPECT_LT(f.sidePockets.local_position().y, -0.1f) << "the pocket walls are down";
     engine.dispatch_trigger(find_object("PocketVolumeL"), coin);
     EXPECT_FALSE(coin);
     EXPECT_EQ(main->CoinScore, 101);
 
-    run_until(20, [&] { return !side->Opens; }, "closed");
+    run_until(
+        20, [&] { return !side->Opens; }, "closed");
     EXPECT_EQ(engine.now_us() - opened, 20'000'000);
     EXPECT_EQ(side->times, 0);
     EXPECT_EQ(shown(f.sideDsp), 0);
@@ -49,7 +53,9 @@ TEST_F(FieldSide, OpeningCountsDownOnTheCounterAndClosesAtZero) {
 }
 
 TEST_F(FieldSide, ExtensionsAddUpTo60ShownAtOnceWhileAnOpeningIsNotCapped) {
-    struct Case { int opened, after, added, times; };
+    struct Case {
+        int opened, after, added, times;
+    };
     for (Case c : {Case{60, 10, 20, 60}, Case{20, 10, 20, 30}, Case{40, 1, 20, 59}}) {
         SCOPED_TRACE(testing::Message() << c.opened << " open, +" << c.added << " after " << c.after);
         side->OpenStarts(c.opened);
@@ -58,12 +64,14 @@ TEST_F(FieldSide, ExtensionsAddUpTo60ShownAtOnceWhileAnOpeningIsNotCapped) {
         side->OpenStarts(c.added);
         EXPECT_EQ(side->times, c.times);
         EXPECT_EQ(shown(f.sideDsp), c.times);
-        run_until(61, [&] { return !side->Opens; }, "closed");
+        run_until(
+            61, [&] { return !side->Opens; }, "closed");
         EXPECT_EQ(triggers(f.sidePockets).back(), "Retuns");
     }
     side->OpenStarts(90);
     const std::int64_t opened = engine.now_us();
-    run_until(91, [&] { return !side->Opens; }, "closed");
+    run_until(
+        91, [&] { return !side->Opens; }, "closed");
     EXPECT_EQ(engine.now_us() - opened, 90'000'000);
 }
 

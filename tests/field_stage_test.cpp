@@ -121,7 +121,7 @@ TEST_F(FieldStage, SidePocketItemNeedsLessThan40SecondsLeftWhileThePrizeNeverWai
     b->forcedSideSet();  // closed: opens for 20 s
     EXPECT_TRUE(side->Opens);
     EXPECT_EQ(side->times, 20);
-    engine.advance(1.0);  // 19 left
+    engine.advance(1.0);   // 19 left
     side->OpenStarts(20);  // 39 left
     b->forcedSideSet();
     EXPECT_EQ(side->times, 59);

@@ -56,7 +56,10 @@ TEST_F(HelpTest, ThreePagesStepForwardAndBackWithOnlyTheButtonsThatLeadSomewhere
     make(3);
     board.set_active(true);
     EXPECT_EQ(view(), "page1 N");
-    struct Step { bool next; const char* shows; };
+    struct Step {
+        bool next;
+        const char* shows;
+    };
     const Step steps[] = {
         {true, "page2 N P"},  {true, "page3 P"},  {true, "page3 P"},
         {false, "page2 N P"}, {false, "page1 N"}, {false, "page1 N"},
@@ -120,7 +123,11 @@ TEST_F(SceneGraphTest, EveryJumpShowsTheLoadingIndicatorThenLoadsItsSceneAtTheEn
     using Jump = std::function<void(Object)>;
     auto jamp = [](void (JampSene::*op)()) { return Jump([op](Object o) { (o.get<JampSene>()->*op)(); }); };
     auto menu = [](void (MenuMain::*op)()) { return Jump([op](Object o) { (o.get<MenuMain>()->*op)(); }); };
-    struct Case { const char* from; Jump jump; const char* to; };
+    struct Case {
+        const char* from;
+        Jump jump;
+        const char* to;
+    };
     const Case cases[] = {
         {"Top", jamp(&JampSene::MenuJump), "TopMenu"},
         {"Top", jamp(&JampSene::CreditJump), "Credit"},
@@ -149,8 +156,8 @@ TEST_F(SceneGraphTest, EveryJumpShowsTheLoadingIndicatorThenLoadsItsSceneAtTheEn
 TEST_F(SceneGraphTest, MenuStartsWithItsFourPanelsHiddenAtEveryEntry) {
     auto menu_panels = [&] {
         MenuMain* m = jumper.get<MenuMain>();
-        return std::vector<bool>{m->LoadingUi.active_self(), m->infoBd.active_self(),
-                                 m->cmPanel.active_self(), m->itemGetPanel.active_self()};
+        return std::vector<bool>{m->LoadingUi.active_self(), m->infoBd.active_self(), m->cmPanel.active_self(),
+                                 m->itemGetPanel.active_self()};
     };
     for (int visit = 0; visit < 2; ++visit) {
         ASSERT_TRUE(engine.load_now("TopMenu"));

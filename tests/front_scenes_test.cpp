@@ -118,8 +118,9 @@ TEST_F(FrontScenesTest, TheTitleShowsALinkButtonOnlyForAnAddressThatIsSet) {
         engine.set_service_settings(s);
         ASSERT_TRUE(engine.load_now("Top"));
         engine.step_frame();
-        const std::pair<const char*, const char*> buttons[] = {
-            {"HomePage", c.home}, {"IosStore", c.ios}, {"AndroidStore", c.android}};
+        const std::pair<const char*, const char*> buttons[] = {{"HomePage", c.home},
+                                                               {"IosStore", c.ios},
+                                                               {"AndroidStore", c.android}};
         float last_right = 0;
         for (const auto& [name, url] : buttons) {
             const Object o = find_object(name);

@@ -100,7 +100,10 @@ TEST(LeaderboardFileTest, ScoresSurviveReopeningTheSaveFile) {
 // --- URL opener ------------------------------------------------------------------------------------
 
 TEST(UrlOpenerTest, OnlyHttpAndHttpsAddressesWithAHostArePassed) {
-    struct Case { const char* url; bool allowed; };
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         {"https://maker.test/", true},
         {"http://maker.test", true},
@@ -212,8 +215,7 @@ TEST_F(ConfigTest, NoFileAtTheDefaultPlaceMeansDefaultsSilently) {
 }
 
 TEST_F(ConfigTest, TheDocumentedExampleHoldsExactlyTheDefaults) {
-    const auto example = std::filesystem::path(__FILE__).parent_path().parent_path() / "config" /
-                         "sufia.example.toml";
+    const auto example = std::filesystem::path(__FILE__).parent_path().parent_path() / "config" / "sufia.example.toml";
     ::testing::internal::CaptureStderr();
     const Config c = load_config(example.string());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -238,15 +240,18 @@ TEST_F(ConfigTest, TheDefaultPlaceIsReadAndACommandLinePathOverridesIt) {
 }
 
 TEST_F(ConfigTest, ABadFileGivesOneErrorLineAndTheDefaults) {
-    struct Case { const char* name; const char* text; const char* mentions; };
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* mentions;
+    };
     // Each file also holds a good setting, which must not be used either.
     const Case cases[] = {
         {"syntax", "[links]\nhome_page = \"https://kept.test/\"\n[adverts\n", ":3"},
         {"unterminated", "[links]\nhome_page = \"https://kept.test/\n", ":2"},
         {"wrong kind", "[adverts]\napplication_id = \"kept\"\n[leaderboard]\nleaderboard_id = 5\n",
          "leaderboard.leaderboard_id"},
-        {"not a table", "links = \"https://kept.test/\"\n[leaderboard]\nleaderboard_id = \"kept\"\n",
-         "\"links\""},
+        {"not a table", "links = \"https://kept.test/\"\n[leaderboard]\nleaderboard_id = \"kept\"\n", "\"links\""},
         {"unsafe link", "[adverts]\napplication_id = \"kept\"\n[links]\nios_store = \"file:///etc/passwd\"\n",
          "links.ios_store"},
         {"empty id", "[links]\nhome_page = \"https://kept.test/\"\n[adverts]\napplication_id = \"\"\n",

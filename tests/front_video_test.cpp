@@ -58,9 +58,7 @@ struct VideoTest : ::testing::Test {
         menu->cmPanelOpen();
         engine.step_frame();
     }
-    std::array<int, 3> items() {
-        return {store.get("item1", 0), store.get("item2", 0), store.get("item3", 0)};
-    }
+    std::array<int, 3> items() { return {store.get("item1", 0), store.get("item2", 0), store.get("item3", 0)}; }
     std::string item_shown() { return texture_name(menu->itemGetBoad.get<UiImage>()->texture); }
     // Presses play and lets whatever video comes run to its end (or up to 10 s).
     void play_to_end() {
@@ -97,7 +95,9 @@ TEST_F(VideoTest, PlayWithALoadedVideoShowsItAtOnceAndItsEndGrantsOneItem) {
 TEST_F(VideoTest, TheDrawDecidesTheItem120To25To5) {
     enter_menu();
     open_panel();
-    struct Case { int r, item; };
+    struct Case {
+        int r, item;
+    };
     for (Case c : {Case{1, 1}, Case{120, 1}, Case{121, 2}, Case{145, 2}, Case{146, 3}, Case{150, 3}}) {
         SCOPED_TRACE(c.r);
         const auto before = items();

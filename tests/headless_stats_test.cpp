@@ -86,8 +86,8 @@ TEST_F(HeadlessSummary, OwedCoinsAreBookedByWhatOwedThemAndEveryOneIsPaidOrStill
     field->CoinPay += 7;  // a clear sequence's chain score reaching the field
     b->Azukari = 3;       // gold runs on the board: the gold prize owes 50
     into_front(10);
-    into_front(5);        // the slide: 5 s later the amount owed is set to 100
-    play(4.5);             // the 57 owed are dropped
+    into_front(5);  // the slide: 5 s later the amount owed is set to 100
+    play(4.5);      // the 57 owed are dropped
     EXPECT_EQ(stats.owed_from_chains, 7);
     EXPECT_EQ(stats.owed_from_gold, 50);
     EXPECT_EQ(stats.owed_from_slides, 0) << "not yet";
@@ -124,7 +124,7 @@ TEST_F(HeadlessSummary, TheFeversChestAndSpurtAreCountedAndTheSummaryWritesEvery
     field->MoveReturn(1);  // the event scene is over: the box opens and shows its chest
     play(1.0);
     EXPECT_EQ(stats.chests, 1);
-    play(12.0);            // then the spurt: 100 batches of 3
+    play(12.0);  // then the spurt: 100 batches of 3
     EXPECT_EQ(stats.coins_from_spurt, 300);
     EXPECT_EQ(stats.coins_from_payout, 0);
     field->CoinPay = 2;

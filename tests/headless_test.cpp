@@ -47,8 +47,8 @@ TEST(Headless, RecordedInputsReplayTheRunExactly) {
 std::vector<std::int64_t> move_starts(const Replay& r) {
     std::vector<std::int64_t> starts;
     for (std::size_t i = 0; i < r.inputs.size(); ++i) {
-        const bool second_tap = r.inputs[i].kind == InputKind::Tap && i > 0 &&
-                                r.inputs[i - 1].kind == InputKind::Tap && starts.back() == r.inputs[i - 1].frame;
+        const bool second_tap = r.inputs[i].kind == InputKind::Tap && i > 0 && r.inputs[i - 1].kind == InputKind::Tap &&
+                                starts.back() == r.inputs[i - 1].frame;
         if (!second_tap) starts.push_back(r.inputs[i].frame);
     }
     return starts;

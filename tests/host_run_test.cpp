@@ -33,9 +33,10 @@ GameRun run_game(const std::string& name, const std::string& args, double after)
     const fs::path shot = dir / "shot.png";
     // As for the other runs of the binary: in a sanitizer build the GL driver's own leaks at
     // exit are not ours (tests/CMakeLists.txt says more).
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + std::string(SUFIA_EXE) +
-                            "' --data-dir '" + (dir / "data").string() + "' --config /nonexistent-settings " + args +
-                            " --screenshot '" + shot.string() + "' --after " + std::to_string(after) + " 2>/dev/null";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+                            std::string(SUFIA_EXE) + "' --data-dir '" + (dir / "data").string() +
+                            "' --config /nonexistent-settings " + args + " --screenshot '" + shot.string() +
+                            "' --after " + std::to_string(after) + " 2>/dev/null";
     GameRun r;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];

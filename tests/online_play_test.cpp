@@ -20,15 +20,14 @@ namespace {
 TEST(OnlineSetting, AServerAddressIsTakenAnythingElsePlaysOfflineWithOneLine) {
     struct Case {
         const char* text;
-        const char* url;   // what the game uses
-        int warnings;      // lines about it
+        const char* url;  // what the game uses
+        int warnings;     // lines about it
     };
     for (Case c : {Case{"[online]\nurl = \"http://127.0.0.1:8080\"\n", "http://127.0.0.1:8080", 0},
                    Case{"[online]\nurl = \"https://scores.example.org\"\n", "https://scores.example.org", 0},
                    Case{"[online]\nurl = \"\"\n", "", 0}, Case{"", "", 0},
                    Case{"[online]\nurl = \"ftp://scores.example.org\"\n", "", 1},
-                   Case{"[online]\nurl = \"127.0.0.1:8080\"\n", "", 1},
-                   Case{"[online]\nurl = \"http://a b\"\n", "", 1},
+                   Case{"[online]\nurl = \"127.0.0.1:8080\"\n", "", 1}, Case{"[online]\nurl = \"http://a b\"\n", "", 1},
                    Case{"[online]\nadress = \"http://x\"\n", "", 1}}) {
         SCOPED_TRACE(c.text);
         const std::string text = std::string(c.text) + "[leaderboard]\nleaderboard_id = \"kept\"\n";
@@ -47,10 +46,10 @@ TEST(OnlineSetting, AServerAddressIsTakenAnythingElsePlaysOfflineWithOneLine) {
 
 TEST(ItemOverlay, ARankedPlaySpendsOnlyWhatItWonAndTheSaveKeepsTheRest) {
     struct Case {
-        int saved;           // the player's count before the play
-        int granted;         // the ticket's start value
-        int won, used;       // in the play
-        int after;           // the player's count after it
+        int saved;      // the player's count before the play
+        int granted;    // the ticket's start value
+        int won, used;  // in the play
+        int after;      // the player's count after it
     };
     for (Case c : {Case{5, 0, 0, 0, 5}, Case{5, 0, 3, 1, 7}, Case{5, 0, 2, 2, 5}, Case{98, 0, 4, 0, 99},
                    Case{0, 0, 1, 0, 1}, Case{4, 2, 0, 2, 4}, Case{4, 2, 3, 1, 6}}) {

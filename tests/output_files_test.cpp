@@ -97,8 +97,9 @@ TEST_F(OutputFiles, WhatIsNotARegularFileIsRefusedAtOnceAndLeftAsItWas) {
         const char* what;
         fs::path file;
     } const cases[] = {
-        {"a FIFO with no reader", fifo}, {"a FIFO with a reader", read_fifo}, {"a device", "/dev/full"},
-        {"a link", link},                {"a folder", dir / "folder"},
+        {"a FIFO with no reader", fifo}, {"a FIFO with a reader", read_fifo},
+        {"a device", "/dev/full"},       {"a link", link},
+        {"a folder", dir / "folder"},
     };
     struct Option {
         const char* name;

@@ -21,9 +21,9 @@ constexpr float kCoinRest = 0.08f;  // a flat coin's centre height on the floor
 class Counter : public Behaviour<Counter> {
 public:
     std::vector<Object> entered;
-    bool take_coins = false;   // = false
-    bool take_self = false;    // = false
-    Object also_destroy;       // = none; destroyed at the first entry
+    bool take_coins = false;  // = false
+    bool take_self = false;   // = false
+    Object also_destroy;      // = none; destroyed at the first entry
     void on_trigger_enter(Object other) override {
         entered.push_back(other);
         if (take_coins && other.tag() == "COIN") destroy(other);
@@ -362,7 +362,8 @@ std::vector<std::pair<Vec3, Quat>> play_field(int frames) {
         if (frame % 12 == 0) {
             // Some of the drops turned and nudged, as the spurt's pieces are.
             for (Object m : {field.BronPoint, field.BronPoint1, field.BronPoint2}) {
-                Object c = spawn(coin, m.position(), from_euler_degrees(static_cast<float>(frame % 20), static_cast<float>(frame % 360), 0));
+                Object c = spawn(coin, m.position(),
+                                 from_euler_degrees(static_cast<float>(frame % 20), static_cast<float>(frame % 360), 0));
                 c.get<RigidBody>()->add_relative_force({0, 0, 40}, ForceMode::Force);
             }
         }

@@ -20,8 +20,11 @@ TEST(ReplayFile, WrittenReplayReadsBackTheSame) {
     r.seed = 18446744073709551615ull;
     r.seconds = 300;
     r.start = {{"Coins", 250}, {"item3", 2}};
-    r.inputs = {{0, InputKind::Tap, 7}, {12, InputKind::Tap, 8}, {40, InputKind::SlideLeft, 5},
-                {80, InputKind::Rotate, 0}, {80, InputKind::Item, 3}};
+    r.inputs = {{0, InputKind::Tap, 7},
+                {12, InputKind::Tap, 8},
+                {40, InputKind::SlideLeft, 5},
+                {80, InputKind::Rotate, 0},
+                {80, InputKind::Item, 3}};
     std::stringstream s;
     write_replay(s, r);
     Replay back;
@@ -35,7 +38,11 @@ TEST(ReplayFile, WrittenReplayReadsBackTheSame) {
 
 TEST(ReplayFile, BrokenFilesAreRefusedWithAReason) {
     const std::string head = "sufia-replay 1\nstage medal\nseed 3\nseconds 60\n";
-    struct Case { const char* name; std::string text; const char* reason; };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
     const Case cases[] = {
         {"empty", "", "empty"},
         {"not a replay", "hello\n", "not a sufia replay"},
@@ -87,7 +94,11 @@ private:
 };
 
 TEST(ReplayFile, EndlessInputIsRefusedAfterABoundedRead) {
-    struct Case { const char* name; std::string pattern; const char* reason; };
+    struct Case {
+        const char* name;
+        std::string pattern;
+        const char* reason;
+    };
     const Case cases[] = {
         {"one endless line", "x", "line 2: line too long"},
         {"endless blank lines", "\n", "too large"},
@@ -114,7 +125,10 @@ TEST(ReplayFile, OnlyARegularFileOfSaneSizeIsRead) {
     const auto good = dir / "good.replay";
     std::ofstream(good) << "sufia-replay 1\nstage time\nseed 9\nseconds 5\ninput 3 rotate\nend\n";
 
-    struct Case { std::filesystem::path path; const char* reason; };
+    struct Case {
+        std::filesystem::path path;
+        const char* reason;
+    };
     const Case cases[] = {
         {dir / "none.replay", "cannot open"},
         {dir, "not a regular file"},

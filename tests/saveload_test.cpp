@@ -29,7 +29,9 @@ TEST_F(SaveLoadTest, FreshStoreCreatesEachKeyWithItsDefaultOnFirstRead) {
 }
 
 TEST_F(SaveLoadTest, CoinLoadLiftsLowBanksTo100AndKeepsOthers) {
-    struct Case { std::int32_t stored, loaded; };
+    struct Case {
+        std::int32_t stored, loaded;
+    };
     for (Case c : {Case{99, 100}, Case{0, 100}, Case{-5, 100}, Case{100, 100}, Case{500, 500}}) {
         store.set("Coins", c.stored);
         EXPECT_EQ(SaveLoad::CoinLoad(), c.loaded) << c.stored;

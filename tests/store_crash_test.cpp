@@ -39,7 +39,7 @@ int kills_wanted() {
     if (!s.persistent()) ::_exit(3);
     for (std::int32_t v = from;; ++v) {
         s.set("Coins", v);
-        s.set("item1", v % 100);  // a second key, so a kill can fall between two writes
+        s.set("item1", v % 100);                  // a second key, so a kill can fall between two writes
         if (s.status().not_saving()) ::_exit(5);  // only a write that went through is acknowledged
         if (::write(ack, &v, sizeof v) != sizeof v) ::_exit(4);
     }
@@ -48,8 +48,7 @@ int kills_wanted() {
 std::string integrity(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     std::string out = "cannot check";
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return out;

@@ -85,7 +85,8 @@ std::string pragma(const fs::path& file, const char* statement) {
 // A player's save with a bank of 500 and three of item 1.
 void good_save(const fs::path& file) {
     sql(file, (std::string(kStoredIntegersTable) + "; INSERT INTO stored_integers VALUES('Coins', 500), "
-                                                    "('item1', 3)").c_str());
+                                                   "('item1', 3)")
+                  .c_str());
 }
 
 // The same save with its key index saying "Coinz" where the table says "Coins": every page
@@ -252,12 +253,15 @@ TEST_F(StoreOpenTest, AnUnusableSaveIsLeftAsItWasAndTheRunGoesOnInMemory) {
         const char* name;
         std::function<void(StoreOpenTest&)> make;
         std::function<void(StoreOpenTest&)> in_child;  // run in the opening process first
-        bool holds_bank;                                // the run starts from the file's 500
+        bool holds_bank;                               // the run starts from the file's 500
         const char* why;
     };
     const Case cases[] = {
-        {"wrong table shape", [](auto& t) { sql(t.file, "CREATE TABLE stored_integers(name TEXT, amount INTEGER)"); },
-         {}, false, "wrong columns"},
+        {"wrong table shape",
+         [](auto& t) { sql(t.file, "CREATE TABLE stored_integers(name TEXT, amount INTEGER)"); },
+         {},
+         false,
+         "wrong columns"},
         {"damaged index", [](auto& t) { damaged_index(t.file); }, {}, true, "damaged"},
         {"read-only file",
          [](auto& t) {
@@ -276,19 +280,25 @@ TEST_F(StoreOpenTest, AnUnusableSaveIsLeftAsItWasAndTheRunGoesOnInMemory) {
              good_save(t.dir / "elsewhere.db");
              fs::create_symlink("elsewhere.db", t.file);
          },
-         {}, false, "is a link"},
+         {},
+         false,
+         "is a link"},
         {"link in place of the journal",
          [](auto& t) {
              good_save(t.file);
              fs::create_symlink("elsewhere", t.dir / "progress.db-journal");
          },
-         {}, false, "journal is a link"},
+         {},
+         false,
+         "journal is a link"},
         {"folder writable by others",
          [](auto& t) {
              good_save(t.file);
              fs::permissions(t.dir, fs::perms::all);
          },
-         {}, false, "writable by other users"},
+         {},
+         false,
+         "writable by other users"},
         {"lock held by another connection", [](auto& t) { good_save(t.file); },
          [](auto& t) {
              static sqlite3* holder = nullptr;  // lives until the child ends
@@ -351,17 +361,19 @@ TEST_F(StoreOpenTest, ALockHeldByAnotherProcessIsWaitedForThenTheFileIsLeftAlone
 TEST_F(StoreOpenTest, ALockShorterThanTheBusyTimeoutIsWaitedOut) {
     good_save(file);
     std::string err;
-    const Opened o = open_in_child(file, err, [this] {
-        static sqlite3* holder = nullptr;
-        sqlite3_open(file.c_str(), &holder);
-        sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        // Another thread of the same program lets go after 100 ms.
-        static std::thread releaser([] {
-            ::usleep(100'000);
-            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        });
-        releaser.detach();
-    }, {.busy_timeout_ms = 3000});
+    const Opened o = open_in_child(file, err,
+                                   [this] {
+                                       static sqlite3* holder = nullptr;
+                                       sqlite3_open(file.c_str(), &holder);
+                                       sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                                       // Another thread of the same program lets go after 100 ms.
+                                       static std::thread releaser([] {
+                                           ::usleep(100'000);
+                                           sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+                                       });
+                                       releaser.detach();
+                                   },
+                                   {.busy_timeout_ms = 3000});
     EXPECT_EQ(o.kind, static_cast<int>(Kind::saving)) << o.why;
     EXPECT_EQ(o.coins, 500);
     EXPECT_EQ(err, "");
@@ -388,7 +400,7 @@ TEST_F(StoreOpenTest, ASaveInALinkedFolderIsSavedThere) {
     const fs::path disk = root / "disk";
     fs::create_directories(disk / "data");
     good_save(disk / "data" / "progress.db");
-    fs::create_symlink(disk, root / "home");               // a linked home
+    fs::create_symlink(disk, root / "home");                  // a linked home
     fs::create_symlink(disk / "data", root / "linked-data");  // a linked data folder
     for (const fs::path& place : {root / "home" / "data", root / "linked-data"}) {
         SCOPED_TRACE(place.string());
@@ -414,8 +426,8 @@ TEST_F(StoreOpenTest, ASaveWithObjectsTheGameDoesNotMakeIsRefusedAtOnce) {
         std::string sql;
         const char* why;
     } const cases[] = {
-        {"a trigger on insert", std::string("CREATE TRIGGER t AFTER INSERT ON stored_integers BEGIN ") + endless + "; END",
-         "a trigger"},
+        {"a trigger on insert",
+         std::string("CREATE TRIGGER t AFTER INSERT ON stored_integers BEGIN ") + endless + "; END", "a trigger"},
         {"a trigger on update",
          std::string("CREATE TRIGGER u BEFORE UPDATE ON stored_integers BEGIN ") + endless + "; END", "a trigger"},
         {"a view", std::string("CREATE VIEW v AS ") + endless, "a view"},
@@ -456,8 +468,9 @@ TEST_F(StoreOpenTest, ASaveWithObjectsTheGameDoesNotMakeIsRefusedAtOnce) {
 // is not read on, left as it was, and the run is told why.
 TEST_F(StoreOpenTest, TheSaveCheckEndsOnItsTimeBudgetAndOnAStopSignal) {
     good_save(file);
-    sql(file, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
-              "INSERT INTO stored_integers SELECT 'k' || x, x FROM c");
+    sql(file,
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+        "INSERT INTO stored_integers SELECT 'k' || x, x FROM c");
     const auto before = snapshot(dir);
     struct Case {
         const char* name;
@@ -526,8 +539,8 @@ TEST_F(StoreOpenTest, ANewFolderAndSaveAreThePlayersAlone) {
     EXPECT_EQ(fs::status(nested).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // A save made open to all by an older build is narrowed to the player.
     good_save(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read);
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(SqliteStore::open(file).persistent());
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }

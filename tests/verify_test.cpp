@@ -159,14 +159,24 @@ TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
 
     std::ostringstream text;
     write_replay(text, run);
-    StoredReplay real{1, "time", summary["time_score"].get<std::int64_t>(), kRulesVersion, text.str(),
-                      summary["reported_hash"].get<std::string>(), "unchecked", ""};
+    StoredReplay real{1,
+                      "time",
+                      summary["time_score"].get<std::int64_t>(),
+                      kRulesVersion,
+                      text.str(),
+                      summary["reported_hash"].get<std::string>(),
+                      "unchecked",
+                      ""};
     const Judgement verified = judge_replay(real, "/nonexistent-settings-file-for-tests");
     EXPECT_EQ(verified.verdict, Verdict::Verified) << verified.why;
     EXPECT_EQ(verified.score, real.score);
     EXPECT_EQ(verified.state_hash, real.state_hash);
 
-    struct Case { const char* name; StoredReplay r; Verdict want; };
+    struct Case {
+        const char* name;
+        StoredReplay r;
+        Verdict want;
+    };
     StoredReplay edited = real, corrupt = real, other = real;
     Replay changed = run;
     changed.inputs.erase(changed.inputs.begin(), changed.inputs.begin() + changed.inputs.size() / 2);

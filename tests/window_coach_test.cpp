@@ -136,7 +136,8 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     EXPECT_TRUE(has(words(), "end zombie mode")) << words();
     // Every zombie sphere carries its ring while the mode lasts.
     for (int c = 1; c <= 25; ++c)
-        EXPECT_EQ(find_object("ZombieRing" + std::to_string(c)).active_self(), b->sufiaColor[static_cast<std::size_t>(c)] == 6)
+        EXPECT_EQ(find_object("ZombieRing" + std::to_string(c)).active_self(),
+                  b->sufiaColor[static_cast<std::size_t>(c)] == 6)
             << "cell " << c;
     shot("coach_zombies.png");
 

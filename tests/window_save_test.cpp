@@ -228,7 +228,8 @@ TEST(WindowSave, AKillAtARandomMomentLosesAtMostTheLastSecondOfCoins) {
     // Kept: the bank of one of the last 60 frames reported, or of the frame under way when
     // the kill came (a value never reported). A value seen only earlier means a save that lags.
     const std::size_t second = banks.size() > 60 ? banks.size() - 61 : 0;
-    const bool recent = std::find(banks.begin() + static_cast<std::ptrdiff_t>(second), banks.end(), s.bank) != banks.end();
+    const bool recent = std::find(banks.begin() + static_cast<std::ptrdiff_t>(second), banks.end(), s.bank) !=
+                        banks.end();
     const bool unreported = std::find(banks.begin(), banks.end(), s.bank) == banks.end();
     EXPECT_TRUE(recent || unreported) << "saved " << s.bank << ", the bank at the kill " << banks.back()
                                       << ", a second before " << banks[second];

@@ -103,11 +103,11 @@ struct WindowStage : boardtest::StageFixture {
 // Hue classes of the five normal sphere colours, sampled left of the symbol, where the light falls.
 bool looks_like(int colour, Rgb c) {
     switch (colour) {
-    case 1: return c.r > c.g + 60 && c.r > c.b + 60;                  // red
-    case 2: return c.b > c.r + 60 && c.b > c.g + 20;                  // blue
-    case 3: return c.g > c.r + 40 && c.g > c.b + 30;                  // green
-    case 4: return c.r > c.b + 80 && c.g > c.b + 80;                  // yellow
-    case 5: return c.r > c.g + 40 && c.b > c.g + 40;                  // purple
+    case 1: return c.r > c.g + 60 && c.r > c.b + 60;  // red
+    case 2: return c.b > c.r + 60 && c.b > c.g + 20;  // blue
+    case 3: return c.g > c.r + 40 && c.g > c.b + 30;  // green
+    case 4: return c.r > c.b + 80 && c.g > c.b + 80;  // yellow
+    case 5: return c.r > c.g + 40 && c.b > c.g + 40;  // purple
     default: return false;
     }
 }
@@ -125,8 +125,8 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
         const Vec2 centre = stage_layout::cell_centre(c);
         const Rgb px = at(f, {centre.x - 26, centre.y});
         const int colour = b->sufiaColor[static_cast<std::size_t>(c)];
-        EXPECT_TRUE(looks_like(colour, px)) << "cell " << c << " should show colour " << colour << ", shows " << px.r
-                                            << "," << px.g << "," << px.b;
+        EXPECT_TRUE(looks_like(colour, px))
+            << "cell " << c << " should show colour " << colour << ", shows " << px.r << "," << px.g << "," << px.b;
     }
 
     // The field: its viewport is drawn (hardly any of the camera's clear colour left) and
@@ -157,7 +157,8 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     // The stage's banner: the house strip in the band kept for it, a gold coin at its left end.
     ASSERT_TRUE(ads.banner_visible());
     const Rgb coin = at(f, {30, 22});
-    EXPECT_TRUE(coin.r > 150 && coin.g > 100 && coin.b < 110 && coin.r > coin.b + 80) << coin.r << "," << coin.g << "," << coin.b;
+    EXPECT_TRUE(coin.r > 150 && coin.g > 100 && coin.b < 110 && coin.r > coin.b + 80)
+        << coin.r << "," << coin.g << "," << coin.b;
 }
 
 TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
@@ -244,8 +245,8 @@ TEST_F(WindowStage, TheFirstChoiceShowsFaintlyAndARefusedTapSaysWhyOnScreen) {
     frames(40);
     const FramePixels chosen = shot("window_faint_choice.png");
     const Rgb faint = at(chosen, {c7.x - 14, c7.y + 4});
-    EXPECT_TRUE(faint.r > faint.b + 30 && faint.g > faint.b + 30) << "a yellow tint, not a hole: " << faint.r << ","
-                                                                   << faint.g << "," << faint.b;
+    EXPECT_TRUE(faint.r > faint.b + 30 && faint.g > faint.b + 30)
+        << "a yellow tint, not a hole: " << faint.r << "," << faint.g << "," << faint.b;
     EXPECT_LT(faint.r + faint.g, before.r + before.g) << "fainter than the sphere at rest";
 
     tap(c7);  // the same cell again: refused

@@ -145,8 +145,8 @@ TEST_F(WindowTest, DemoScreenshotShowsTheBoardWhereItsLayoutPutsItAndAFieldIn3D)
                 const Vec2 at{kDemoBoardOrigin.x + (static_cast<float>(c) + 0.5f) * kDemoCell - 24,
                               kDemoBoardOrigin.y + (static_cast<float>(r) + 0.5f) * kDemoCell};
                 const Rgb px = png.at_canvas(at);
-                EXPECT_TRUE(h.is(px)) << "cell " << c << "," << r << " should be " << h.what << ", is " << px.r
-                                      << "," << px.g << "," << px.b;
+                EXPECT_TRUE(h.is(px)) << "cell " << c << "," << r << " should be " << h.what << ", is " << px.r << ","
+                                      << px.g << "," << px.b;
                 ++checked;
             }
     EXPECT_GE(checked, 15);

@@ -98,9 +98,9 @@ double Rerun::progress() const {
 
 const char* verdict_text(Verdict v) {
     switch (v) {
-        case Verdict::Verified: return "verified";
-        case Verdict::Rejected: return "rejected";
-        case Verdict::OtherRules: return "other-rules";
+    case Verdict::Verified: return "verified";
+    case Verdict::Rejected: return "rejected";
+    case Verdict::OtherRules: return "other-rules";
     }
     return "rejected";
 }

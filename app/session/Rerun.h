@@ -55,9 +55,9 @@ const char* verdict_text(Verdict v);
 
 struct Judgement {
     Verdict verdict = Verdict::Rejected;
-    std::string why;             // the reason, in a few words
-    std::int64_t score = 0;      // the score the replay reached (0 when it reached none)
-    std::string state_hash;      // the state it reached then ("" when none)
+    std::string why;         // the reason, in a few words
+    std::int64_t score = 0;  // the score the replay reached (0 when it reached none)
+    std::string state_hash;  // the state it reached then ("" when none)
 };
 
 // What can be judged of a stored replay before it is played again (played under other rules,

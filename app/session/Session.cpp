@@ -41,8 +41,8 @@ Session::Session(SqliteStore store, SessionSetup setup)
     renew_physics();
     register_scenes(*engine_);
     if (setup_.time_runs) {
-        runs_ = std::make_unique<TimeRuns>(*engine_, store_, [this] { renew_physics(); }, setup_.seed,
-                                           setup_.daily_first, setup_.clock);
+        runs_ = std::make_unique<TimeRuns>(
+            *engine_, store_, [this] { renew_physics(); }, setup_.seed, setup_.daily_first, setup_.clock);
         engine_->set_scene_hook([runs = runs_.get()](const std::string& scene) { runs->scene_starts(scene); });
         game_services().set_run_source([runs = runs_.get()] { return runs->record(); });
         checks_ = std::make_unique<BackgroundChecks>(game_services(), setup_.config);

@@ -40,12 +40,12 @@ class OnlineGameServices;
 class HttpClient;
 
 struct SessionSetup {
-    std::uint64_t seed = 1;   // = 1; the run seed: the engine's streams start from it
-    Config config;            // = the defaults; the host reads the settings file
+    std::uint64_t seed = 1;  // = 1; the run seed: the engine's streams start from it
+    Config config;           // = the defaults; the host reads the settings file
     // = false; window and page: each time-stage play is a run of its own, taped, and its
     // result carries its replay (TimeRuns).
     bool time_runs = false;
-    bool daily_first = false;  // = false; with time_runs: the first time stage is the day's
+    bool daily_first = false;            // = false; with time_runs: the first time stage is the day's
     std::function<std::time_t()> clock;  // = the system's; the moment that names the day
     // = false; window and page: report to the online leaderboard of config.online_url (when
     // set). The headless game, the verifier and the server's re-runs never go online.

@@ -51,10 +51,10 @@ public:
     // What the result of the running play carries: nothing outside a taped time stage.
     std::optional<RunRecord> record();
 
-    bool plays_started() const { return started_; }     // a time stage has started since the session began
+    bool plays_started() const { return started_; }    // a time stage has started since the session began
     std::uint64_t play_seed() const { return seed_; }  // the running (or last) play's seed
-    const std::string& day() const { return day_; }     // its UTC day when daily, else ""
-    const std::string& play() const { return play_; }   // the server's play id when ranked, else ""
+    const std::string& day() const { return day_; }    // its UTC day when daily, else ""
+    const std::string& play() const { return play_; }  // the server's play id when ranked, else ""
 
     static constexpr const char* kDailyMark = "DailyNext";
 

@@ -61,8 +61,17 @@ std::string seconds_text(double s) {
 }
 
 bool spawn(const std::string& exe, const HeadlessOptions& opt, Child& c) {
-    std::vector<std::string> args = {exe, "--headless", "--json", "--stage", opt.stage, "--seed",
-                                     std::to_string(c.seed), "--seconds", seconds_text(opt.seconds), "--bot", opt.bot};
+    std::vector<std::string> args = {exe,
+                                     "--headless",
+                                     "--json",
+                                     "--stage",
+                                     opt.stage,
+                                     "--seed",
+                                     std::to_string(c.seed),
+                                     "--seconds",
+                                     seconds_text(opt.seconds),
+                                     "--bot",
+                                     opt.bot};
     if (opt.until_fever) args.push_back("--until-fever");
     if (!opt.config.empty()) args.insert(args.end(), {"--config", opt.config});
     if (!opt.data_dir.empty()) args.insert(args.end(), {"--data-dir", opt.data_dir});
@@ -234,8 +243,7 @@ private:
     std::vector<nlohmann::ordered_json> runs_;
 };
 
-void print_batch_json(const HeadlessOptions& opt, std::pair<std::uint64_t, std::uint64_t> range,
-                      const BatchRuns& batch) {
+void print_batch_json(const HeadlessOptions& opt, std::pair<std::uint64_t, std::uint64_t> range, const BatchRuns& batch) {
     nlohmann::ordered_json j;
     j["stage"] = opt.stage;
     j["bot"] = opt.bot;

@@ -12,10 +12,10 @@ namespace {
 
 // How fast a player's hands are. Frames at 60 per second.
 struct Pace {
-    int gap = 0;                 // frames from one move to the next, at the least
+    int gap = 0;                     // frames from one move to the next, at the least
     int think_lo = 0, think_hi = 0;  // drawn: from the board coming to rest to the next move
     int tap_lo = 12, tap_hi = 13;    // drawn: from a swap's first tap to its second
-    int miss_per_mille = 0;      // taps and drags that land beside their aim
+    int miss_per_mille = 0;          // taps and drags that land beside their aim
 };
 
 // Whose judgement chooses the moves: a good player's, a newcomer's who only makes lines, or
@@ -75,14 +75,10 @@ private:
             m = moves[static_cast<std::size_t>(rng_.draw(0, static_cast<int>(moves.size())))].first;
         }
         switch (m->kind) {
-            case InputKind::Tap:
-                partner_ = m->b;
-                return Input{v.frame, InputKind::Tap, aim_cell(m->a)};
-            case InputKind::SlideLeft:
-            case InputKind::SlideRight:
-                return Input{v.frame, m->kind, aim_row(m->a)};
-            default:
-                return Input{v.frame, m->kind, m->a};
+        case InputKind::Tap: partner_ = m->b; return Input{v.frame, InputKind::Tap, aim_cell(m->a)};
+        case InputKind::SlideLeft:
+        case InputKind::SlideRight: return Input{v.frame, m->kind, aim_row(m->a)};
+        default: return Input{v.frame, m->kind, m->a};
         }
     }
 
@@ -144,10 +140,10 @@ public:
         if (v.busy || v.frame < next_) return std::nullopt;
         next_ = v.frame + kMoveGap;
         switch (rng_.draw(0, 4)) {
-            case 0: return Input{v.frame, InputKind::SlideLeft, rng_.draw(1, board_rules::kSide + 1)};
-            case 1: return Input{v.frame, InputKind::SlideRight, rng_.draw(1, board_rules::kSide + 1)};
-            case 2: return Input{v.frame, InputKind::Rotate, 0};
-            default: return Input{v.frame, InputKind::Tap, rng_.draw(1, board_rules::kCells + 1)};
+        case 0: return Input{v.frame, InputKind::SlideLeft, rng_.draw(1, board_rules::kSide + 1)};
+        case 1: return Input{v.frame, InputKind::SlideRight, rng_.draw(1, board_rules::kSide + 1)};
+        case 2: return Input{v.frame, InputKind::Rotate, 0};
+        default: return Input{v.frame, InputKind::Tap, rng_.draw(1, board_rules::kCells + 1)};
         }
     }
 

@@ -23,12 +23,12 @@ struct BoardView {
     bool swap_open = false;  // a first cell is chosen and waits for its partner
     int first_choice = 0, second_choice = 0;
     int bank = 0;
-    int pool = 0;            // colours in the pool
+    int pool = 0;                               // colours in the pool
     std::array<std::int32_t, 10> pool_order{};  // the pool's colours, elements 1..pool
     bool time_stage = false, time_up = false;
     bool fever = false, reach = false, zombie_mode = false, zombie_request = false;
     // Read only while the board is free (not busy, no swap open); 0 and false otherwise.
-    int items[4] = {};       // stored counts of items 1..3
+    int items[4] = {};  // stored counts of items 1..3
     bool zombies_on_field = false;
     bool zombie_removal_playing = false;
     int side_pocket_seconds = 0;

@@ -125,7 +125,8 @@ struct RunLoop {
     }
 
     void tally_frame() {
-        if (const std::int64_t ns = engine.physics() ? engine.physics()->last_step_ns() : -1; ns >= 0) out.steps.add(ns);
+        if (const std::int64_t ns = engine.physics() ? engine.physics()->last_step_ns() : -1; ns >= 0)
+            out.steps.add(ns);
         if (!out.bank_start) out.bank_start = field.CoinScore;  // after the stage's own start
         stats.after_frame();
         out.zombie_frames += board.ZONMI_MODE;

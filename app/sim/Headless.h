@@ -24,14 +24,14 @@ struct HeadlessOptions {
     double seconds = 600;         // simulated; the time stage also ends at its result
     std::uint64_t seed = 1;
     std::string bot = "sensible";
-    std::string record, replay;   // files; "" = none
-    std::string data_dir;         // start from this player's saved progress (read only)
-    std::string config;           // settings file; "" = the default place
+    std::string record, replay;  // files; "" = none
+    std::string data_dir;        // start from this player's saved progress (read only)
+    std::string config;          // settings file; "" = the default place
     bool json = false;
-    bool until_fever = false;     // end each run at its first fever (the run's length becomes that)
-    std::string trace;            // per-second CSV; "" = none
-    std::string seeds;            // "A-B": one run per seed, in parallel processes
-    int jobs = 0;                 // parallel runs of --seeds; 0 = as many as the machine has cores
+    bool until_fever = false;  // end each run at its first fever (the run's length becomes that)
+    std::string trace;         // per-second CSV; "" = none
+    std::string seeds;         // "A-B": one run per seed, in parallel processes
+    int jobs = 0;              // parallel runs of --seeds; 0 = as many as the machine has cores
     // Which of the above the command line gave (a replay brings its own).
     bool stage_given = false, seconds_given = false, seed_given = false, bot_given = false;
 };

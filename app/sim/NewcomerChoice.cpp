@@ -37,11 +37,11 @@ int coach_target(const BoardView& v) {
     b.ZONMI_MODE = v.zombie_mode;
     using K = Advice::Kind;
     switch (advise(b, v.reach, v.fever).kind) {
-        case K::Zombie: return spheres_of(b, kZombie) > 0 ? kZombie : 0;
-        case K::RareColour:
-        case K::Chance:
-        case K::ChanceColour: return rarest_colour(b);
-        default: return 0;
+    case K::Zombie: return spheres_of(b, kZombie) > 0 ? kZombie : 0;
+    case K::RareColour:
+    case K::Chance:
+    case K::ChanceColour: return rarest_colour(b);
+    default: return 0;
     }
 }
 

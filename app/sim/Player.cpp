@@ -26,29 +26,29 @@ void drag(Engine& engine, SufiaData& board, int row, float from, float to) {
 void apply_input(Engine& engine, SufiaData& board, const Input& in, MoveCounts& counts) {
     const bool free_before = !board.ScriptOnline && !board.botLock;
     switch (in.kind) {
-        case InputKind::Tap: {
-            const bool second = board.choisNum1 != 0 && board.choisNum2 == 0;
-            board.SfiaChoisBot(in.arg);
-            if (second && board.choisNum2 == in.arg) ++counts.swaps;
-            break;
-        }
-        case InputKind::SlideLeft:
-        case InputKind::SlideRight:
-            drag(engine, board, in.arg, 360, in.kind == InputKind::SlideLeft ? 260.f : 460.f);
-            counts.slides += free_before;
-            break;
-        case InputKind::Rotate:
-            board.kaitenSufia();
-            counts.rotations += free_before;
-            break;
-        case InputKind::Item: {
-            const std::int32_t before = SaveLoad::itemsLoad(in.arg);
-            if (in.arg == 1) board.ZonbiDelBot();
-            else if (in.arg == 2) board.forcedSideSet();
-            else board.forcedFever();
-            counts.items += SaveLoad::itemsLoad(in.arg) < before;
-            break;
-        }
+    case InputKind::Tap: {
+        const bool second = board.choisNum1 != 0 && board.choisNum2 == 0;
+        board.SfiaChoisBot(in.arg);
+        if (second && board.choisNum2 == in.arg) ++counts.swaps;
+        break;
+    }
+    case InputKind::SlideLeft:
+    case InputKind::SlideRight:
+        drag(engine, board, in.arg, 360, in.kind == InputKind::SlideLeft ? 260.f : 460.f);
+        counts.slides += free_before;
+        break;
+    case InputKind::Rotate:
+        board.kaitenSufia();
+        counts.rotations += free_before;
+        break;
+    case InputKind::Item: {
+        const std::int32_t before = SaveLoad::itemsLoad(in.arg);
+        if (in.arg == 1) board.ZonbiDelBot();
+        else if (in.arg == 2) board.forcedSideSet();
+        else board.forcedFever();
+        counts.items += SaveLoad::itemsLoad(in.arg) < before;
+        break;
+    }
     }
 }
 

@@ -59,29 +59,28 @@ bool number(const std::string& text, T& out) {
 
 const char* input_name(InputKind k) {
     switch (k) {
-        case InputKind::Tap: return "tap";
-        case InputKind::SlideLeft: return "slide_left";
-        case InputKind::SlideRight: return "slide_right";
-        case InputKind::Rotate: return "rotate";
-        case InputKind::Item: return "item";
+    case InputKind::Tap: return "tap";
+    case InputKind::SlideLeft: return "slide_left";
+    case InputKind::SlideRight: return "slide_right";
+    case InputKind::Rotate: return "rotate";
+    case InputKind::Item: return "item";
     }
     return "?";
 }
 
 std::optional<InputKind> input_kind(const std::string& name) {
-    for (InputKind k : {InputKind::Tap, InputKind::SlideLeft, InputKind::SlideRight, InputKind::Rotate,
-                        InputKind::Item})
+    for (InputKind k : {InputKind::Tap, InputKind::SlideLeft, InputKind::SlideRight, InputKind::Rotate, InputKind::Item})
         if (name == input_name(k)) return k;
     return std::nullopt;
 }
 
 std::pair<int, int> input_range(InputKind k) {
     switch (k) {
-        case InputKind::Tap: return {1, 25};
-        case InputKind::SlideLeft:
-        case InputKind::SlideRight: return {1, 5};
-        case InputKind::Rotate: return {0, 0};
-        case InputKind::Item: return {1, 3};
+    case InputKind::Tap: return {1, 25};
+    case InputKind::SlideLeft:
+    case InputKind::SlideRight: return {1, 5};
+    case InputKind::Rotate: return {0, 0};
+    case InputKind::Item: return {1, 3};
     }
     return {0, 0};
 }
@@ -163,8 +162,7 @@ std::string parse_replay(std::istream& in, Replay& out) {
             if (lo == 0 && hi == 0) {
                 if (w.size() != 3) return fail("input " + w[2] + " takes no argument");
             } else if (w.size() != 4 || !number(w[3], i.arg) || i.arg < lo || i.arg > hi) {
-                return fail("input " + w[2] + " needs a number from " + std::to_string(lo) + " to " +
-                            std::to_string(hi));
+                return fail("input " + w[2] + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi));
             }
             if (!out.inputs.empty() && i.frame < out.inputs.back().frame) return fail("inputs out of order");
             if (out.inputs.size() >= kMaxInputs) return fail("too many inputs");
@@ -189,11 +187,11 @@ std::string parse_replay(std::istream& in, Replay& out) {
 std::string read_replay_file(const std::string& path, Replay& out) {
     ReadOnlyFile file;
     switch (file.open(path, kMaxBytes)) {
-        case ReadOnlyFile::Status::Ok: break;
-        case ReadOnlyFile::Status::NotRegular: return path + ": not a regular file";
-        case ReadOnlyFile::Status::TooLarge: return path + ": file too large for a replay";
-        case ReadOnlyFile::Status::Missing:
-        case ReadOnlyFile::Status::Unreadable: return "cannot open " + path;
+    case ReadOnlyFile::Status::Ok: break;
+    case ReadOnlyFile::Status::NotRegular: return path + ": not a regular file";
+    case ReadOnlyFile::Status::TooLarge: return path + ": file too large for a replay";
+    case ReadOnlyFile::Status::Missing:
+    case ReadOnlyFile::Status::Unreadable: return "cannot open " + path;
     }
     ReadOnlyFileBuf buf(file);
     std::istream in(&buf);

@@ -62,14 +62,14 @@ public:
     // prize (its end sets the amount to 100, so a net figure that a cut makes negative) and the
     // gold prize's 50. A frame in which the slide sets the amount counts wholly to the slide.
     long owed_from_chains = 0, owed_from_slides = 0, owed_from_gold = 0;
-    long owed_unpaid = 0;  // owed coins the payout lowered the count by without dropping them
-    long chests = 0;       // bonus chests shown
+    long owed_unpaid = 0;              // owed coins the payout lowered the count by without dropping them
+    long chests = 0;                   // bonus chests shown
     std::int64_t first_fever_us = -1;  // when the first fever started (-1: none)
-    long coins_lost = 0;  // coins that left the cabinet (a subset of the removed once they fall)
+    long coins_lost = 0;               // coins that left the cabinet (a subset of the removed once they fall)
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
     std::vector<std::string> violations;  // the first 50, with their time
-    long violation_count = 0;  // all of them
+    long violation_count = 0;             // all of them
 
 private:
     void violate(const std::string& what);

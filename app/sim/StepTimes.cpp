@@ -12,7 +12,8 @@ void StepTimes::add(std::int64_t ns) {
 double StepTimes::at_share(double share) const {
     long seen = 0;
     for (std::size_t b = 0; b < bins_.size(); ++b)
-        if ((seen += bins_[b]) > 0 && seen >= share * static_cast<double>(count_)) return static_cast<double>(b) / 100.0;
+        if ((seen += bins_[b]) > 0 && seen >= share * static_cast<double>(count_))
+            return static_cast<double>(b) / 100.0;
     return 0.0;
 }
 

@@ -26,8 +26,9 @@ nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, co
     j["field_coins_min"] = stats.field_coins_min();
     // What the field's step cost this run (not part of what a replay reproduces).
     if (out.steps.count() > 0)
-        j["physics_step_ms"] = {
-            {"median", out.steps.at_share(0.5)}, {"p99", out.steps.at_share(0.99)}, {"max", out.steps.at_share(1.0)}};
+        j["physics_step_ms"] = {{"median", out.steps.at_share(0.5)},
+                                {"p99", out.steps.at_share(0.99)},
+                                {"max", out.steps.at_share(1.0)}};
     j["swaps"] = out.moves.swaps;
     j["slides"] = out.moves.slides;
     j["rotations"] = out.moves.rotations;
@@ -39,7 +40,9 @@ nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, co
     j["reach_seconds"] = out.reach_frames / 60.0;
     j["fever_seconds"] = out.fever_frames / 60.0;
     j["zombie_seconds"] = out.zombie_frames / 60.0;
-    auto or_null = [](const std::optional<double>& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
+    auto or_null = [](const std::optional<double>& v) {
+        return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    };
     j["first_reach_s"] = or_null(out.first_reach_s);
     j["first_fever_s"] = or_null(out.first_fever_s);
     nlohmann::ordered_json prizes = nlohmann::ordered_json::object();
@@ -62,9 +65,9 @@ void print_summary(const nlohmann::ordered_json& j) {
                 j["bank_start"].get<int>(), j["bank_end"].get<int>(), j["coins_spawned"].get<long>(),
                 j["coins_banked"].get<long>(), j["coins_removed"].get<long>(), j["coins_on_field"].get<long>(),
                 j["coins_lost"].get<long>());
-    std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n",
-                j["swaps"].get<int>(), j["slides"].get<int>(), j["rotations"].get<int>(),
-                j["clear_sequences"].get<long>(), j["spheres_cleared"].get<long>());
+    std::printf("  moves: %d swaps, %d slides, %d rotations; %ld clear sequences, %ld spheres\n", j["swaps"].get<int>(),
+                j["slides"].get<int>(), j["rotations"].get<int>(), j["clear_sequences"].get<long>(),
+                j["spheres_cleared"].get<long>());
     std::printf("  events: %ld reaches, %ld fevers; prizes %s\n", j["reaches"].get<long>(), j["fevers"].get<long>(),
                 j["prizes"].dump().c_str());
     if (!j["time_score"].is_null()) std::printf("  time score %d\n", j["time_score"].get<int>());

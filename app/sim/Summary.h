@@ -24,8 +24,8 @@ struct RunOutcome {
     StepTimes steps;  // empty when the physics does not time its steps
     long zombie_frames = 0, reach_frames = 0, fever_frames = 0;
     std::optional<double> first_reach_s, first_fever_s;  // simulated seconds
-    std::optional<std::int64_t> time_score;    // the time stage's, once it has ended
-    std::optional<std::string> reported_hash;  // the state when the score was reported
+    std::optional<std::int64_t> time_score;              // the time stage's, once it has ended
+    std::optional<std::string> reported_hash;            // the state when the score was reported
 };
 
 nlohmann::ordered_json summary_json(const Replay& run, const RunOutcome& out, const Stats& stats);

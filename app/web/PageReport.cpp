@@ -28,7 +28,8 @@ Object press_owner(Object o) {
 }
 
 std::string report() {
-    nlohmann::json out = {{"scene", g_engine->scene_name()}, {"targets", nlohmann::json::array()},
+    nlohmann::json out = {{"scene", g_engine->scene_name()},
+                          {"targets", nlohmann::json::array()},
                           {"texts", nlohmann::json::array()}};
     const Size win = g_host->window().size();
     const PixelRect box = letterbox(win);
@@ -41,7 +42,8 @@ std::string report() {
         if (e.image) {
             const Object owner = press_owner(e.object);
             if (!e.image->blocks_pointer || !owner) continue;  // seen-through tap areas count too
-            const float sx = std::max(std::fabs(e.place.scale.x), 1e-6f), sy = std::max(std::fabs(e.place.scale.y), 1e-6f);
+            const float sx = std::max(std::fabs(e.place.scale.x), 1e-6f),
+                        sy = std::max(std::fabs(e.place.scale.y), 1e-6f);
             const Rect r = grown_rect(e.image->rect, min_target / sx, min_target / sy);
             const auto c = e.place.corners(r);
             float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

@@ -58,7 +58,8 @@ struct PageGame {
         const int changes = session.store().database().total_changes();
         if (changes == flushed_changes) return;
         flushed_changes = changes;
-        if (session.store().persistent()) EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
+        if (session.store().persistent())
+            EM_ASM({ if (Module.sufiaFlush) Module.sufiaFlush(); });
     }
 };
 
@@ -125,10 +126,8 @@ int start(bool storage) {
             if (s !== null && s.length < 513) stringToUTF8(s, $0, $1);
         }, asked, static_cast<int>(sizeof asked));
         if (asked[0]) {
-            if (const std::string why = online_url_problem(asked); why.empty())
-                setup.config.online_url = asked;
-            else
-                std::fprintf(stderr, "sufia: ?online=: %s; playing offline\n", why.c_str());
+            if (const std::string why = online_url_problem(asked); why.empty()) setup.config.online_url = asked;
+            else std::fprintf(stderr, "sufia: ?online=: %s; playing offline\n", why.c_str());
         }
     }
     // Each time-stage play is a run of its own whose result carries its replay; the menu's

@@ -300,7 +300,7 @@ int own_pair(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int f
         const double through_face = host.h - std::fabs(z), through_side = host.r - rho;
         if (through_face > 0 && through_side > 0) {
             const V out = through_face < through_side || rho < 1e-9 ? (z >= 0 ? 1.0 : -1.0) * host.a
-                                                                     : (1.0 / rho) * radial;
+                                                                    : (1.0 / rho) * radial;
             const V normal = host_is_a ? -1.0 * out : out;  // into a
             set_contact(contacts, p, normal, std::min(through_face, through_side), ga, gb);
             ++counters.touching;
@@ -375,8 +375,7 @@ int ode_box(const Cylinder&, const Block&, dGeomID ga, dGeomID gb, int flags, dC
 }
 
 // The game's test, counted.
-int game_pair(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts,
-              int skip) {
+int game_pair(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, int flags, dContactGeom* contacts, int skip) {
     ++counters.tests;
     const int n = collide_cylinder_pair(A, B, ga, gb, flags, contacts, skip);
     ++(n > 0 ? counters.touching : counters.separated);

@@ -81,9 +81,9 @@ TEST_F(OwnCoinPairsTest, TheWaysTwoCoinsMeet) {
     struct Case {
         const char* what;
         Pose a, b;
-        int least, most;      // contacts
-        double nx, ny, nz;    // the normal into a
-        double depth;         // the deepest contact
+        int least, most;    // contacts
+        double nx, ny, nz;  // the normal into a
+        double depth;       // the deepest contact
     };
     const Case cases[] = {
         {"a flat on b, 0.01 deep", {0, 0.15, 0}, {0, 0, 0}, 4, 4, 0, 1, 0, 0.01},
@@ -91,8 +91,15 @@ TEST_F(OwnCoinPairsTest, TheWaysTwoCoinsMeet) {
         {"b on a's top, seen from a", {0, 0, 0}, {0.2, 0.152, 0}, 4, 4, 0, -1, 0, 0.008},
         {"side by side, rims 0.02 into each other", {0.98, 0, 0}, {0, 0, 0}, 2, 2, 1, 0, 0, 0.02},
         {"a on edge standing on b", {0, 0.08 + 0.5 - 0.01, 0, 90, 0}, {0, 0, 0}, 2, 2, 0, 1, 0, 0.01},
-        {"a leaning 20 degrees, its low rim on b", {0, 0.08 + 0.5 * std::sin(20 * M_PI / 180) + 0.08 * std::cos(20 * M_PI / 180) - 0.005, 0, 20, 0},
-         {0, 0, 0}, 1, 2, 0, 1, 0, 0.005},
+        {"a leaning 20 degrees, its low rim on b",
+         {0, 0.08 + 0.5 * std::sin(20 * M_PI / 180) + 0.08 * std::cos(20 * M_PI / 180) - 0.005, 0, 20, 0},
+         {0, 0, 0},
+         1,
+         2,
+         0,
+         1,
+         0,
+         0.005},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -6,8 +6,8 @@
 namespace sufia {
 
 Limiter::Limiter(int rate, float trim, float ceiling, float release_s)
-    : trim_(trim),
-      ceiling_(ceiling), release_(1.f - std::exp(-1.f / (std::max(release_s, 1e-3f) * static_cast<float>(std::max(rate, 1))))) {}
+    : trim_(trim), ceiling_(ceiling),
+      release_(1.f - std::exp(-1.f / (std::max(release_s, 1e-3f) * static_cast<float>(std::max(rate, 1))))) {}
 
 void Limiter::process(float* samples, std::size_t frames, int channels) {
     for (std::size_t f = 0; f < frames; ++f) {

@@ -182,7 +182,8 @@ void MixerAudio::pause(bool on) {
 // On the audio thread, once per buffer, after every channel and the music are summed.
 void MixerAudio::post_mix(void* self, Uint8* stream, int bytes) {
     auto* audio = static_cast<MixerAudio*>(self);
-    const auto frames = static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(audio->limit_channels_);
+    const auto frames = static_cast<std::size_t>(bytes) / sizeof(float) /
+                        static_cast<std::size_t>(audio->limit_channels_);
     audio->limiter_->process(reinterpret_cast<float*>(stream), frames, audio->limit_channels_);
 }
 

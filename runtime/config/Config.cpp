@@ -188,8 +188,8 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
             const std::string name = std::string(table) + "." + std::string(key);
             const Setting* s = find_setting(table, key);
             if (!s) {
-                cfg.warnings.push_back(where(source_name, key_key.source()) + ": unknown setting \"" +
-                                       name + "\" ignored");
+                cfg.warnings.push_back(where(source_name, key_key.source()) + ": unknown setting \"" + name +
+                                       "\" ignored");
                 continue;
             }
             const std::optional<std::string> value = node.value_exact<std::string>();
@@ -197,13 +197,11 @@ Config parse_settings(std::string_view text, std::string_view source_name) {
                 cfg.error = where(source_name, node.source()) + ": " + name + " must be a string";
                 return cfg;
             }
-            const bool ok = s->kind == Kind::Url ? (value->empty() || url_allowed(*value))
-                                                 : identifier_ok(*value);
+            const bool ok = s->kind == Kind::Url ? (value->empty() || url_allowed(*value)) : identifier_ok(*value);
             if (!ok) {
                 cfg.error = where(source_name, node.source()) + ": " + name +
-                            (s->kind == Kind::Url
-                                 ? " must be an http:// or https:// address (or empty)"
-                                 : " must be a non-empty identifier of printable characters");
+                            (s->kind == Kind::Url ? " must be an http:// or https:// address (or empty)"
+                                                  : " must be a non-empty identifier of printable characters");
                 return cfg;
             }
             read.*(s->field) = *value;
@@ -227,8 +225,7 @@ Config parse_config(std::string_view text, std::string_view source_name) {
 
 Config load_config(const std::string& path_or_empty) {
     const bool explicit_path = !path_or_empty.empty();
-    const std::filesystem::path path = explicit_path ? std::filesystem::path(path_or_empty)
-                                                     : default_config_path();
+    const std::filesystem::path path = explicit_path ? std::filesystem::path(path_or_empty) : default_config_path();
     Config cfg;
     cfg.services = default_service_settings();
     if (path.empty()) return cfg;
@@ -240,16 +237,15 @@ Config load_config(const std::string& path_or_empty) {
     std::string text;
     if (status == ReadOnlyFile::Status::Ok) status = file.read_all(text);
     switch (status) {
-        case ReadOnlyFile::Status::Ok: cfg = parse_config(text, name); break;
-        case ReadOnlyFile::Status::NotRegular: cfg.error = name + ": not a regular file"; break;
-        case ReadOnlyFile::Status::TooLarge: cfg.error = name + ": too large for a configuration file"; break;
-        case ReadOnlyFile::Status::Missing:
-        case ReadOnlyFile::Status::Unreadable: cfg.error = name + ": cannot read the file"; break;
+    case ReadOnlyFile::Status::Ok: cfg = parse_config(text, name); break;
+    case ReadOnlyFile::Status::NotRegular: cfg.error = name + ": not a regular file"; break;
+    case ReadOnlyFile::Status::TooLarge: cfg.error = name + ": too large for a configuration file"; break;
+    case ReadOnlyFile::Status::Missing:
+    case ReadOnlyFile::Status::Unreadable: cfg.error = name + ": cannot read the file"; break;
     }
     for (const std::string& w : cfg.warnings) std::fprintf(stderr, "sufia: config %s\n", w.c_str());
     if (!cfg.error.empty())
-        std::fprintf(stderr, "sufia: config %s; starting with the default settings\n",
-                     cfg.error.c_str());
+        std::fprintf(stderr, "sufia: config %s; starting with the default settings\n", cfg.error.c_str());
     return cfg;
 }
 

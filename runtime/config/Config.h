@@ -21,12 +21,12 @@ namespace sufia {
 
 struct Config {
     ServiceSettings services;
-    bool muted = false;               // [sound] mute: the M key's last state, kept by the game
+    bool muted = false;  // [sound] mute: the M key's last state, kept by the game
     // [online] url: the leaderboard server ("http://host:port"); "" = offline (the default,
     // and what an address that is not http(s) becomes, with one warning line).
     std::string online_url;
-    std::string source;               // the file the settings came from; "" for defaults
-    std::string error;                // "" unless the file was rejected (then: defaults)
+    std::string source;                 // the file the settings came from; "" for defaults
+    std::string error;                  // "" unless the file was rejected (then: defaults)
     std::vector<std::string> warnings;  // settings that were ignored
 };
 

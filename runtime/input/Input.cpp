@@ -25,14 +25,12 @@ void Input::moved(Vec2 canvas) {
 bool Input::handle(const SDL_Event& e, Size window) {
     PointerState& ptr = engine_.pointer();
     switch (e.type) {
-    case SDL_MOUSEMOTION:
-        moved(to_pointer(e.motion.x, e.motion.y, window));
-        return true;
+    case SDL_MOUSEMOTION: moved(to_pointer(e.motion.x, e.motion.y, window)); return true;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         moved(to_pointer(e.button.x, e.button.y, window));
-        if (scene_ != engine_.scene_name() ||
-            static_cast<std::int32_t>(e.button.timestamp - scene_since_ms_) < static_cast<std::int32_t>(UiPointer::kSettleMs)) {
+        if (scene_ != engine_.scene_name() || static_cast<std::int32_t>(e.button.timestamp - scene_since_ms_) <
+                                                  static_cast<std::int32_t>(UiPointer::kSettleMs)) {
             swallowed_ = true;
             return true;
         }
@@ -71,8 +69,7 @@ bool Input::handle(const SDL_Event& e, Size window) {
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

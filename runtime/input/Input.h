@@ -41,9 +41,9 @@ private:
     void moved(Vec2 canvas);
     Engine& engine_;
     UiPointer ui_;
-    std::string scene_;               // the scene shown at the last frame
+    std::string scene_;                 // the scene shown at the last frame
     std::uint32_t scene_since_ms_ = 0;  // when it was first shown
-    bool swallowed_ = false;          // the press held now came too early: its release goes too
+    bool swallowed_ = false;            // the press held now came too early: its release goes too
 };
 
 }  // namespace sufia

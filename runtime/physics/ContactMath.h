@@ -36,7 +36,7 @@ inline void set_contact(dContactGeom* c, V at, V normal, double depth, dGeomID g
 
 // An ODE cylinder, axis along its body's z.
 struct Cylinder {
-    V c, a;  // centre, unit axis
+    V c, a;               // centre, unit axis
     double r = 0, h = 0;  // radius, half length
 };
 
@@ -56,7 +56,8 @@ inline Block read_block(dGeomID g) {
     dVector3 lengths;
     dGeomBoxGetLengths(g, lengths);
     const dReal* m = dGeomGetRotation(g);
-    return {point(dGeomGetPosition(g)), {column(m, 0), column(m, 1), column(m, 2)},
+    return {point(dGeomGetPosition(g)),
+            {column(m, 0), column(m, 1), column(m, 2)},
             {0.5 * lengths[0], 0.5 * lengths[1], 0.5 * lengths[2]}};
 }
 

@@ -28,13 +28,12 @@ int over_a_face(const Cylinder& k, const Block& box, const double* along, dGeomI
         if (std::fabs(along[j]) + extent(k, box.u[j]) > box.e[j] || std::fabs(along[l]) + extent(k, box.u[l]) > box.e[l])
             return -1;
         const V out = (along[i] >= 0 ? 1.0 : -1.0) * box.u[i];  // the face's normal, into the coin
-        const V slope = out - dot(out, k.a) * k.a;               // where the rim rises towards
+        const V slope = out - dot(out, k.a) * k.a;              // where the rim rises towards
         const double ls = length(slope);
         const V q0 = ls > 1e-9 ? (-1.0 / ls) * slope : box.u[j];
         const V q1 = cross(k.a, q0);
         const V near = (dot(k.a, out) >= 0 ? -k.h : k.h) * k.a;  // the end towards the face
-        const V points[5] = {near + k.r * q0, -1.0 * near + k.r * q0, near + k.r * q1, near - k.r * q0,
-                             near - k.r * q1};
+        const V points[5] = {near + k.r * q0, -1.0 * near + k.r * q0, near + k.r * q1, near - k.r * q0, near - k.r * q1};
         int made = 0;
         for (const V& rim : points) {
             const V p = k.c + rim;
@@ -82,7 +81,7 @@ int collide_cylinder_box(const Cylinder& k, const Block& box, dGeomID ga, dGeomI
         if (std::fabs(along[i]) + k.r <= e[i] && std::fabs(along[j]) + k.r <= e[j] &&
             std::fabs(along[square]) > e[square]) {
             const V out = (along[square] >= 0 ? 1.0 : -1.0) * u[square];  // the face's normal, into the coin
-            const V low = (dot(k.a, out) >= 0 ? -k.h : k.h) * k.a;       // the coin's face towards the box
+            const V low = (dot(k.a, out) >= 0 ? -k.h : k.h) * k.a;        // the coin's face towards the box
             // The points start at the rim's lowest towards the face, where a coin tilted by a
             // hair rests; fixed directions would miss it and let the coin sink and rock.
             V q0 = u[i];

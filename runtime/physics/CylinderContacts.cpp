@@ -267,7 +267,7 @@ bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, d
         if (!(s0 < -d)) continue;
         const double share = d / -s0;
         const V exit = (-share / (1 - share)) * v0 - centre;  // where the ray leaves, from the disc's centre
-        const V nearest = -d * n - centre;                     // the origin's nearest point on the plane
+        const V nearest = -d * n - centre;                    // the origin's nearest point on the plane
         const double reach = face.r - kRimMargin;
         if (length(exit - dot(exit, n) * n) > reach || length(nearest - dot(nearest, n) * n) > reach) continue;
         ++found;
@@ -311,10 +311,9 @@ bool least_overlap(const Cylinder& A, const Cylinder& B, CylinderAxis& best) {
         const V n = (1.0 / len) * w;
         return add(n, owner, false, extent(A, n) + extent(B, n) - len);
     };
-    bool overlapping =
-        add(A.a, CylinderAxis::OfA, true, A.h + B.h * std::fabs(t) + B.r * s - std::fabs(dot(d, A.a))) &&
-        add(B.a, CylinderAxis::OfB, true, B.h + A.h * std::fabs(t) + A.r * s - std::fabs(dot(d, B.a))) &&
-        side(A, CylinderAxis::OfA) && side(B, CylinderAxis::OfB);
+    bool overlapping = add(A.a, CylinderAxis::OfA, true, A.h + B.h * std::fabs(t) + B.r * s - std::fabs(dot(d, A.a))) &&
+                       add(B.a, CylinderAxis::OfB, true, B.h + A.h * std::fabs(t) + A.r * s - std::fabs(dot(d, B.a))) &&
+                       side(A, CylinderAxis::OfA) && side(B, CylinderAxis::OfB);
     if (overlapping && s > 0.2) {
         const V n = (1.0 / s) * cross(A.a, B.a);
         overlapping = add(n, CylinderAxis::Both, false, A.r + B.r - std::fabs(dot(d, n)));

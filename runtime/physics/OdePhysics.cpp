@@ -22,8 +22,7 @@ constexpr float kHalf = 0.70710678f;
 constexpr Quat kAxisTurn{kHalf, -kHalf, 0, 0};
 
 Quat to_quat(const dReal* q) {
-    return {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
-            static_cast<float>(q[3])};
+    return {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3])};
 }
 void to_ode(Quat q, dQuaternion out) {
     out[0] = q.w;
@@ -361,8 +360,7 @@ void OdePhysics::write_back(World& world) {
 
 void OdePhysics::report(std::vector<TriggerEntry>& entries) {
     overlaps_.clear();
-    for (const OdeOverlap& h : hits_)
-        overlaps_.push_back({slots_[h.volume].seq, slots_[h.body].seq, h.volume, h.body});
+    for (const OdeOverlap& h : hits_) overlaps_.push_back({slots_[h.volume].seq, slots_[h.body].seq, h.volume, h.body});
     const auto order = [](const Overlap& x, const Overlap& y) {
         return x.volume_seq != y.volume_seq ? x.volume_seq < y.volume_seq : x.body_seq < y.body_seq;
     };

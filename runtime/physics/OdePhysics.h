@@ -46,12 +46,12 @@ public:
     std::int64_t last_step_ns() const override { return stats_.physics_ns; }
 
     struct Stats {
-        int dynamic = 0;   // dynamic bodies in the simulation
-        int awake = 0;     // of those, awake after the last step
-        int contacts = 0;  // contact joints of the last step
-        int overlaps = 0;  // body-in-volume pairs of the last step
-        double deepest = 0;  // the deepest contact of the last step
-        int deep = 0;        // pairs more than 0.08 into each other (half a coin's height)
+        int dynamic = 0;      // dynamic bodies in the simulation
+        int awake = 0;        // of those, awake after the last step
+        int contacts = 0;     // contact joints of the last step
+        int overlaps = 0;     // body-in-volume pairs of the last step
+        double deepest = 0;   // the deepest contact of the last step
+        int deep = 0;         // pairs more than 0.08 into each other (half a coin's height)
         int passed_over = 0;  // touching pairs left for a later step by the step's bounds
         // Time of the last step: ODE and the shared rules (collision, solver, sleep) ...
         std::int64_t physics_ns = 0;
@@ -75,7 +75,7 @@ private:
         std::uint32_t seq = 0;           // creation order; 0 marks a free slot
         bool axis_y = false;             // cylinder: body frame turned from the object's
         dGeomID geom = nullptr;
-        Vec3 pos;   // object pose last read or written
+        Vec3 pos;  // object pose last read or written
         Quat rot;
         Vec3 size;  // volume: box size last applied
     };

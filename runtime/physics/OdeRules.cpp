@@ -39,8 +39,7 @@ int spread(dContact* c, int n, int keep) {
             if (nearest[i] > nearest[best]) best = i;
         std::swap(c[k], c[best]);
         std::swap(nearest[k], nearest[best]);
-        for (int i = k + 1; i < n; ++i)
-            nearest[i] = std::min(nearest[i], distance2(c[i].geom.pos, c[k].geom.pos));
+        for (int i = k + 1; i < n; ++i) nearest[i] = std::min(nearest[i], distance2(c[i].geom.pos, c[k].geom.pos));
     }
     return keep;
 }
@@ -156,16 +155,15 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
         boxes_.push_back({box[0], box[1], box[2], box[3], box[5]});
     }
     // In the order of the boxes' near ends, then rows (the pass index follows the row).
-    std::sort(order_.begin(), order_.end(), [](const Near& x, const Near& y) {
-        return x.z != y.z ? x.z < y.z : x.at < y.at;
-    });
+    std::sort(order_.begin(), order_.end(),
+              [](const Near& x, const Near& y) { return x.z != y.z ? x.z < y.z : x.at < y.at; });
     const std::size_t n = order_.size();
     sorted_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Box& b = boxes_[order_[i].at];
         const std::uint32_t row = rows_[order_[i].at];
-        sorted_[i] = {order_[i].z, b.hi_z, b.lo_x, b.hi_x, b.lo_y, b.hi_y, row,
-                      table[row].kind == OdeBody::Kind::Dynamic};
+        sorted_[i] = {order_[i].z, b.hi_z, b.lo_x, b.hi_x,
+                      b.lo_y,      b.hi_y, row,    table[row].kind == OdeBody::Kind::Dynamic};
     }
     // Every pair with a dynamic side whose boxes overlap (what ODE's categories let through).
     // The boxes lie in one array in sweep order, so the scan along z stays in the cache.
@@ -174,8 +172,8 @@ void OdeContacts::collide(dWorldID world, dJointGroupID group, const OdeSettings
         for (std::size_t j = i + 1; j < n && sorted_[j].lo_z <= p.hi_z; ++j) {
             const Swept& q = sorted_[j];
             // One branch, taken for about one candidate in ten: the tests combine without jumps.
-            const bool meet = (p.dynamic | q.dynamic) & (q.lo_x <= p.hi_x) & (p.lo_x <= q.hi_x) &
-                              (q.lo_y <= p.hi_y) & (p.lo_y <= q.hi_y);
+            const bool meet = (p.dynamic | q.dynamic) & (q.lo_x <= p.hi_x) & (p.lo_x <= q.hi_x) & (q.lo_y <= p.hi_y) &
+                              (p.lo_y <= q.hi_y);
             if (meet) pair(p.row, q.row, false);
         }
     }
@@ -244,7 +242,6 @@ void OdeContacts::pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred) 
     contacts_ += n;
     deepest_ = std::max(deepest_, c[0].geom.depth);
     deep_ += c[0].geom.depth > 0.08;
-
 }
 
 namespace {
@@ -271,8 +268,7 @@ int OdeContacts::narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* c) c
     // dCollide takes its reversed entry.
     int n = -1;
     if (ca == dCylinderClass && cb == dCylinderClass) {
-        n = settings_->coin_pairs(cylinders_[row_b], cylinders_[row_a], b, a, kMaxContacts, &c[0].geom,
-                                  sizeof(dContact));
+        n = settings_->coin_pairs(cylinders_[row_b], cylinders_[row_a], b, a, kMaxContacts, &c[0].geom, sizeof(dContact));
         turn_back(c, n);
     } else if (ca == dCylinderClass && cb == dBoxClass) {
         n = settings_->coin_boxes(cylinders_[row_a], blocks_[row_b], a, b, kMaxContacts, &c[0].geom, sizeof(dContact));

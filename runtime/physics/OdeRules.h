@@ -39,8 +39,8 @@
 namespace sufia {
 
 // A contact test on shapes read once a pass, with ODE's collider contract (the normal into a).
-using CoinPairTest = int (*)(const contact::Cylinder& a, const contact::Cylinder& b, dGeomID ga, dGeomID gb,
-                             int flags, dContactGeom* contacts, int skip);
+using CoinPairTest = int (*)(const contact::Cylinder& a, const contact::Cylinder& b, dGeomID ga, dGeomID gb, int flags,
+                             dContactGeom* contacts, int skip);
 using CoinBoxTest = int (*)(const contact::Cylinder& a, const contact::Block& b, dGeomID ga, dGeomID gb, int flags,
                             dContactGeom* contacts, int skip);
 
@@ -75,23 +75,23 @@ struct OdeSettings {
     // (CylinderBoxContacts.h); the benchmarks put their experiments here.
     CoinPairTest coin_pairs = &collide_cylinder_pair;
     CoinBoxTest coin_boxes = &collide_cylinder_box;
-    int hash_min_level = -2;          // = -2; hash-space cells from 2^-2 ...
-    int hash_max_level = 4;           // = 4; ... to 2^4 units
+    int hash_min_level = -2;  // = -2; hash-space cells from 2^-2 ...
+    int hash_max_level = 4;   // = 4; ... to 2^4 units
 };
 
 // What the passes know of each geom.
 struct OdeBody {
     enum class Kind : std::uint8_t { Fixed, Dynamic, Kinematic, Volume };
-    dBodyID body = nullptr;   // none for fixed geometry and volumes
-    dGeomID geom = nullptr;   // none for a free row of the table
+    dBodyID body = nullptr;  // none for fixed geometry and volumes
+    dGeomID geom = nullptr;  // none for a free row of the table
     Kind kind = Kind::Fixed;
-    bool off = false;         // out of the simulation (its object is inactive)
-    bool moving = false;      // kinematic: moves this step
-    bool asleep = false;      // dynamic: out of the solver
-    bool stepped = false;     // dynamic: was in the solver this step (its pose may change)
-    std::uint16_t idle = 0;   // dynamic: steps in a row at rest with something to rest on
-    bool touched = false;     // had a contact this step
-    float rest[7] = {};       // dynamic: the pose (position, rotation) where the count began
+    bool off = false;        // out of the simulation (its object is inactive)
+    bool moving = false;     // kinematic: moves this step
+    bool asleep = false;     // dynamic: out of the solver
+    bool stepped = false;    // dynamic: was in the solver this step (its pose may change)
+    std::uint16_t idle = 0;  // dynamic: steps in a row at rest with something to rest on
+    bool touched = false;    // had a contact this step
+    float rest[7] = {};      // dynamic: the pose (position, rotation) where the count began
     float friction = 0.5f;
     float restitution = 0.f;
 };
@@ -130,15 +130,15 @@ public:
     void collide(dWorldID world, dJointGroupID group, const OdeSettings& s, std::vector<OdeBody>& table,
                  std::vector<OdeOverlap>& hits);
     int contacts() const { return contacts_; }
-    int in_solver() const { return in_solver_; }  // dynamic bodies awake this step
-    double deepest() const { return deepest_; }  // the deepest contact of the last pass
-    int deep() const { return deep_; }           // pairs sunk over a coin's half height into each other
+    int in_solver() const { return in_solver_; }      // dynamic bodies awake this step
+    double deepest() const { return deepest_; }       // the deepest contact of the last pass
+    int deep() const { return deep_; }                // pairs sunk over a coin's half height into each other
     int passed_over() const { return passed_over_; }  // pairs left for the next step (StepBounds.h)
 
 private:
     void pair(std::uint32_t row_a, std::uint32_t row_b, bool deferred);
     int narrow(std::uint32_t row_a, std::uint32_t row_b, dContact* contacts) const;  // up to 8
-    bool overlaps(std::uint32_t volume, std::uint32_t body) const;  // a volume's geom and a body's
+    bool overlaps(std::uint32_t volume, std::uint32_t body) const;                   // a volume's geom and a body's
 
     dWorldID world_ = nullptr;
     dJointGroupID group_ = nullptr;

@@ -23,9 +23,8 @@ Mesh box_mesh() {
         float n[3], u[3], v[3];
     };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const Face& f : faces) {
         MeshVertex c[4];
@@ -50,8 +49,8 @@ Mesh cylinder_mesh(int segments) {
         const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
         // Going from angle a0 to a1 turns from +x towards +z; with y up, outward winding
         // runs bottom a0, top a0, top a1, bottom a1.
-        quad(m, {r * c0, -h, r * s0, c0, 0, s0}, {r * c0, h, r * s0, c0, 0, s0},
-             {r * c1, h, r * s1, c1, 0, s1}, {r * c1, -h, r * s1, c1, 0, s1});
+        quad(m, {r * c0, -h, r * s0, c0, 0, s0}, {r * c0, h, r * s0, c0, 0, s0}, {r * c1, h, r * s1, c1, 0, s1},
+             {r * c1, -h, r * s1, c1, 0, s1});
     }
     // Caps: fans around a centre vertex.
     for (int side = 0; side < 2; ++side) {

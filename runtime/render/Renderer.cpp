@@ -12,8 +12,7 @@ namespace sufia {
 Renderer::Renderer(Engine& engine, ImageSource images, std::string font_file)
     : engine_(engine), ui_(engine, std::move(images), std::move(font_file)) {}
 
-std::unique_ptr<Renderer> Renderer::create(Engine& engine, ImageSource images, std::string font_file,
-                                           std::string& error) {
+std::unique_ptr<Renderer> Renderer::create(Engine& engine, ImageSource images, std::string font_file, std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer(engine, std::move(images), std::move(font_file)));
     if (!r->world_.init(error) || !r->ui_.init(error)) return nullptr;
     return r;

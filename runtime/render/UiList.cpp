@@ -22,17 +22,14 @@ std::vector<UiEntry> ui_draw_list(World& world) {
         if (img) items.push_back({layer, items.size(), {o, img, nullptr, place}});
         if (txt && !txt->text.empty()) items.push_back({layer, items.size(), {o, nullptr, txt, place}});
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.layer < b.layer; });
+    std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) { return a.layer < b.layer; });
     std::vector<UiEntry> out;
     out.reserve(items.size());
     for (Keyed& k : items) out.push_back(k.entry);
     return out;
 }
 
-Object ui_hit(World& world, Vec2 canvas, float min_target) {
-    return ui_hit(ui_draw_list(world), canvas, min_target);
-}
+Object ui_hit(World& world, Vec2 canvas, float min_target) { return ui_hit(ui_draw_list(world), canvas, min_target); }
 
 bool takes_presses(Object o) {
     for (; o; o = o.parent())
@@ -72,7 +69,8 @@ Object ui_hit(const std::vector<UiEntry>& list, Vec2 canvas, float min_target) {
         const Rect r = it->image->rect;
         if (std::fabs(r.w * it->place.scale.x) >= min_target && std::fabs(r.h * it->place.scale.y) >= min_target)
             continue;  // big enough as it is
-        const float sx = std::max(std::fabs(it->place.scale.x), 1e-6f), sy = std::max(std::fabs(it->place.scale.y), 1e-6f);
+        const float sx = std::max(std::fabs(it->place.scale.x), 1e-6f),
+                    sy = std::max(std::fabs(it->place.scale.y), 1e-6f);
         if (it->place.hits(grown_rect(r, min_target / sx, min_target / sy), canvas)) return it->object;
     }
     return top != list.rend() ? top->object : Object{};

@@ -72,8 +72,7 @@ bool UiPass::init(std::string& error) {
 
 UiPass::Tex UiPass::upload(const PixelImage& img) {
     Tex tex;
-    if (img.width > 0 && img.height > 0 &&
-        img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4) {
+    if (img.width > 0 && img.height > 0 && img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4) {
         tex.name = gl::upload_rgba(img.width, img.height, img.rgba.data());
         tex.w = img.width;
         tex.h = img.height;
@@ -165,8 +164,7 @@ TTF_Font* UiPass::font(int pixels, int outline) {
     }
     TTF_Font* f = TTF_OpenFont(font_file_.c_str(), pixels);
     if (!f && !font_warned_) {
-        std::fprintf(stderr, "sufia: no UI font at %s (%s); texts are not drawn\n", font_file_.c_str(),
-                     TTF_GetError());
+        std::fprintf(stderr, "sufia: no UI font at %s (%s); texts are not drawn\n", font_file_.c_str(), TTF_GetError());
         font_warned_ = true;
     }
     if (f && outline > 0) TTF_SetFontOutline(f, outline);
@@ -189,7 +187,8 @@ SDL_Surface* UiPass::render_text(TTF_Font* f, const std::string& text, int wrap,
     TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(c), static_cast<Uint32>(std::max(wrap, 0)));
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(c),
+                                                    static_cast<Uint32>(std::max(wrap, 0)));
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(s);
@@ -199,8 +198,13 @@ SDL_Surface* UiPass::render_text(TTF_Font* f, const std::string& text, int wrap,
 const UiPass::Tex* UiPass::text_for(const std::string& text, const TextLook& look) {
     const bool outlined = look.outline > 0;
     // Plain texts are white and take their colour from the tint, so one texture serves all.
-    const TextKey key{text,        look.pixels, look.wrap, static_cast<int>(look.align), look.outline,
-                      outlined ? pack(look.fill) : 0u, outlined ? pack(look.border) : 0u};
+    const TextKey key{text,
+                      look.pixels,
+                      look.wrap,
+                      static_cast<int>(look.align),
+                      look.outline,
+                      outlined ? pack(look.fill) : 0u,
+                      outlined ? pack(look.border) : 0u};
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.last_used = frame_;
@@ -213,8 +217,9 @@ const UiPass::Tex* UiPass::text_for(const std::string& text, const TextLook& loo
     if (outlined) {
         // The border: the same text drawn with the font's outline, the letters laid over it.
         TTF_Font* of = font(look.pixels, look.outline);
-        SDL_Surface* border =
-            of ? render_text(of, text, look.wrap > 0 ? look.wrap + 2 * look.outline : 0, look.align, look.border) : nullptr;
+        SDL_Surface* border = of ? render_text(of, text, look.wrap > 0 ? look.wrap + 2 * look.outline : 0, look.align,
+                                               look.border)
+                                 : nullptr;
         if (border) {
             SDL_Rect at{look.outline, look.outline, rgba->w, rgba->h};
             SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_BLEND);
@@ -242,16 +247,17 @@ void UiPass::quad(const std::array<Vec2, 4>& c, Color tint, GLuint tex) {
     const float r = tint.r * tint.a, g = tint.g * tint.a, b = tint.b * tint.a, a = tint.a;
     // Corners run bottom left, bottom right, top right, top left; images' rows run from the top.
     const float lo = span_.lo;
-    const Vertex v[4] = {{c[0].x, c[0].y - lo, 0, 1, r, g, b, a}, {c[1].x, c[1].y - lo, 1, 1, r, g, b, a},
-                         {c[2].x, c[2].y - lo, 1, 0, r, g, b, a}, {c[3].x, c[3].y - lo, 0, 0, r, g, b, a}};
+    const Vertex v[4] = {{c[0].x, c[0].y - lo, 0, 1, r, g, b, a},
+                         {c[1].x, c[1].y - lo, 1, 1, r, g, b, a},
+                         {c[2].x, c[2].y - lo, 1, 0, r, g, b, a},
+                         {c[3].x, c[3].y - lo, 0, 0, r, g, b, a}};
     batch_.insert(batch_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
 }
 
 void UiPass::flush() {
     if (batch_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, batch_tex_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
     batch_.clear();
 }

@@ -62,8 +62,8 @@ private:
         gl::TextureName name;
         int w = 0, h = 0;
         bool mipmapped = false;
-        int small_frames = 0;          // frames in a row it has been drawn well under its size
-        std::int64_t small_at = -1;    // the last of them
+        int small_frames = 0;        // frames in a row it has been drawn well under its size
+        std::int64_t small_at = -1;  // the last of them
     };
     struct Vertex {
         float x, y, u, v, r, g, b, a;

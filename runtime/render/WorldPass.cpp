@@ -168,8 +168,10 @@ bool WorldPass::init(std::string& error) {
             GLint n;
             std::size_t offset;
         };
-        const Attr attrs[] = {{2, 3, offsetof(WorldInstance, pos)},   {3, 4, offsetof(WorldInstance, rot)},
-                              {4, 3, offsetof(WorldInstance, scale)}, {5, 4, offsetof(WorldInstance, color)},
+        const Attr attrs[] = {{2, 3, offsetof(WorldInstance, pos)},
+                              {3, 4, offsetof(WorldInstance, rot)},
+                              {4, 3, offsetof(WorldInstance, scale)},
+                              {5, 4, offsetof(WorldInstance, color)},
                               {6, 2, offsetof(WorldInstance, style)}};
         for (const Attr& a : attrs) {
             glEnableVertexAttribArray(a.loc);
@@ -230,9 +232,15 @@ void WorldPass::draw(const WorldDrawList& list, Size drawable) {
     const Quat q = list.camera_object.rotation();
     const Vec3 r = q.rotate({1, 0, 0}), u = q.rotate({0, 1, 0}), f = q.rotate({0, 0, 1});
     glm::mat4 view(1.f);
-    view[0][0] = r.x; view[1][0] = r.y; view[2][0] = r.z;
-    view[0][1] = u.x; view[1][1] = u.y; view[2][1] = u.z;
-    view[0][2] = -f.x; view[1][2] = -f.y; view[2][2] = -f.z;
+    view[0][0] = r.x;
+    view[1][0] = r.y;
+    view[2][0] = r.z;
+    view[0][1] = u.x;
+    view[1][1] = u.y;
+    view[2][1] = u.z;
+    view[0][2] = -f.x;
+    view[1][2] = -f.y;
+    view[2][2] = -f.z;
     view[3][0] = -(r.x * eye.x + r.y * eye.y + r.z * eye.z);
     view[3][1] = -(u.x * eye.x + u.y * eye.y + u.z * eye.z);
     view[3][2] = f.x * eye.x + f.y * eye.y + f.z * eye.z;

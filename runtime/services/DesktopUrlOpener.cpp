@@ -49,8 +49,7 @@ bool DesktopUrlOpener::open(std::string_view url) {
         return false;
     }
     const std::string address(url);
-    std::vector<char*> argv{const_cast<char*>(command_.c_str()), const_cast<char*>(address.c_str()),
-                            nullptr};
+    std::vector<char*> argv{const_cast<char*>(command_.c_str()), const_cast<char*>(address.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The opener reads nothing from the game's terminal.
@@ -59,8 +58,8 @@ bool DesktopUrlOpener::open(std::string_view url) {
     const int err = posix_spawnp(&pid, command_.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
-        std::fprintf(stderr, "sufia: could not start %s to open \"%s\": %s\n", command_.c_str(),
-                     printable(url).c_str(), std::strerror(err));
+        std::fprintf(stderr, "sufia: could not start %s to open \"%s\": %s\n", command_.c_str(), printable(url).c_str(),
+                     std::strerror(err));
         return false;
     }
     children_.push_back(pid);

@@ -4,9 +4,7 @@
 
 namespace sufia {
 
-void HouseAdverts::initialise(std::string_view application_id) {
-    application_id_ = std::string(application_id);
-}
+void HouseAdverts::initialise(std::string_view application_id) { application_id_ = std::string(application_id); }
 
 BannerHandle HouseAdverts::create_banner(std::string_view unit_id) {
     const BannerHandle h{next_banner_++};
@@ -74,8 +72,7 @@ void HouseAdverts::on_frame(std::int64_t now_us) {
     if (timer_armed_) {
         // A step asked for during this frame counts from this frame's time.
         timer_armed_ = false;
-        step_until_us_ = now_us + (state_ == Video::Showing ? timing_.video_length_us
-                                                            : timing_.load_delay_us);
+        step_until_us_ = now_us + (state_ == Video::Showing ? timing_.video_length_us : timing_.load_delay_us);
     }
     if (state_ == Video::Loading && fill_ && now_us >= step_until_us_) {
         state_ = Video::Ready;
@@ -97,8 +94,7 @@ void HouseAdverts::on_frame(std::int64_t now_us) {
 }
 
 void HouseAdverts::deliver(Event e) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [](const auto& w) { return w.expired(); }),
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const auto& w) { return w.expired(); }),
                      listeners_.end());
     const auto listeners = listeners_;  // a handler may register another listener
     for (const auto& weak : listeners) {

@@ -20,7 +20,7 @@
 namespace sufia {
 
 struct HouseAdvertTiming {
-    std::int64_t load_delay_us = 1'500'000;   // = 1.5 s from request to ready
+    std::int64_t load_delay_us = 1'500'000;    // = 1.5 s from request to ready
     std::int64_t video_length_us = 5'000'000;  // = 5 s of card; the reward comes at its end
 };
 
@@ -42,10 +42,10 @@ public:
     void on_frame(std::int64_t now_us) override;
 
     // --- what the window draws and the input it sends
-    bool banner_visible() const;         // the bottom strip is up
+    bool banner_visible() const;                             // the bottom strip is up
     std::size_t banners() const { return banners_.size(); }  // created and not destroyed
     bool video_showing() const { return state_ == Video::Showing; }
-    double video_seconds_left() const;   // 0 unless showing
+    double video_seconds_left() const;  // 0 unless showing
     // The skip button: closes the card before its end, which pays nothing. Ignored when no
     // card is showing.
     void skip_video();
@@ -74,7 +74,7 @@ private:
 
     Video state_ = Video::None;
     std::string video_unit_;
-    bool timer_armed_ = false;      // the current step's start time is taken at the next frame
+    bool timer_armed_ = false;  // the current step's start time is taken at the next frame
     std::int64_t step_until_us_ = 0;
     std::int64_t now_us_ = 0;
     bool request_after_show_ = false;

@@ -17,13 +17,13 @@ namespace sufia {
 struct HttpRequest {
     std::string method = "GET";  // GET or POST
     std::string url;
-    std::string body;            // sent as application/json when not empty
+    std::string body;  // sent as application/json when not empty
     std::vector<std::pair<std::string, std::string>> headers;
-    int timeout_ms = 8000;       // = 8 s; the whole request, connection included
+    int timeout_ms = 8000;  // = 8 s; the whole request, connection included
 };
 
 struct HttpResponse {
-    int status = 0;     // 0: no answer (no connection, a time-out, a refused address)
+    int status = 0;  // 0: no answer (no connection, a time-out, a refused address)
     std::string body;
     std::string error;  // why there was no answer, in a few words
 };

@@ -44,8 +44,7 @@ constexpr const char* kSchema =
     " UNIQUE (board, entry_id));";
 
 bool bind_text(sqlite3_stmt* st, int i, std::string_view s) {
-    return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+    return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 std::int64_t wall_seconds() {
@@ -55,14 +54,12 @@ std::int64_t wall_seconds() {
 
 }  // namespace
 
-LocalGameServices::LocalGameServices(Database db, std::string player_name,
-                                     std::string screen_board, Clock clock)
+LocalGameServices::LocalGameServices(Database db, std::string player_name, std::string screen_board, Clock clock)
     : db_(std::move(db)), player_(std::move(player_name)), screen_board_(std::move(screen_board)),
       clock_(clock ? std::move(clock) : Clock(&wall_seconds)) {
     if (!db_) db_ = Database::memory();
     ready_ = db_.exec(kSchema);
-    if (!ready_)
-        std::fprintf(stderr, "sufia: the local leaderboard cannot be kept; scores are not recorded\n");
+    if (!ready_) std::fprintf(stderr, "sufia: the local leaderboard cannot be kept; scores are not recorded\n");
 }
 
 LocalGameServices::~LocalGameServices() = default;
@@ -76,8 +73,7 @@ void LocalGameServices::sign_in(ServiceCallback done) {
     if (done) done(signed_in_);
 }
 
-void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id,
-                                     ServiceCallback done) {
+void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) {
     bool ok = signed_in_ && !leaderboard_id.empty() && ready_;
     last_.reset();  // a refused report stands nowhere
     const std::optional<RunRecord> run = ok && run_source_ ? run_source_() : std::nullopt;
@@ -114,8 +110,8 @@ bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
     } else {
         Statement ins(db_, "INSERT INTO daily_scores (day, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
         ok = ins && bind_text(ins.st, 1, run.daily_day) && bind_text(ins.st, 2, player_) &&
-             sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
-             sqlite3_step(ins.st) == SQLITE_DONE;
+             sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK &&
+             sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK && sqlite3_step(ins.st) == SQLITE_DONE;
     }
     const std::int64_t entry = have ? old_id : db_.last_insert_id();
     ok = ok && store_replay("daily", entry, run);
@@ -148,8 +144,8 @@ Standing LocalGameServices::last_standing() const {
                              " (SELECT COUNT(*) FROM leaderboard_scores WHERE leaderboard = ?1"
                              "  AND (score > ?3 OR (score = ?3 AND id < ?4)))");
     if (!q || !bind_text(q.st, 1, l.key) || !bind_text(q.st, 2, player_) ||
-        sqlite3_bind_int64(q.st, 3, l.score) != SQLITE_OK || (!daily && sqlite3_bind_int64(q.st, 4, l.entry_id) != SQLITE_OK) ||
-        sqlite3_step(q.st) != SQLITE_ROW)
+        sqlite3_bind_int64(q.st, 3, l.score) != SQLITE_OK ||
+        (!daily && sqlite3_bind_int64(q.st, 4, l.entry_id) != SQLITE_OK) || sqlite3_step(q.st) != SQLITE_ROW)
         return s;
     s.known = true;
     s.entries = sqlite3_column_int(q.st, 0);
@@ -159,8 +155,8 @@ Standing LocalGameServices::last_standing() const {
     if (l.entry_id && v && bind_text(v.st, 1, l.board) && sqlite3_bind_int64(v.st, 2, l.entry_id) == SQLITE_OK &&
         sqlite3_step(v.st) == SQLITE_ROW) {
         const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(v.st, 0));
-        s.check = verdict == "verified"   ? Standing::Check::Verified
-                  : verdict == "rejected" ? Standing::Check::Rejected
+        s.check = verdict == "verified"    ? Standing::Check::Verified
+                  : verdict == "rejected"  ? Standing::Check::Rejected
                   : verdict == "unchecked" ? Standing::Check::Pending
                                            : Standing::Check::None;
     }
@@ -269,13 +265,11 @@ bool LocalGameServices::store(std::int64_t score, std::string_view leaderboard_i
                   "INSERT INTO leaderboard_scores (leaderboard, player, score, reported_at)"
                   " VALUES (?1, ?2, ?3, ?4)");
     return ins && bind_text(ins.st, 1, leaderboard_id) && bind_text(ins.st, 2, player_) &&
-           sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK &&
-           sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
+           sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
            sqlite3_step(ins.st) == SQLITE_DONE;
 }
 
-std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboard_id,
-                                                      int limit) const {
+std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboard_id, int limit) const {
     std::vector<LeaderboardEntry> rows;
     if (!ready_ || limit <= 0) return rows;
     // A score counts as verified only when its replay re-ran to it under these rules.
@@ -283,8 +277,7 @@ std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboa
                 "SELECT s.player, s.score, s.reported_at, r.verdict IS 'verified', s.id FROM leaderboard_scores s"
                 " LEFT JOIN score_replays r ON r.board = 'time' AND r.entry_id = s.id"
                 " WHERE s.leaderboard = ?1 ORDER BY s.score DESC, s.reported_at ASC, s.id ASC LIMIT ?2");
-    if (!q || !bind_text(q.st, 1, leaderboard_id) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK)
-        return rows;
+    if (!q || !bind_text(q.st, 1, leaderboard_id) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK) return rows;
     return this->rows(q.st);
 }
 

@@ -53,8 +53,7 @@ public:
 
     // db: the saved-progress database (SqliteStore::database()); empty keeps scores in
     // memory for this run. screen_board: the leaderboard the screen shows.
-    LocalGameServices(Database db, std::string player_name, std::string screen_board,
-                      Clock clock = {});
+    LocalGameServices(Database db, std::string player_name, std::string screen_board, Clock clock = {});
     ~LocalGameServices() override;
     LocalGameServices(const LocalGameServices&) = delete;
     LocalGameServices& operator=(const LocalGameServices&) = delete;
@@ -64,8 +63,7 @@ public:
     void sign_in(ServiceCallback done) override;
     // Refused (callback false, nothing kept) while no player is signed in, as an online
     // platform would.
-    void report_score(std::int64_t score, std::string_view leaderboard_id,
-                      ServiceCallback done) override;
+    void report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) override;
     void show_leaderboard() override;
     Standing last_standing() const override;
 

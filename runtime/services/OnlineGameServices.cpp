@@ -13,12 +13,11 @@ std::string OnlineGameServices::board_of(const RunRecord& run) {
 
 void OnlineGameServices::report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) {
     // The record is read before the local report: both describe the same moment of the play.
-    const std::optional<RunRecord> run =
-        local_.signed_in() && local_.run_source() ? local_.run_source()() : std::nullopt;
+    const std::optional<RunRecord> run = local_.signed_in() && local_.run_source() ? local_.run_source()() : std::nullopt;
     local_.report_score(score, leaderboard_id, done);
     if (!run) return;
-    if (const std::int64_t id =
-            scores_->add_result(board_of(*run), run->play, run->rules_version, score, run->state_hash, run->replay))
+    if (const std::int64_t id = scores_->add_result(board_of(*run), run->play, run->rules_version, score,
+                                                    run->state_hash, run->replay))
         last_result_ = id;
 }
 

@@ -42,9 +42,7 @@ std::string column_text(sqlite3_stmt* st, int i) {
     const auto* p = sqlite3_column_text(st, i);
     return p ? reinterpret_cast<const char*>(p) : "";
 }
-std::int64_t backoff_ms(int attempts) {
-    return std::min<std::int64_t>(kMaxBackoffMs, 1000ll << std::min(attempts, 9));
-}
+std::int64_t backoff_ms(int attempts) { return std::min<std::int64_t>(kMaxBackoffMs, 1000ll << std::min(attempts, 9)); }
 
 // The server's answer as JSON, or nothing when it is not an object.
 std::optional<json> object_of(const std::string& body) {
@@ -66,7 +64,8 @@ std::string why_of(const HttpResponse& r) {
 }  // namespace
 
 OnlineScores::OnlineScores(Database db, std::string base_url, std::unique_ptr<HttpClient> http, Clock clock)
-    : db_(std::move(db)), url_(std::move(base_url)), http_(std::move(http)), clock_(clock ? std::move(clock) : Clock(&wall_ms)) {
+    : db_(std::move(db)), url_(std::move(base_url)), http_(std::move(http)),
+      clock_(clock ? std::move(clock) : Clock(&wall_ms)) {
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
     ensure_tables();
     load_account();
@@ -92,7 +91,8 @@ void OnlineScores::load_account() {
     token_ = column_text(st.st, 1);
     // A token that cannot be a token (edited, truncated) is dropped: a new player is made.
     const bool usable = !player_.empty() && token_.size() >= 16 && token_.size() <= 256 &&
-                        std::all_of(token_.begin(), token_.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+                        std::all_of(token_.begin(), token_.end(),
+                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
     if (!usable) {
         std::fprintf(stderr, "sufia: the saved online account cannot be used; a new one is made\n");
         player_.clear();
@@ -128,7 +128,7 @@ void OnlineScores::failed(const HttpResponse& r, std::int64_t& next_ms, int& bac
 }
 
 std::int64_t OnlineScores::add_result(const std::string& board, const std::string& play, int rules_version,
-                              std::int64_t score, const std::string& state_hash, const std::string& replay) {
+                                      std::int64_t score, const std::string& state_hash, const std::string& replay) {
     Statement st(db_,
                  "INSERT INTO online_outbox (server, board, play, rules_version, score, state_hash, replay, created_at, status,"
                  " note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, strftime('%s','now'), ?8, ?9)");
@@ -139,7 +139,8 @@ std::int64_t OnlineScores::add_result(const std::string& board, const std::strin
         sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
         !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
         !bind_text(st.st, 8, local_only ? "local" : "waiting") ||
-        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") || sqlite3_step(st.st) != SQLITE_DONE) {
+        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") ||
+        sqlite3_step(st.st) != SQLITE_DONE) {
         std::fprintf(stderr, "sufia: a result could not be put in the outbox (%s)\n", db_.error());
         return 0;
     }
@@ -153,7 +154,8 @@ void OnlineScores::poll() {
         if (!signing_up_ && now >= next_signup_ms_) sign_up();
         return;
     }
-    if (!asking_ticket_ && now >= next_ticket_ms_ && (!ticket_ || ticket_->expires_ms - now < kTicketSlackMs)) ask_ticket();
+    if (!asking_ticket_ && now >= next_ticket_ms_ && (!ticket_ || ticket_->expires_ms - now < kTicketSlackMs))
+        ask_ticket();
     if (!sending_) send_next();
     if (!checking_ && now >= next_check_ms_) check_next();
 }
@@ -199,8 +201,9 @@ void OnlineScores::ask_ticket() {
                 ok = false;
             }
         }
-        if (!ok) return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
-                               next_ticket_ms_, ticket_backoff_);
+        if (!ok)
+            return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
+                          next_ticket_ms_, ticket_backoff_);
         std::int64_t life_s = 1800;
         if (j->contains("expires_in") && (*j)["expires_in"].is_number_integer())
             life_s = std::clamp<std::int64_t>((*j)["expires_in"].get<std::int64_t>(), 0, 86400);
@@ -208,7 +211,8 @@ void OnlineScores::ask_ticket() {
         if (auto s = j->find("start"); s != j->end() && s->is_object())
             for (const auto& [key, count] : s->items())
                 if (key.size() <= 16 && count.is_number_integer())
-                    ticket_->start[key] = static_cast<std::int32_t>(std::clamp<std::int64_t>(count.get<std::int64_t>(), 0, 99));
+                    ticket_->start[key] = static_cast<std::int32_t>(
+                        std::clamp<std::int64_t>(count.get<std::int64_t>(), 0, 99));
         reachable_ = true;
         ticket_backoff_ = 0;
     });
@@ -258,7 +262,8 @@ void OnlineScores::send_next() {
         const bool final = r.status >= 400 && r.status < 500 && r.status != 408 && r.status != 429 && r.status != 401;
         if (final) {
             Statement up(db_, "UPDATE online_outbox SET status = 'refused', note = ?1 WHERE id = ?2");
-            if (up && bind_text(up.st, 1, why_of(r)) && sqlite3_bind_int64(up.st, 2, id) == SQLITE_OK) sqlite3_step(up.st);
+            if (up && bind_text(up.st, 1, why_of(r)) && sqlite3_bind_int64(up.st, 2, id) == SQLITE_OK)
+                sqlite3_step(up.st);
             reachable_ = true;
             return;
         }
@@ -340,14 +345,15 @@ void OnlineScores::refresh_board(const std::string& board) {
         b.error.clear();
     });
     if (player_.empty()) return;
-    http_->send(request("GET", "/v1/boards/" + board + "/around/" + player_ + "?n=2"), [this, board, entries](HttpResponse r) {
-        WorldBoard& b = boards_[board];
-        if (r.status == 404) {
-            b.around.clear();  // no verified result of the player's on this board yet
-            return;
-        }
-        if (auto j = r.status == 200 ? object_of(r.body) : std::nullopt) b.around = entries(*j);
-    });
+    http_->send(request("GET", "/v1/boards/" + board + "/around/" + player_ + "?n=2"),
+                [this, board, entries](HttpResponse r) {
+                    WorldBoard& b = boards_[board];
+                    if (r.status == 404) {
+                        b.around.clear();  // no verified result of the player's on this board yet
+                        return;
+                    }
+                    if (auto j = r.status == 200 ? object_of(r.body) : std::nullopt) b.around = entries(*j);
+                });
 }
 
 const WorldBoard& OnlineScores::board(const std::string& board) const {
@@ -388,7 +394,9 @@ std::string OnlineScores::status() const {
     const int n = waiting();
     const std::string results = std::to_string(n) + (n == 1 ? " result" : " results");
     const std::string why = last_error_.empty() ? "" : " (" + last_error_.substr(0, 60) + ")";
-    if (!reachable_) return n ? "Offline" + why + ": " + results + " waiting to be sent" : "Offline" + why + ": scores are kept on this device";
+    if (!reachable_)
+        return n ? "Offline" + why + ": " + results + " waiting to be sent"
+                 : "Offline" + why + ": scores are kept on this device";
     if (n) return results + " waiting to be sent" + why;
     return "";
 }

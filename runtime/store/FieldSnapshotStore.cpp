@@ -71,8 +71,7 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
     sqlite3_reset(q.st);
     {
         Statement laying(db_, "SELECT 1 FROM saved_field_laying");
-        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW)
-            return refuse("stopped the game when it was last laid");
+        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW) return refuse("stopped the game when it was last laid");
     }
     // The size first, from the record's header: a huge record is never read into memory.
     const Body body(db_, "saved_field", 1, false);
@@ -81,8 +80,7 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
                       std::to_string(kMaxFieldBytes) + ")");
     if (body.size() >= 0) {
         f.body.resize(static_cast<std::size_t>(body.size()));
-        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0))
-            return refuse("cannot be read");
+        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0)) return refuse("cannot be read");
         return f;
     }
     // Not a text (a number, a null: a hand-edited save): its text, short by nature, is the body.
@@ -98,13 +96,11 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
         if (make_tables()) {
             Statement w(db_, "INSERT OR REPLACE INTO saved_field (slot, version, body) VALUES (1, ?1, ?2)");
             if (w.st && sqlite3_bind_int(w.st, 1, f.version) == SQLITE_OK &&
-                sqlite3_bind_text(w.st, 2, f.body.data(), static_cast<int>(f.body.size()), SQLITE_TRANSIENT) ==
-                    SQLITE_OK &&
+                sqlite3_bind_text(w.st, 2, f.body.data(), static_cast<int>(f.body.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
                 sqlite3_step(w.st) == SQLITE_DONE)
                 return;
         }
-        std::fprintf(stderr, "sufia: the field cannot be saved (%s); it is kept for this run only\n",
-                     db_.error());
+        std::fprintf(stderr, "sufia: the field cannot be saved (%s); it is kept for this run only\n", db_.error());
         in_memory_ = true;
     }
     memory_ = f;
@@ -160,7 +156,8 @@ void FieldSnapshotStore::mark_laying(bool laying) {
     if (!db_ || in_memory_) return;  // a run in memory ends with the process that would be lost
     // A mark that cannot be written costs nothing more than the guard it gives.
     if (make_tables())
-        exec(db_, laying ? "INSERT OR REPLACE INTO saved_field_laying (slot) VALUES (1)" : "DELETE FROM saved_field_laying");
+        exec(db_,
+             laying ? "INSERT OR REPLACE INTO saved_field_laying (slot) VALUES (1)" : "DELETE FROM saved_field_laying");
 }
 
 }  // namespace sufia

@@ -56,10 +56,8 @@ FileCheck check_file(const std::filesystem::path& file) {
     }
     c.exists = true;
     c.size = static_cast<std::uintmax_t>(st.st_size);
-    if (S_ISLNK(st.st_mode))
-        c.refused = "the save file is a link";
-    else if (!S_ISREG(st.st_mode))
-        c.refused = "the save file is not a file";
+    if (S_ISLNK(st.st_mode)) c.refused = "the save file is a link";
+    else if (!S_ISREG(st.st_mode)) c.refused = "the save file is not a file";
     return c;
 }
 

@@ -108,7 +108,7 @@ std::filesystem::path aside_name(const std::filesystem::path& file) {
 struct Attempt {
     sqlite3* db = nullptr;  // the file, open and checked (good), or open and unusable
     StoreCheck check;
-    bool created = false;   // the file was made by this attempt and never held data
+    bool created = false;  // the file was made by this attempt and never held data
 };
 
 Attempt attempt(const std::filesystem::path& file, const StoreOpenOptions& options) {

@@ -59,8 +59,7 @@ StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
     if (rc == SQLITE_READONLY_ROLLBACK) return {Verdict::unusable, "the save holds an unfinished write"};
     if (primary == SQLITE_READONLY) return read_only(db);
     if (primary == SQLITE_FULL) return {Verdict::unusable, "the disk is full"};
-    if (primary == SQLITE_CANTOPEN && doing == "write")
-        return {Verdict::unusable, "the data folder is read-only"};
+    if (primary == SQLITE_CANTOPEN && doing == "write") return {Verdict::unusable, "the data folder is read-only"};
     if (primary == SQLITE_IOERR && doing == "write") return {Verdict::unusable, "the save file cannot be written"};
     return {Verdict::unusable, std::string(doing) + ": " + sqlite3_errmsg(db)};
 }
@@ -141,9 +140,10 @@ int each_foreign(sqlite3* db, Each each) {
 }  // namespace
 
 void guard_connection(sqlite3* db) {
-    for (const auto& [option, on] : {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
-                                     std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
-                                     std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}})
+    for (const auto& [option, on] :
+         {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+          std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+          std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}})
         sqlite3_db_config(db, option, on, nullptr);
     sqlite3_progress_handler(db, kProgressOps, stop_only, nullptr);
 }
@@ -173,10 +173,11 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
         return c;
     }
     std::string other;
-    if (int rc = each_foreign(db, [&other](const std::string&, const std::string&, const std::string& what) {
-            other = what;
-            return false;
-        });
+    if (int rc = each_foreign(db,
+                              [&other](const std::string&, const std::string&, const std::string& what) {
+                                  other = what;
+                                  return false;
+                              });
         rc != SQLITE_OK)
         return failed(db, rc, "read");
     if (!other.empty()) return {Verdict::unusable, "the save file holds " + other};
@@ -208,8 +209,9 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
     // A write the store would make, undone: it has to reach the journal, so a folder or disk
     // that cannot take it shows here rather than at the first save.
     if (int rc = run(db, "SAVEPOINT probe"); rc != SQLITE_OK) return abandon(failed(db, rc, "write"));
-    if (int rc = run(db, "INSERT INTO stored_integers(key, value) VALUES('sufia probe', 1) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    if (int rc = run(db,
+                     "INSERT INTO stored_integers(key, value) VALUES('sufia probe', 1) "
+                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         rc != SQLITE_OK)
         return abandon(failed(db, rc, "write"));
     run(db, "ROLLBACK TO probe");

@@ -20,9 +20,8 @@ struct SphereLook {
 };
 // Yellow is a light lemon and gold a deep amber metal with a bright rim: the two differ in hue
 // and brightness at a glance, not only by their symbols.
-constexpr SphereLook kSpheres[8] = {
-    {0x000000, false}, {0xE53935, false}, {0x1E88E5, false}, {0x43A047, false},
-    {0xFFEE4A, true},  {0x8E24AA, false}, {0x7C8A70, false}, {0xA35000, false}};
+constexpr SphereLook kSpheres[8] = {{0x000000, false}, {0xE53935, false}, {0x1E88E5, false}, {0x43A047, false},
+                                    {0xFFEE4A, true},  {0x8E24AA, false}, {0x7C8A70, false}, {0xA35000, false}};
 
 // The symbol of sphere n as a distance function, centred on c with size s.
 Canvas::Dist sphere_symbol(int n, P c, float s) {
@@ -81,8 +80,7 @@ PixelImage sphere(int n) {
                 const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
                 const float hx = lx, hy = ly, hz = lz + 1;  // half vector with the view (0,0,1)
                 const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-                const float specular = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl),
-                                            metal ? 18.f : 46.f);
+                const float specular = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl), metal ? 18.f : 46.f);
                 Rgba col = shade(base, 0.32f + 0.78f * diffuse);
                 if (metal) col = mix(col, shade(base, 1.25f), 0.5f * (0.5f + 0.5f * std::sin(ny * 9)));
                 const float bounce = std::max(0.f, ny * 0.7f + nx * 0.3f) * (1 - nz) * 0.35f;
@@ -136,8 +134,13 @@ PixelImage button(std::uint32_t colour) {
     const Rgba base = hex(colour);
     auto pill = [](P p) { return rounded_box(p, {128, 48}, {125, 45}, 34); };
     cv.fill(pill, [base](P p) { return mix(shade(base, 1.2f), shade(base, 0.72f), p.y / 96.f); });
-    cv.fill([](P p) { return rounded_box(p, {128, 30}, {112, 20}, 20); },
-            [](P p) { return Rgba{1, 1, 1, 0.28f * (1 - p.y / 50.f)}; });
+    cv.fill(
+        [](P p) {
+            return rounded_box(p, {128, 30}, {112, 20}, 20);
+        },
+        [](P p) {
+            return Rgba{1, 1, 1, 0.28f * (1 - p.y / 50.f)};
+        });
     cv.stroke([&pill](P p) { return pill(p) + 2; }, 4, shade(base, 0.45f));
     return cv.image();
 }
@@ -158,8 +161,7 @@ PixelImage coin() {
 PixelImage star() {
     Canvas cv(128, 128);
     auto st = star_points({64, 68}, 60, 25, 5, 0);
-    cv.fill([&st](P p) { return polygon(p, st); },
-            [](P p) { return mix(hex(0xFFF176), hex(0xFFA000), p.y / 128.f); });
+    cv.fill([&st](P p) { return polygon(p, st); }, [](P p) { return mix(hex(0xFFF176), hex(0xFFA000), p.y / 128.f); });
     cv.stroke([&st](P p) { return polygon(p, st); }, 3, hex(0xB26A00));
     return cv.image();
 }

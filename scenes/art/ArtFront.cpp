@@ -15,8 +15,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-const Rgba kBall[8] = {{}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFEE4A), hex(0x8E24AA),
-                       hex(0x7C8A70), hex(0xA35000)};
+const Rgba kBall[8] = {
+    {}, hex(0xE53935), hex(0x1E88E5), hex(0x43A047), hex(0xFFEE4A), hex(0x8E24AA), hex(0x7C8A70), hex(0xA35000)};
 const Rgba kInk = hex(0x14112B);
 
 Box whole(const Canvas& cv, float in = 0) {
@@ -184,9 +184,11 @@ void swap_arrows(Canvas& cv, P a, P b) {
     const Box part{a.x - 30, a.y - 70, b.x + 30, a.y};
     cv.fill([arc](P p) { return polyline(p, arc, 6); }, kInk, part);
     cv.fill([arc](P p) { return polyline(p, arc, 3.5f); }, {1, 1, 1, 1}, part);
-    const std::vector<P> left{{arc.front().x - 10, arc.front().y - 2}, {arc.front().x + 8, arc.front().y - 6},
+    const std::vector<P> left{{arc.front().x - 10, arc.front().y - 2},
+                              {arc.front().x + 8, arc.front().y - 6},
                               {arc.front().x - 2, arc.front().y + 14}};
-    const std::vector<P> right{{arc.back().x + 10, arc.back().y - 2}, {arc.back().x - 8, arc.back().y - 6},
+    const std::vector<P> right{{arc.back().x + 10, arc.back().y - 2},
+                               {arc.back().x - 8, arc.back().y - 6},
                                {arc.back().x + 2, arc.back().y + 14}};
     for (const auto& head : {left, right}) {
         cv.fill([head](P p) { return polygon(p, head) - 2.5f; }, kInk, part);
@@ -268,11 +270,12 @@ PixelImage help_events() {
     {
         const P c{110, 236};
         const float k = 12;
-        cv.fill([c, k](P p) {
-            return std::min(polyline(p, {{c.x - k, c.y - k}, {c.x + k, c.y + k}}, 4),
-                            polyline(p, {{c.x - k, c.y + k}, {c.x + k, c.y - k}}, 4));
-        },
-                {0.1f, 0.12f, 0.08f, 0.85f});
+        cv.fill(
+            [c, k](P p) {
+                return std::min(polyline(p, {{c.x - k, c.y - k}, {c.x + k, c.y + k}}, 4),
+                                polyline(p, {{c.x - k, c.y + k}, {c.x + k, c.y - k}}, 4));
+            },
+            {0.1f, 0.12f, 0.08f, 0.85f});
     }
     ball(cv, {300, 236}, 30, kBall[7], true);
     star(cv, {300, 236}, 14, hex(0xFFF8E1), hex(0x7A5200));
@@ -303,8 +306,7 @@ PixelImage trophy() {
     Canvas cv(128, 128);
     const Rgba gold = hex(0xF5C342), dark = hex(0x9A6A10);
     glow(cv, {64, 56}, 62, {1, 0.85f, 0.4f, 0.5f});
-    for (float s : {-1.f, 1.f})
-        cv.stroke([s](P p) { return circle(p, {64 + s * 34, 42}, 15); }, 7, dark);
+    for (float s : {-1.f, 1.f}) cv.stroke([s](P p) { return circle(p, {64 + s * 34, 42}, 15); }, 7, dark);
     const std::vector<P> cup{{30, 20}, {98, 20}, {90, 56}, {76, 72}, {52, 72}, {38, 56}};
     cv.fill([cup](P p) { return polygon(p, cup) - 2; }, dark);
     cv.fill([cup](P p) { return polygon(p, cup); }, [gold](P p) { return shade(gold, 1.25f - 0.5f * p.x / 128); });

@@ -28,11 +28,12 @@ Box whole(const Canvas& cv, float in = 0) {
 void zombie_ball(Canvas& cv, P c, float r) {
     ball(cv, c, r, kZombie);
     const float k = r * 0.42f;
-    cv.fill([c, k, r](P p) {
-        return std::min(polyline(p, {{c.x - k, c.y - k}, {c.x + k, c.y + k}}, r * 0.12f),
-                        polyline(p, {{c.x - k, c.y + k}, {c.x + k, c.y - k}}, r * 0.12f));
-    },
-            {0.1f, 0.12f, 0.08f, 0.85f}, Box::around(c, r));
+    cv.fill(
+        [c, k, r](P p) {
+            return std::min(polyline(p, {{c.x - k, c.y - k}, {c.x + k, c.y + k}}, r * 0.12f),
+                            polyline(p, {{c.x - k, c.y + k}, {c.x + k, c.y - k}}, r * 0.12f));
+        },
+        {0.1f, 0.12f, 0.08f, 0.85f}, Box::around(c, r));
 }
 
 // --- the board ---------------------------------------------------------------------------
@@ -51,7 +52,10 @@ PixelImage stage_back() {
     glow(cv, {130, 175}, 190, {0.45f, 0.35f, 1.f, 0.28f});
     // The gold rule under the field.
     cv.fill([](P p) { return p.y - 3.f; }, hex(0xF2C14E), {0, 0, 360, 6});
-    cv.fill([](P p) { return p.y - 12.f; }, [](P p) { return Rgba{1, 0.8f, 0.3f, 0.25f * (1 - p.y / 12.f)}; },
+    cv.fill([](P p) { return p.y - 12.f; },
+            [](P p) {
+                return Rgba{1, 0.8f, 0.3f, 0.25f * (1 - p.y / 12.f)};
+            },
             {0, 0, 360, 14});
     return cv.image();
 }
@@ -205,8 +209,11 @@ PixelImage zombie_message() {
     plate(cv, {2, 2, 398, 54}, {hex(0x7CB342), hex(0x33691E), hex(0x1B3A0C), 3, 24, 0.25f});
     // Drips off the lower edge.
     for (float x : {60.f, 140.f, 255.f, 330.f})
-        cv.fill([x](P p) { return std::min(rounded_box(p, {x, 56}, {4, 6}, 3), circle(p, {x, 61}, 3.5f)); },
-                hex(0x558B2F));
+        cv.fill(
+            [x](P p) {
+                return std::min(rounded_box(p, {x, 56}, {4, 6}, 3), circle(p, {x, 61}, 3.5f));
+            },
+            hex(0x558B2F));
     zombie_ball(cv, {30, 28}, 18);
     zombie_ball(cv, {370, 28}, 18);
     return cv.image();
@@ -342,12 +349,15 @@ PixelImage exit_window() {
 
 PixelImage item_get_panel() {
     Canvas cv(400, 300);
-    cv.fill([](P p) { return rounded_box(p, {200, 150}, {196, 146}, 30); },
-            [](P p) {
-                const float a = std::atan2(p.y - 165, p.x - 200);
-                const float ray = 0.5f + 0.5f * std::cos(a * 12);
-                return mix(hex(0x3A1F8A), hex(0x7C4DFF), ray * 0.5f);
-            });
+    cv.fill(
+        [](P p) {
+            return rounded_box(p, {200, 150}, {196, 146}, 30);
+        },
+        [](P p) {
+            const float a = std::atan2(p.y - 165, p.x - 200);
+            const float ray = 0.5f + 0.5f * std::cos(a * 12);
+            return mix(hex(0x3A1F8A), hex(0x7C4DFF), ray * 0.5f);
+        });
     glow(cv, {200, 165}, 140, {1, 0.95f, 0.6f, 0.6f});
     cv.stroke([](P p) { return rounded_box(p, {200, 150}, {196, 146}, 30); }, 6, kGoldRim);
     plate(cv, {90, 8, 310, 58}, {hex(0xFFD54F), hex(0xF57F17), hex(0x7A3E00), 4, 24, 0.35f});
@@ -409,12 +419,15 @@ PixelImage firework() {
         const float len = i % 2 ? 92.f : 112.f;
         const P tip{c.x + len * std::cos(a), c.y + len * std::sin(a)};
         const P from{c.x + 30 * std::cos(a), c.y + 30 * std::sin(a)};
-        cv.fill([from, tip](P p) { return polyline(p, {from, tip}, 3); },
-                [c, len, k](P p) {
-                    Rgba q = k;
-                    q.a = 0.25f + 0.75f * std::hypot(p.x - c.x, p.y - c.y) / len;
-                    return q;
-                });
+        cv.fill(
+            [from, tip](P p) {
+                return polyline(p, {from, tip}, 3);
+            },
+            [c, len, k](P p) {
+                Rgba q = k;
+                q.a = 0.25f + 0.75f * std::hypot(p.x - c.x, p.y - c.y) / len;
+                return q;
+            });
         glow(cv, tip, 14, k);
         cv.fill([tip](P p) { return circle(p, tip, 4.5f); }, mix(k, {1, 1, 1, 1}, 0.5f));
     }

@@ -19,14 +19,12 @@ float seg_dist(P p, P a, P b) {
 }  // namespace
 
 Rgba mix(Rgba a, Rgba b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 Rgba shade(Rgba c, float f) { return {clamp01(c.r * f), clamp01(c.g * f), clamp01(c.b * f), c.a}; }
 Rgba hex(std::uint32_t rgb, float a) {
-    return {static_cast<float>((rgb >> 16) & 0xff) / 255.f,
-            static_cast<float>((rgb >> 8) & 0xff) / 255.f, static_cast<float>(rgb & 0xff) / 255.f,
-            a};
+    return {static_cast<float>((rgb >> 16) & 0xff) / 255.f, static_cast<float>((rgb >> 8) & 0xff) / 255.f,
+            static_cast<float>(rgb & 0xff) / 255.f, a};
 }
 
 Canvas::Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h) {}
@@ -45,8 +43,10 @@ void Canvas::over(int x, int y, Rgba c) {
 }
 
 void Canvas::fill(const Dist& dist, const Paint& paint, Box part) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(part.x0))), x1 = std::min(w_, static_cast<int>(std::ceil(std::min(part.x1, 1e8f))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(part.y0))), y1 = std::min(h_, static_cast<int>(std::ceil(std::min(part.y1, 1e8f))));
+    const int x0 = std::max(0, static_cast<int>(std::floor(part.x0))),
+              x1 = std::min(w_, static_cast<int>(std::ceil(std::min(part.x1, 1e8f))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(part.y0))),
+              y1 = std::min(h_, static_cast<int>(std::ceil(std::min(part.y1, 1e8f))));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const P p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
@@ -125,8 +125,7 @@ float polygon(P p, const std::vector<P>& pts) {
     for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         d = std::min(d, seg_dist(p, pts[j], pts[i]));
         const P a = pts[i], b = pts[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
     return inside ? -d : d;
 }

@@ -41,7 +41,8 @@ public:
     using Paint = std::function<Rgba(P)>;
     void fill(const Dist& dist, const Paint& paint, Box part = {});
     void fill(const Dist& dist, Rgba colour, Box part = {}) {
-        fill(dist, [colour](P) { return colour; }, part);
+        fill(
+            dist, [colour](P) { return colour; }, part);
     }
     // The same shape's outline: a band of the given width around its edge.
     void stroke(const Dist& dist, float width, Rgba colour, Box part = {});

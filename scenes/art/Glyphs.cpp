@@ -16,23 +16,17 @@ std::vector<std::vector<P>> digit_strokes(int digit) {
     switch (digit) {
     case 0: return {arc_points({.5f, .5f}, .3f, .39f, 0, 360, 48)};
     case 1: return {line({{.3f, .24f}, {.56f, .1f}, {.56f, .9f}})};
-    case 2:
-        return {join(arc_points({.5f, .33f}, .28f, .23f, 195, 395, 28),
-                     line({{.22f, .9f}, {.8f, .9f}}))};
+    case 2: return {join(arc_points({.5f, .33f}, .28f, .23f, 195, 395, 28), line({{.22f, .9f}, {.8f, .9f}}))};
     case 3:
-        return {join(arc_points({.5f, .3f}, .26f, .2f, 205, 450, 28),
-                     arc_points({.5f, .7f}, .3f, .2f, 270, 515, 30))};
+        return {join(arc_points({.5f, .3f}, .26f, .2f, 205, 450, 28), arc_points({.5f, .7f}, .3f, .2f, 270, 515, 30))};
     case 4: return {line({{.66f, .9f}, {.66f, .1f}, {.16f, .66f}, {.86f, .66f}})};
     case 5:
-        return {join(line({{.76f, .1f}, {.32f, .1f}, {.28f, .47f}}),
-                     arc_points({.5f, .64f}, .29f, .26f, 220, 505, 30))};
+        return {join(line({{.76f, .1f}, {.32f, .1f}, {.28f, .47f}}), arc_points({.5f, .64f}, .29f, .26f, 220, 505, 30))};
     case 6:
         return {join(arc_points({.58f, .58f}, .38f, .48f, 280, 180, 16),
                      arc_points({.5f, .66f}, .29f, .24f, 180, 540, 40))};
     case 7: return {line({{.2f, .1f}, {.8f, .1f}, {.42f, .9f}})};
-    case 8:
-        return {arc_points({.5f, .29f}, .23f, .19f, 0, 360, 36),
-                arc_points({.5f, .7f}, .28f, .21f, 0, 360, 40)};
+    case 8: return {arc_points({.5f, .29f}, .23f, .19f, 0, 360, 36), arc_points({.5f, .7f}, .28f, .21f, 0, 360, 40)};
     case 9: {
         auto six = digit_strokes(6);
         for (auto& s : six)

@@ -24,7 +24,8 @@ void plate(Canvas& cv, Box b, const Plate& s) {
     const float r = std::min(s.radius, std::min(hf.x, hf.y));
     auto body = [c, hf, r](P p) { return rounded_box(p, c, hf, r); };
     const float y0 = b.y0, h = b.y1 - b.y0;
-    cv.fill(body, [s, y0, h](P p) { return mix(s.top, s.bottom, (p.y - y0) / h); }, b);
+    cv.fill(
+        body, [s, y0, h](P p) { return mix(s.top, s.bottom, (p.y - y0) / h); }, b);
     if (s.sheen > 0) {
         // A glossy band over the upper half, inside the rim.
         const float in = s.border_w + 2;
@@ -37,8 +38,7 @@ void plate(Canvas& cv, Box b, const Plate& s) {
                 },
                 b);
     }
-    if (s.border_w > 0)
-        cv.stroke([body, w = s.border_w](P p) { return body(p) + w / 2; }, s.border_w, s.border, b);
+    if (s.border_w > 0) cv.stroke([body, w = s.border_w](P p) { return body(p) + w / 2; }, s.border_w, s.border, b);
 }
 
 void inset(Canvas& cv, Box b, float radius, Rgba colour) {
@@ -46,7 +46,12 @@ void inset(Canvas& cv, Box b, float radius, Rgba colour) {
     auto box = [c, hf, radius](P p) { return rounded_box(p, c, hf, radius); };
     cv.fill(box, colour, b);
     // A shadow along the top edge, so the window reads as set in.
-    cv.fill(box, [y0 = b.y0](P p) { return Rgba{0, 0, 0, std::max(0.f, 0.35f - (p.y - y0) * 0.05f)}; }, b);
+    cv.fill(
+        box,
+        [y0 = b.y0](P p) {
+            return Rgba{0, 0, 0, std::max(0.f, 0.35f - (p.y - y0) * 0.05f)};
+        },
+        b);
     cv.stroke([box](P p) { return box(p) + 1; }, 2, {1, 1, 1, 0.14f}, b);
 }
 
@@ -81,13 +86,15 @@ void coin(Canvas& cv, P c, float r, float squash) {
     if (squash < 0.95f) {
         // The rim shows below a tilted coin.
         const P low{c.x, c.y + r * 0.18f};
-        cv.fill([low, r, ry](P p) {
-            const float dx = (p.x - low.x) / r, dy = (p.y - low.y) / ry;
-            return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(r, ry);
-        },
-                dark, b);
+        cv.fill(
+            [low, r, ry](P p) {
+                const float dx = (p.x - low.x) / r, dy = (p.y - low.y) / ry;
+                return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(r, ry);
+            },
+            dark, b);
     }
-    cv.fill(face, [c, r, gold](P p) { return shade(gold, 1.18f - 0.4f * ((p.y - c.y) + (p.x - c.x)) / (2 * r)); }, b);
+    cv.fill(
+        face, [c, r, gold](P p) { return shade(gold, 1.18f - 0.4f * ((p.y - c.y) + (p.x - c.x)) / (2 * r)); }, b);
     cv.stroke([face, r](P p) { return face(p) + r * 0.2f; }, std::max(1.f, r * 0.08f), shade(gold, 0.7f), b);
     cv.stroke(face, std::max(1.f, r * 0.07f), dark, b);
     if (squash > 0.8f) {
@@ -133,11 +140,14 @@ void flame(Canvas& cv, P base, float h, float w) {
     };
     const Box bb{base.x - w, base.y - h - 2, base.x + w, base.y + 2};
     auto outer = drop(base, h, w);
-    cv.fill(outer, [base, h](P p) { return mix(hex(0xFFCA28), hex(0xE53935), std::clamp((base.y - p.y) / h, 0.f, 1.f)); },
-            bb);
+    cv.fill(
+        outer, [base, h](P p) { return mix(hex(0xFFCA28), hex(0xE53935), std::clamp((base.y - p.y) / h, 0.f, 1.f)); },
+        bb);
     auto inner = drop({base.x, base.y - h * 0.06f}, h * 0.6f, w * 0.55f);
-    cv.fill(inner, [base, h](P p) { return mix(hex(0xFFFDE7), hex(0xFFB300), std::clamp((base.y - p.y) / (h * 0.6f), 0.f, 1.f)); },
-            bb);
+    cv.fill(
+        inner,
+        [base, h](P p) { return mix(hex(0xFFFDE7), hex(0xFFB300), std::clamp((base.y - p.y) / (h * 0.6f), 0.f, 1.f)); },
+        bb);
 }
 
 void star(Canvas& cv, P c, float r, Rgba fill, Rgba rim) {
@@ -165,7 +175,8 @@ void digit(Canvas& cv, int d, Box b, float thick, Rgba fill, Rgba outline, float
 
 void arrow_head(Canvas& cv, P c, float size, bool left, Rgba fill, Rgba rim) {
     const float s = left ? -1.f : 1.f;
-    std::vector<P> tri{{c.x + s * size * 0.6f, c.y}, {c.x - s * size * 0.45f, c.y - size * 0.62f},
+    std::vector<P> tri{{c.x + s * size * 0.6f, c.y},
+                       {c.x - s * size * 0.45f, c.y - size * 0.62f},
                        {c.x - s * size * 0.45f, c.y + size * 0.62f}};
     const Box b = Box::around(c, size);
     cv.fill([tri](P p) { return polygon(p, tri) - 2.5f; }, rim, b);

@@ -26,11 +26,11 @@ std::span<const Named> front_pictures();
 void backdrop(Canvas& cv, Rgba top, Rgba bottom);
 
 struct Plate {
-    Rgba top, bottom;        // body gradient, top to bottom
-    Rgba border;             // rim colour
-    float border_w = 4;      // rim width
-    float radius = 20;       // corner radius
-    float sheen = 0.2f;      // strength of the glossy band on the upper half
+    Rgba top, bottom;    // body gradient, top to bottom
+    Rgba border;         // rim colour
+    float border_w = 4;  // rim width
+    float radius = 20;   // corner radius
+    float sheen = 0.2f;  // strength of the glossy band on the upper half
 };
 // A rounded plate filling the box.
 void plate(Canvas& cv, Box b, const Plate& s);

@@ -37,7 +37,7 @@ struct Note {
     float start = 0, length = 0.2f;  // seconds
     float hz = 440, hz_end = 0;      // hz_end > 0: glide to it
     Voice voice = Voice::Bell;
-    float gain = 0.5f, pan = 0;      // pan -1 left .. 1 right
+    float gain = 0.5f, pan = 0;  // pan -1 left .. 1 right
 };
 
 // Stereo float buffer; with wrap set, sound past the end continues from the start, so a
@@ -45,8 +45,7 @@ struct Note {
 class Track {
 public:
     Track(float seconds, bool wrap)
-        : frames_(static_cast<std::size_t>(std::lround(seconds * kRate))), wrap_(wrap),
-          buf_(frames_ * 2, 0.f) {}
+        : frames_(static_cast<std::size_t>(std::lround(seconds * kRate))), wrap_(wrap), buf_(frames_ * 2, 0.f) {}
 
     void add(const Note& n, Lcg& rng) {
         const std::size_t first = static_cast<std::size_t>(std::lround(n.start * kRate));
@@ -86,13 +85,11 @@ public:
     }
 
 private:
-    static float sample(Voice v, float ph, float t, float u, float hz, Lcg& rng, float& lp,
-                        float& prev_noise) {
+    static float sample(Voice v, float ph, float t, float u, float hz, Lcg& rng, float& lp, float& prev_noise) {
         const float sine = std::sin(2 * kPi * ph);
         switch (v) {
         case Voice::Bell:  // a sine with a bright, quickly fading partial
-            return (sine + 0.35f * std::sin(2 * kPi * ph * 2.f) * std::exp(-t * 18)) *
-                   std::exp(-t * 6.5f);
+            return (sine + 0.35f * std::sin(2 * kPi * ph * 2.f) * std::exp(-t * 18)) * std::exp(-t * 6.5f);
         case Voice::Pluck: {
             const float tri = 4 * std::fabs(ph - 0.5f) - 1;
             return (0.7f * tri + 0.5f * sine) * std::exp(-t * 7);
@@ -106,7 +103,8 @@ private:
         case Voice::Pad: {
             float s = 0;
             for (int k = 1; k <= 4; ++k)
-                s += std::sin(2 * kPi * ph * static_cast<float>(k) * (1 + 0.002f * static_cast<float>(k))) / static_cast<float>(k * k);
+                s += std::sin(2 * kPi * ph * static_cast<float>(k) * (1 + 0.002f * static_cast<float>(k))) /
+                     static_cast<float>(k * k);
             const float env = std::min(1.f, t / 0.08f) * std::min(1.f, (1 - u) * 4);
             return 0.6f * s * env;
         }
@@ -184,8 +182,8 @@ PcmClip blip_from_name(std::uint32_t h) {
     const float step = 0.055f + 0.03f * rng.unit();
     std::vector<Note> notes;
     for (int i = 0; i < count; ++i)
-        notes.push_back({static_cast<float>(i) * step, 0.22f, midi_hz(root + static_cast<float>(kScale[rng.below(8)])), 0,
-                         voice, 0.5f, rng.signed_unit() * 0.3f});
+        notes.push_back({static_cast<float>(i) * step, 0.22f, midi_hz(root + static_cast<float>(kScale[rng.below(8)])),
+                         0, voice, 0.5f, rng.signed_unit() * 0.3f});
     return effect(notes, h);
 }
 
@@ -194,19 +192,21 @@ PcmClip make_effect(const std::string& name, std::uint32_t h) {
     if (has(n, {"coin", "medal"}))
         return effect({{0, 0.12f, midi_hz(95), 0, Voice::Bell, 0.5f, -0.1f},
                        {0.06f, 0.3f, midi_hz(100), 0, Voice::Bell, 0.55f, 0.1f},
-                       {0.06f, 0.2f, midi_hz(100) * 2.76f, 0, Voice::Bell, 0.12f, 0.1f}}, h);
+                       {0.06f, 0.2f, midi_hz(100) * 2.76f, 0, Voice::Bell, 0.12f, 0.1f}},
+                      h);
     if (has(n, {"firework"}))
         return effect({{0, 0.12f, 300, 2000, Voice::Sweep, 0.25f, 0},
                        {0.12f, 0.7f, 6000, 900, Voice::Noise, 0.6f, 0},
                        {0.16f, 0.06f, 1, 0, Voice::Hat, 0.5f, -0.5f},
                        {0.28f, 0.06f, 1, 0, Voice::Hat, 0.4f, 0.5f},
-                       {0.41f, 0.06f, 1, 0, Voice::Hat, 0.3f, -0.2f}}, h);
+                       {0.41f, 0.06f, 1, 0, Voice::Hat, 0.3f, -0.2f}},
+                      h);
     if (has(n, {"pop=", "burst", "clear", "break"}))
-        return effect({{0, 0.14f, 900, 260, Voice::Sweep, 0.55f, 0},
-                       {0, 0.05f, 1, 0, Voice::Hat, 0.35f, 0}}, h);
+        return effect({{0, 0.14f, 900, 260, Voice::Sweep, 0.55f, 0}, {0, 0.05f, 1, 0, Voice::Hat, 0.35f, 0}}, h);
     if (has(n, {"warp", "swap"}))
         return effect({{0, 0.32f, 320, 1500, Voice::Sweep, 0.5f, -0.2f},
-                       {0.05f, 0.3f, 480, 2200, Voice::Sweep, 0.3f, 0.2f}}, h);
+                       {0.05f, 0.3f, 480, 2200, Voice::Sweep, 0.3f, 0.2f}},
+                      h);
     if (has(n, {"slide", "move", "rotate", "whoosh"}))
         return effect({{0, 0.26f, 1200, 5000, Voice::Noise, 0.6f, 0}}, h);
     if (has(n, {"reach", "chance"}))
@@ -214,7 +214,8 @@ PcmClip make_effect(const std::string& name, std::uint32_t h) {
                        {0.1f, 0.18f, midi_hz(76), 0, Voice::Square, 0.3f, 0},
                        {0.2f, 0.18f, midi_hz(79), 0, Voice::Square, 0.3f, 0},
                        {0.3f, 0.45f, midi_hz(84), 0, Voice::Square, 0.35f, 0},
-                       {0.3f, 0.45f, midi_hz(88), 0, Voice::Bell, 0.3f, 0}}, h);
+                       {0.3f, 0.45f, midi_hz(88), 0, Voice::Bell, 0.3f, 0}},
+                      h);
     if (has(n, {"fever", "jackpot", "win=", "fanfare", "bonus"})) {
         std::vector<Note> notes;
         const float seq[] = {67, 72, 76, 79, 84};
@@ -237,21 +238,21 @@ PcmClip make_effect(const std::string& name, std::uint32_t h) {
         return effect({{0, 0.25f, midi_hz(76), 0, Voice::Square, 0.3f, 0},
                        {0.22f, 0.25f, midi_hz(72), 0, Voice::Square, 0.3f, 0},
                        {0.44f, 0.5f, midi_hz(67), 0, Voice::Square, 0.32f, 0},
-                       {0.44f, 0.5f, midi_hz(55), 0, Voice::Pad, 0.3f, 0}}, h);
+                       {0.44f, 0.5f, midi_hz(55), 0, Voice::Pad, 0.3f, 0}},
+                      h);
     if (has(n, {"refuse", "nope"}))  // a move turned down: soft, two notes falling
         return effect({{0, 0.1f, midi_hz(74), 0, Voice::Pluck, 0.32f, 0},
-                       {0.09f, 0.18f, midi_hz(69), 0, Voice::Pluck, 0.3f, 0}}, h, 0.5f);
+                       {0.09f, 0.18f, midi_hz(69), 0, Voice::Pluck, 0.3f, 0}},
+                      h, 0.5f);
     if (has(n, {"zombie", "error", "bad=", "deny"}))
-        return effect({{0, 0.35f, 220, 110, Voice::Square, 0.45f, 0},
-                       {0, 0.35f, 224, 112, Voice::Square, 0.3f, 0}}, h);
+        return effect({{0, 0.35f, 220, 110, Voice::Square, 0.45f, 0}, {0, 0.35f, 224, 112, Voice::Square, 0.3f, 0}}, h);
     if (has(n, {"go=", "start"}))
         return effect({{0, 0.4f, midi_hz(88), 0, Voice::Square, 0.35f, 0},
-                       {0, 0.4f, midi_hz(76), 0, Voice::Bell, 0.3f, 0}}, h);
-    if (has(n, {"count", "beep", "tick"}))
-        return effect({{0, 0.14f, midi_hz(81), 0, Voice::Square, 0.35f, 0}}, h);
+                       {0, 0.4f, midi_hz(76), 0, Voice::Bell, 0.3f, 0}},
+                      h);
+    if (has(n, {"count", "beep", "tick"})) return effect({{0, 0.14f, midi_hz(81), 0, Voice::Square, 0.35f, 0}}, h);
     if (has(n, {"click", "button", "tap=", "select", "menu", "ok="}))
-        return effect({{0, 0.07f, 1500, 900, Voice::Bell, 0.5f, 0},
-                       {0, 0.02f, 1, 0, Voice::Hat, 0.25f, 0}}, h, 0.55f);
+        return effect({{0, 0.07f, 1500, 900, Voice::Bell, 0.5f, 0}, {0, 0.02f, 1, 0, Voice::Hat, 0.25f, 0}}, h, 0.55f);
     return blip_from_name(h);
 }
 
@@ -259,13 +260,13 @@ PcmClip make_effect(const std::string& name, std::uint32_t h) {
 
 struct Mood {
     float bpm;
-    int root;                  // midi note of the key
+    int root;  // midi note of the key
     bool minor;
-    int chords[4];             // scale degrees (0-based) of the four bars
-    int melody_per_beat;       // notes of the lead per beat
+    int chords[4];        // scale degrees (0-based) of the four bars
+    int melody_per_beat;  // notes of the lead per beat
     bool four_on_floor;
     bool sixteenth_hats;
-    bool arpeggio;             // the lead runs the chord instead of a tune
+    bool arpeggio;  // the lead runs the chord instead of a tune
 };
 
 constexpr Mood kMoods[5] = {
@@ -335,8 +336,8 @@ PcmClip music(int mood_index) {
                 if (s % 4 == 3 && rng.unit() < 0.35f) continue;
             }
             prev = deg;
-            add({t0 + static_cast<float>(s) * step, step * 1.6f,
-                 midi_hz(static_cast<float>(scale_note(m, deg) + 12)), 0, Voice::Bell, 0.24f, 0.15f});
+            add({t0 + static_cast<float>(s) * step, step * 1.6f, midi_hz(static_cast<float>(scale_note(m, deg) + 12)),
+                 0, Voice::Bell, 0.24f, 0.15f});
         }
     }
     return track.finish(0.6f);

@@ -112,11 +112,10 @@ public:
 
     void start() {
         std::vector<std::string> a = as_;
-        for (std::string s : {std::string("/usr/lib/postgresql/15/bin/pg_ctl"), std::string("-D"), data(),
-                              std::string("-l"), dir_.path + "/log", std::string("-w"), std::string("-t"),
-                              std::string("60"), std::string("-o"),
-                              "-k " + dir_.path + " -c listen_addresses= -c fsync=off -c max_connections=300",
-                              std::string("start")})
+        for (std::string s :
+             {std::string("/usr/lib/postgresql/15/bin/pg_ctl"), std::string("-D"), data(), std::string("-l"),
+              dir_.path + "/log", std::string("-w"), std::string("-t"), std::string("60"), std::string("-o"),
+              "-k " + dir_.path + " -c listen_addresses= -c fsync=off -c max_connections=300", std::string("start")})
             a.push_back(s);
         std::string out;
         if (run(a, &out) != 0) throw std::runtime_error("pg_ctl start failed: " + out + read_file(dir_.path + "/log"));

@@ -53,10 +53,10 @@ struct OnlineGame : ::testing::Test {
     // Port 0 the first time; the same port again after a stop, as a restarted server keeps
     // its address.
     void start_server() {
-        server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--data-dir", dir.path + "/server",
-                                     "--workers", "1"},
-            dir.path + "/server.log");
+        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port),
+                                                                          "--data-dir", dir.path + "/server",
+                                                                          "--workers", "1"},
+                                                 dir.path + "/server.log");
         port = server->port();
         ASSERT_GT(port, 0) << server->log();
     }
@@ -141,8 +141,12 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
         if (!g.host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here";
         g.session->store().set("item1", 5);
         // Signed up and a ranked play's seed at hand, all from the frame.
-        ASSERT_TRUE(frames_until(g, [&] { return g.scores().signed_up(); }, 20)) << g.scores().status();
-        ASSERT_TRUE(frames_until(g, [&] { return g.scores().ticket_ready(); }, 20)) << g.scores().status();
+        ASSERT_TRUE(frames_until(
+            g, [&] { return g.scores().signed_up(); }, 20))
+            << g.scores().status();
+        ASSERT_TRUE(frames_until(
+            g, [&] { return g.scores().ticket_ready(); }, 20))
+            << g.scores().status();
 
         // The ranked play: the ticket's seed, and none of the player's stored items.
         ASSERT_NO_FATAL_FAILURE(play_time_stage(g, false));
@@ -157,15 +161,18 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
         g.session->engine().step_frame();
         EXPECT_GE(g.session->store().get("item1"), 5) << "the player's own items are kept";
 
-        ASSERT_TRUE(frames_until(g, [&] { return last_of(g.scores()).status == "verified"; }, 240))
-            << last_of(g.scores()).status << " " << last_of(g.scores()).note << "\n" << server->log();
+        ASSERT_TRUE(frames_until(
+            g, [&] { return last_of(g.scores()).status == "verified"; }, 240))
+            << last_of(g.scores()).status << " " << last_of(g.scores()).note << "\n"
+            << server->log();
         EXPECT_EQ(last_of(g.scores()).rank, 1);
         const Standing st = g.session->online()->last_standing();
         EXPECT_EQ(st.world_rank, 1);
 
         // The world board on the ranking screen: the player's row with its tick.
         g.session->engine().game_services()->show_leaderboard();
-        ASSERT_TRUE(frames_until(g, [&] { return g.scores().board("time").loaded; }, 10));
+        ASSERT_TRUE(frames_until(
+            g, [&] { return g.scores().board("time").loaded; }, 10));
         const auto texts = screen_texts(g);
         EXPECT_TRUE(shows(texts, "World ranking"));
         EXPECT_TRUE(shows(texts, g.scores().player() + " \u2713"));
@@ -178,8 +185,10 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
         ASSERT_NO_FATAL_FAILURE(play_time_stage(g, true));
         EXPECT_EQ(last_of(g.scores()).board, "daily-" + runs.day());
         g.session->engine().request_load("TopMenu");
-        ASSERT_TRUE(frames_until(g, [&] { return !g.scores().reachable(); }, 20));
-        ASSERT_TRUE(frames_until(g, [&] { return !g.host->online_notice().text().empty(); }, 5));
+        ASSERT_TRUE(frames_until(
+            g, [&] { return !g.scores().reachable(); }, 20));
+        ASSERT_TRUE(frames_until(
+            g, [&] { return !g.host->online_notice().text().empty(); }, 5));
         EXPECT_NE(g.host->online_notice().text().find("Offline"), std::string::npos) << g.host->online_notice().text();
         EXPECT_NE(g.host->online_notice().text().find("1 result waiting"), std::string::npos);
         EXPECT_EQ(last_of(g.scores()).status, "waiting");
@@ -188,8 +197,10 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
     ASSERT_NO_FATAL_FAILURE(start_server());
     Game g = open_game();
     ASSERT_TRUE(g.host);
-    ASSERT_TRUE(frames_until(g, [&] { return last_of(g.scores()).status == "verified"; }, 240))
-        << last_of(g.scores()).status << " " << last_of(g.scores()).note << "\n" << server->log();
+    ASSERT_TRUE(frames_until(
+        g, [&] { return last_of(g.scores()).status == "verified"; }, 240))
+        << last_of(g.scores()).status << " " << last_of(g.scores()).note << "\n"
+        << server->log();
     const OutboxEntry daily = last_of(g.scores());
     EXPECT_EQ(daily.rank, 1);
     EXPECT_EQ(g.scores().waiting(), 0);
@@ -197,7 +208,8 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
     // The daily page of the ranking: today's board from the server, the player ticked.
     g.session->engine().game_services()->show_leaderboard();
     g.host->ranking().show_daily(true);
-    ASSERT_TRUE(frames_until(g, [&] { return g.scores().board(daily.board).loaded; }, 10));
+    ASSERT_TRUE(frames_until(
+        g, [&] { return g.scores().board(daily.board).loaded; }, 10));
     const auto texts = screen_texts(g);
     EXPECT_TRUE(shows(texts, "Daily ranking"));
     EXPECT_TRUE(shows(texts, "Today " + daily.board.substr(6)));

@@ -55,12 +55,14 @@ TEST_P(ServerApi, RefusesWhatItCannotTrustBeforeAnyRerun) {
         {"not JSON", ana.token, "{\"board\":", 400},
         {"no play on the time board", ana.token, result_body("time", "", 1, "ab", replay), 400},
         {"a score that is not a number", ana.token,
-         R"({"board":"time","play":")" + play.id + R"(","rules_version":1,"score":"9","state_hash":"ab","replay":"x"})", 400},
+         R"({"board":"time","play":")" + play.id + R"(","rules_version":1,"score":"9","state_hash":"ab","replay":"x"})",
+         400},
         {"a hash that is not hex", ana.token, result_body("time", play.id, 1, "zz", replay), 400},
         {"an unknown board", ana.token, result_body("weekly", play.id, 1, "ab", replay), 400},
         {"a play id never handed out", ana.token, result_body("time", "987654", 1, "ab", replay), 422},
         {"another player's play", ben.token, result_body("time", play.id, 1, "ab", replay), 422},
-        {"another seed than the play's", ana.token, result_body("time", play.id, 1, "ab", short_replay(play.seed + 1)), 422},
+        {"another seed than the play's", ana.token, result_body("time", play.id, 1, "ab", short_replay(play.seed + 1)),
+         422},
         {"other rules", ana.token, result_body("time", play.id, 1, "ab", replay, 999), 422},
         {"an unreadable replay", ana.token, result_body("time", play.id, 1, "ab", "sufia-replay 1\nstage time\n"), 422},
         {"a medal-stage replay", ana.token,
@@ -69,8 +71,7 @@ TEST_P(ServerApi, RefusesWhatItCannotTrustBeforeAnyRerun) {
          result_body("time", play.id, 1, "ab",
                      "sufia-replay 1\nstage time\nseed " + std::to_string(play.seed) + "\nseconds 3\nstart item2 9\nend\n"),
          422},
-        {"a stale daily seed", ana.token,
-         result_body(stale, "", 1, "ab", short_replay(daily_seed(stale.substr(6)))), 422},
+        {"a stale daily seed", ana.token, result_body(stale, "", 1, "ab", short_replay(daily_seed(stale.substr(6)))), 422},
         {"a future day", ana.token, result_body(future, "", 1, "ab", short_replay(daily_seed(future.substr(6)))), 422},
         {"today's board with another seed", ana.token, result_body(now_day, "", 1, "ab", short_replay(12345)), 422},
     };
@@ -117,8 +118,8 @@ TEST_P(ServerApi, RefusesWhatItCannotTrustBeforeAnyRerun) {
     EXPECT_EQ(http.post("/v1/results", std::string(2 << 20, ' '), ana.token).status, 413);
 
     // CORS headers for the configured page only.
-    const Reply pre = http.options("/v1/results", {{"Origin", "https://play.example"},
-                                                   {"Access-Control-Request-Method", "POST"}});
+    const Reply pre = http.options("/v1/results",
+                                   {{"Origin", "https://play.example"}, {"Access-Control-Request-Method", "POST"}});
     EXPECT_EQ(pre.status, 204);
     ASSERT_TRUE(pre.headers.count("Access-Control-Allow-Origin"));
     EXPECT_EQ(pre.headers.find("Access-Control-Allow-Origin")->second, "https://play.example");
@@ -133,8 +134,8 @@ TEST_P(ServerApi, RefusesWhatItCannotTrustBeforeAnyRerun) {
 }
 
 TEST_P(ServerApi, LimitsRequestsPerPlayerAndPerAddress) {
-    auto server = start({"--workers", "0", "--burst-per-player", "3", "--rate-per-player", "0.01", "--signup-burst", "2",
-                         "--signups-per-address", "0.01"});
+    auto server = start({"--workers", "0", "--burst-per-player", "3", "--rate-per-player", "0.01", "--signup-burst",
+                         "2", "--signups-per-address", "0.01"});
     Http http(server->port());
     const Player ana = new_player(http);
     new_player(http);

@@ -23,10 +23,28 @@ protected:
     }
     std::string database() const { return pg ? pg->url() : "sqlite:" + dir.path + "/data/sufia-server.db"; }
     std::vector<std::string> args(std::vector<std::string> extra) const {
-        std::vector<std::string> a = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--database", database(),
-                                      "--rate-per-player", "1000", "--burst-per-player", "1000", "--rate-per-address",
-                                      "100000", "--burst-per-address", "100000", "--signups-per-address", "1000",
-                                      "--signup-burst", "1000", "--lease-seconds", "3", "--poll-ms", "50"};
+        std::vector<std::string> a = {"--listen",
+                                      "127.0.0.1:0",
+                                      "--data-dir",
+                                      dir.path + "/data",
+                                      "--database",
+                                      database(),
+                                      "--rate-per-player",
+                                      "1000",
+                                      "--burst-per-player",
+                                      "1000",
+                                      "--rate-per-address",
+                                      "100000",
+                                      "--burst-per-address",
+                                      "100000",
+                                      "--signups-per-address",
+                                      "1000",
+                                      "--signup-burst",
+                                      "1000",
+                                      "--lease-seconds",
+                                      "3",
+                                      "--poll-ms",
+                                      "50"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -141,7 +159,8 @@ TEST_P(ServerFaults, StoppingReleasesTheJobUnderWay) {
     const Player ana = new_player(http);
     const Play play = new_play(http, ana);
     // A re-run long enough to be under way when the server is asked to stop.
-    const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 120)), ana.token);
+    const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 120)),
+                              ana.token);
     ASSERT_EQ(r.status, 202);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (count("SELECT COUNT(*) FROM results WHERE lease_owner IS NOT NULL") == 0 &&
@@ -211,7 +230,8 @@ TEST_P(ServerFaults, ARestartedDatabaseIsReachedAgain) {
     ASSERT_EQ(health.status, 200);
     // The API and the worker both work on new connections.
     const Play play = new_play(http, ana);
-    const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)), ana.token);
+    const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)),
+                              ana.token);
     ASSERT_EQ(r.status, 202);
     EXPECT_EQ(await_verdict(http, r.body["result_id"], 60)["status"], "rejected");
 }

@@ -29,7 +29,8 @@ Recorded record_time_stage(const std::string& dir, std::uint64_t seed) {
 }
 
 Recorded recorded_daily() {
-    return {read_file(SUFIA_SERVER_TEST_DIR "/daily.replay"), json::parse(read_file(SUFIA_SERVER_TEST_DIR "/daily.json"))};
+    return {read_file(SUFIA_SERVER_TEST_DIR "/daily.replay"),
+            json::parse(read_file(SUFIA_SERVER_TEST_DIR "/daily.json"))};
 }
 
 // The body as a client posts a recorded run: the summary's own fields.

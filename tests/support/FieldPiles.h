@@ -36,7 +36,8 @@ inline StoredField grid(int n, float step, bool turned, float x0 = -2.f, float y
         for (int b = 0; b < side; ++b)
             for (int c = 0; c < side && k < n; ++c, ++k) {
                 const Quat q = turned ? from_euler_degrees(37.f * static_cast<float>(k % 11),
-                                                           53.f * static_cast<float>(k % 7), 29.f * static_cast<float>(k % 5))
+                                                           53.f * static_cast<float>(k % 7),
+                                                           29.f * static_cast<float>(k % 5))
                                       : Quat{};
                 f.body += coin(x0 + step * static_cast<float>(a), y0 + step * static_cast<float>(b),
                                z0 + step * static_cast<float>(c), q);

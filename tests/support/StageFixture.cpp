@@ -121,8 +121,8 @@ void StageFixture::set_pool(const std::vector<int>& pool) {
 
 void StageFixture::settle(double seconds) {
     ASSERT_TRUE(step_until(seconds, [&] {
-        return !b->ScriptOnline && !b->clearing && !b->sufiaMoves[1] && !b->sufiaMoves[2] &&
-               !b->sufiaMoves[3] && !b->sufiaMoves[4];
+        return !b->ScriptOnline && !b->clearing && !b->sufiaMoves[1] && !b->sufiaMoves[2] && !b->sufiaMoves[3] &&
+               !b->sufiaMoves[4];
     })) << "the board did not settle";
 }
 
@@ -135,9 +135,7 @@ void StageFixture::finish(Object o) {
     if (auto* a = o.get<Animator>()) a->finish();
 }
 
-std::string StageFixture::sphere_texture(int cell) const {
-    return texture_name(sphere(cell).get<UiImage>()->texture);
-}
+std::string StageFixture::sphere_texture(int cell) const { return texture_name(sphere(cell).get<UiImage>()->texture); }
 
 int StageFixture::music() const {
     for (int k = 1; k <= 4; ++k)

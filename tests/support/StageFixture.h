@@ -54,9 +54,7 @@ public:
     void spawned(Object root) override {
         spawns.push_back({Engine::current()->now_us(), root.name(), root.position()});
     }
-    void activated(Object o) override {
-        activations.push_back({Engine::current()->now_us(), o.name(), o.position()});
-    }
+    void activated(Object o) override { activations.push_back({Engine::current()->now_us(), o.name(), o.position()}); }
     // Spawns of that name; activations whose name starts with the prefix.
     std::vector<Event> named(const std::string& name) const;
     std::vector<Event> shown(const std::string& prefix) const;
