@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -38,6 +41,19 @@ struct Game {
     int items_at_start = -1;  // what the stage saw of item 1 as the last play began
     OnlineScores& scores() { return session->online()->scores(); }
 };
+
+// The software OpenGL driver leaks a little on each context it makes; the leak checker knows it
+// by the driver's name, which it can no longer tell once the driver was unloaded when the first
+// game's window closed. So the driver stays loaded for the rest of the run.
+void keep_graphics_driver_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 struct OnlineGame : ::testing::Test {
     TempDir dir;
@@ -78,6 +94,7 @@ struct OnlineGame : ::testing::Test {
         opt.online = g.session->online();
         std::string error;
         g.host = WindowHost::open(g.session->engine(), opt, error);
+        keep_graphics_driver_loaded();
         if (g.host) g.session->start("TopMenu");
         return g;
     }
