@@ -28,6 +28,7 @@ struct Connections::Conn {
     char buf[4096];
     std::size_t at = 0, end = 0;
     int served = 0;
+    std::uint32_t generation = 0;
     bool busy = false;  // queued or with a request thread; not armed in the epoll set
     Clock::time_point last_active;
 };
@@ -107,14 +108,26 @@ private:
     const ConnectionLimits& l_;
 };
 
-void arm(int epoll_fd, int fd, std::uint32_t events, void* ptr, int op) {
+// An event names its connection by descriptor and generation, never by pointer: a
+// connection closed by the idle sweep while its event was on the way is then simply not found.
+std::uint64_t tag(int fd, std::uint32_t generation) {
+    return static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint32_t>(fd);
+}
+
+void arm(int epoll_fd, int fd, std::uint32_t events, std::uint64_t key, int op) {
     epoll_event ev{};
     ev.events = events;
-    ev.data.ptr = ptr;
+    ev.data.u64 = key;
     ::epoll_ctl(epoll_fd, op, fd, &ev);
 }
 
 constexpr std::uint32_t kConnEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+// The listening socket and the stop signal, which no connection's generation reaches.
+constexpr std::uint64_t kListenKey = ~0ull, kWakeKey = ~0ull - 1;
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -163,8 +176,9 @@ int Connections::open(const std::string& host, int port) {
     epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (epoll_fd_ < 0 || wake_fd_ < 0) return -1;
-    arm(epoll_fd_, listen_fd_, EPOLLIN, &listen_fd_, EPOLL_CTL_ADD);
-    arm(epoll_fd_, wake_fd_, EPOLLIN, &wake_fd_, EPOLL_CTL_ADD);
+    arm(epoll_fd_, listen_fd_, EPOLLIN | EPOLLONESHOT, kListenKey, EPOLL_CTL_ADD);
+    // Never read: once written it wakes every thread, each of which sees the stop.
+    arm(epoll_fd_, wake_fd_, EPOLLIN, kWakeKey, EPOLL_CTL_ADD);
     return bound;
 }
 
@@ -174,60 +188,46 @@ void Connections::halt() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto n = ::write(wake_fd_, &one, sizeof one);
     }
-    ready_cv_.notify_all();
 }
 
 void Connections::run() {
     if (epoll_fd_ < 0) return;
-    for (int i = 0; i < limits_.threads; ++i)
-        threads_.emplace_back([this] {
-            for (;;) {
-                Conn* c = nullptr;
-                {
-                    std::unique_lock lock(m_);
-                    ready_cv_.wait(lock, [&] { return stop_ || !ready_.empty(); });
-                    if (ready_.empty()) return;
-                    c = ready_.front();
-                    ready_.pop_front();
-                }
-                serve_one(*c);
-            }
-        });
-    loop();
-    ready_cv_.notify_all();
+    last_sweep_ms_ = now_ms();
+    for (int i = 1; i < limits_.threads; ++i) threads_.emplace_back([this] { serve_loop(); });
+    serve_loop();
     for (auto& t : threads_) t.join();
     threads_.clear();
     std::lock_guard lock(m_);
     for (auto& [fd, c] : conns_) ::close(fd);
     conns_.clear();
-    ready_.clear();
     ::close(listen_fd_);
     listen_fd_ = -1;
 }
 
-void Connections::loop() {
-    epoll_event events[256];
-    auto last_sweep = Clock::now();
+void Connections::serve_loop() {
     while (!stop_) {
-        const int n = ::epoll_wait(epoll_fd_, events, 256, 1000);
-        for (int i = 0; i < n && !stop_; ++i) {
-            void* p = events[i].data.ptr;
-            if (p == &listen_fd_) accept_all();
-            else if (p == &wake_fd_) {
-                std::uint64_t v;
-                [[maybe_unused]] const auto r = ::read(wake_fd_, &v, sizeof v);
-            } else {
-                std::lock_guard lock(m_);
-                auto* c = static_cast<Conn*>(p);
-                c->busy = true;
-                ready_.push_back(c);
-                ready_cv_.notify_one();
+        epoll_event ev{};
+        const int n = ::epoll_wait(epoll_fd_, &ev, 1, 1000);
+        if (stop_) return;
+        if (n == 1) {
+            if (ev.data.u64 == kListenKey) {
+                accept_all();
+            } else if (ev.data.u64 != kWakeKey) {
+                Conn* c = nullptr;
+                {
+                    std::lock_guard lock(m_);
+                    const auto it = conns_.find(static_cast<int>(ev.data.u64 & 0xffffffffu));
+                    if (it != conns_.end() && it->second->generation == ev.data.u64 >> 32) {
+                        c = it->second.get();
+                        c->busy = true;
+                    }
+                }
+                if (c) serve_one(*c);
             }
         }
-        if (Clock::now() - last_sweep >= std::chrono::seconds(1)) {
-            sweep_idle();
-            last_sweep = Clock::now();
-        }
+        std::int64_t last = last_sweep_ms_.load();
+        const std::int64_t now = now_ms();
+        if (now - last >= 1000 && last_sweep_ms_.compare_exchange_strong(last, now)) sweep_idle();
     }
 }
 
@@ -238,12 +238,10 @@ void Connections::accept_all() {
         const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: the rest wait in the backlog until a connection closes.
-                std::lock_guard lock(m_);
-                accepting_ = false;
-                arm(epoll_fd_, listen_fd_, 0, &listen_fd_, EPOLL_CTL_MOD);
-            }
+            std::lock_guard lock(m_);
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                accepting_ = false;  // out of descriptors: the rest wait in the backlog until one closes
+            else arm(epoll_fd_, listen_fd_, EPOLLIN | EPOLLONESHOT, kListenKey, EPOLL_CTL_MOD);
             return;
         }
         // A reply's header and body never wait for a delayed ACK.
@@ -258,12 +256,12 @@ void Connections::accept_all() {
             numeric_name(local, llen, c->local_ip, c->local_port);
         c->last_active = Clock::now();
         std::lock_guard lock(m_);
-        Conn* raw = c.get();
-        conns_.emplace(fd, std::move(c));
-        arm(epoll_fd_, fd, kConnEvents, raw, EPOLL_CTL_ADD);
+        c->generation = ++generation_ & 0x7fffffffu;
+        const std::uint64_t key = tag(fd, c->generation);
+        conns_[fd] = std::move(c);
+        arm(epoll_fd_, fd, kConnEvents, key, EPOLL_CTL_ADD);
         if (conns_.size() >= max_open_) {
-            accepting_ = false;
-            arm(epoll_fd_, listen_fd_, 0, &listen_fd_, EPOLL_CTL_MOD);
+            accepting_ = false;  // the listening socket stays disarmed until a connection closes
             return;
         }
     }
@@ -287,7 +285,7 @@ void Connections::give_back(Conn* c) {
     std::lock_guard lock(m_);
     c->busy = false;
     c->last_active = Clock::now();
-    arm(epoll_fd_, c->fd, kConnEvents, c, EPOLL_CTL_MOD);
+    arm(epoll_fd_, c->fd, kConnEvents, tag(c->fd, c->generation), EPOLL_CTL_MOD);
 }
 
 void Connections::close_conn(Conn* c) {
@@ -298,7 +296,7 @@ void Connections::close_conn(Conn* c) {
     conns_.erase(fd);  // frees c
     if (!accepting_ && !stop_) {
         accepting_ = true;
-        arm(epoll_fd_, listen_fd_, EPOLLIN, &listen_fd_, EPOLL_CTL_MOD);
+        arm(epoll_fd_, listen_fd_, EPOLLIN | EPOLLONESHOT, kListenKey, EPOLL_CTL_MOD);
     }
 }
 
@@ -318,7 +316,7 @@ void Connections::sweep_idle() {
     }
     if (closed_any && !accepting_ && !stop_) {
         accepting_ = true;
-        arm(epoll_fd_, listen_fd_, EPOLLIN, &listen_fd_, EPOLL_CTL_MOD);
+        arm(epoll_fd_, listen_fd_, EPOLLIN | EPOLLONESHOT, kListenKey, EPOLL_CTL_MOD);
     }
 }
 

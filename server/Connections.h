@@ -2,16 +2,15 @@
 // The HTTP server's connections, kept in one epoll set instead of a thread each. The
 // library's own loop gives every kept-alive connection a pool thread that polls it a hundred
 // times a second while it waits, so 1,000 idle clients burn cores and any connection beyond
-// the pool's size waits for one of them to go. Here an idle connection costs nothing: a
-// request thread is taken only when a connection has bytes to read, serves that one request
-// with the library's own parsing and routing, and gives the connection back to the set.
+// the pool's size waits for one of them to go. Here an idle connection costs nothing: every
+// request thread waits on the set itself, the kernel wakes one of them when a connection has
+// bytes to read, and it serves that request with the library's own parsing and routing and
+// gives the connection back to the set (no hand-over between threads on the way).
 
 #include <httplib.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,7 +44,7 @@ public:
     struct Conn;
 
 private:
-    void loop();
+    void serve_loop();
     void serve_one(Conn& c);
     void give_back(Conn* c);
     void close_conn(Conn* c);
@@ -57,11 +56,11 @@ private:
     std::size_t max_open_ = 0;
     bool accepting_ = true;
     std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> last_sweep_ms_{0};
 
-    std::mutex m_;  // the connections' table and the ready queue
-    std::condition_variable ready_cv_;
-    std::deque<Conn*> ready_;
+    std::mutex m_;  // the connections' table
     std::unordered_map<int, std::unique_ptr<Conn>> conns_;
+    std::uint32_t generation_ = 0;  // tells a connection from an earlier one on the same descriptor
     std::vector<std::thread> threads_;
 };
 
