@@ -1,7 +1,8 @@
 // Load on a running sufia-server over loopback, and the data for its rank reads:
 //   sufia_server_load accept --port P [--clients 1000] [--seconds 20] [--think-ms 0]
 //       every client signs up, then takes a play and posts its result, again and again
-//       (waiting think-ms after each result: 0 is as fast as the server answers);
+//       (waiting about think-ms after each result, the clients' starts spread over it: 0 is
+//       as fast as the server answers);
 //       prints results accepted per second and the latency of each kind of request
 //   sufia_server_load seed --database URL [--entries 1000000]
 //       fills the time board with that many verified entries (scores 1200-3199)
@@ -97,6 +98,14 @@ int accept_load(const Args& a) {
             const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
             ++ready;
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Clients with a think time start spread over it and think a little more or less
+            // each time, as independent players do; started together they would stay in step
+            // and every second would be one burst of all of them at once.
+            std::mt19937 rng(static_cast<unsigned>(c) + 1);
+            std::uniform_real_distribution<double> jitter(0.8, 1.2);
+            if (a.think_ms > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(
+                    static_cast<std::int64_t>(c) * a.think_ms * 1000 / a.clients));
             std::vector<double> plays, results;
             for (int i = 0; Clock::now() < end; ++i) {
                 auto t0 = Clock::now();
@@ -105,7 +114,9 @@ int accept_load(const Args& a) {
                 // A failed request still waits its think time: a refusal must not turn the
                 // client into a tight loop that measures something else.
                 const auto think = [&] {
-                    if (a.think_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.think_ms));
+                    if (a.think_ms > 0)
+                        std::this_thread::sleep_for(
+                            std::chrono::microseconds(static_cast<std::int64_t>(a.think_ms * 1000 * jitter(rng))));
                 };
                 if (!p || p->status != 201) {
                     ++failures;
@@ -184,7 +195,9 @@ int seed_board(const Args& a) {
         "WHERE board = 'time' GROUP BY board, score / 64",
         {});
     db->commit();
-    if (t.dialect == Dialect::Postgres) db->query("ANALYZE entries", {});
+    // VACUUM as autovacuum would on a settled board: the ties are counted by an index-only
+    // scan, which reads the table itself for every row until the visibility map is set.
+    if (t.dialect == Dialect::Postgres) db->query("VACUUM ANALYZE entries, score_counts, score_buckets", {});
     else db->query("ANALYZE", {});
     std::printf("seeded %ld entries in %.1f s\n", a.entries, ms_since(t0) / 1000);
     return 0;
