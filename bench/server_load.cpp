@@ -104,8 +104,8 @@ int accept_load(const Args& a) {
             std::mt19937 rng(static_cast<unsigned>(c) + 1);
             std::uniform_real_distribution<double> jitter(0.8, 1.2);
             if (a.think_ms > 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    static_cast<std::int64_t>(c) * a.think_ms * 1000 / a.clients));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(static_cast<std::int64_t>(c) * a.think_ms * 1000 / a.clients));
             std::vector<double> plays, results;
             for (int i = 0; Clock::now() < end; ++i) {
                 auto t0 = Clock::now();

@@ -21,9 +21,9 @@
 namespace sufia::server {
 
 struct ConnectionLimits {
-    int threads = 64;                     // requests served at once
-    int keep_alive_seconds = 5;           // an idle connection is closed after this
-    int max_requests = 1000;              // requests on one connection before it is closed
+    int threads = 64;            // requests served at once
+    int keep_alive_seconds = 5;  // an idle connection is closed after this
+    int max_requests = 1000;     // requests on one connection before it is closed
     int read_seconds = 5, write_seconds = 5;
 };
 

@@ -29,7 +29,9 @@ public:
     ~Raw() {
         if (fd_ >= 0) ::close(fd_);
     }
-    bool send(const std::string& s) { return fd_ >= 0 && ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+    bool send(const std::string& s) {
+        return fd_ >= 0 && ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size());
+    }
     // Reads until `replies` answers have come (counted by their status lines) or 10 s pass.
     std::string read_replies(int replies) {
         std::string got;
@@ -61,8 +63,7 @@ const std::string kHealth = "GET /healthz HTTP/1.1\r\nHost: test\r\n\r\n";
 
 TEST(ServerConnections, IdleKeptAliveClientsHoldBackNobodyAndPipelinedRequestsAreAllAnswered) {
     TempDir dir;
-    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0", "--threads",
-                          "2"},
+    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0", "--threads", "2"},
                          dir.path + "/server.log");
     const int port = server.port();
     ASSERT_GT(port, 0) << server.log();
