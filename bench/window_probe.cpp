@@ -8,7 +8,7 @@
 //                      [--fill COINS]
 //
 // Prints, per load, the worst frame of the menu's load and of the stage's (from the request
-// to one second after) and VmRSS after the visit; then the frame times of the play (median,
+// to one second after) and VmRSS after the visit, and the worst of those over all loads; then the frame times of the play (median,
 // p99, worst, frames over 33 ms and over 100 ms) and VmRSS at its end. --fill drops that many
 // coins onto the field as the play begins (a fever's worth and more at once), so the memory of
 // a full field shows without waiting for the bot to earn one.
@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
         p.split_frames(split);
         p.frames(1);
     }
+    double worst_stage_load = 0, worst_menu_load = 0;
     std::printf("load  worst-menu-frame-ms  worst-load-frame-ms  visit-p99-ms  VmRSS-KiB  heap-in-use-KiB  objects\n");
     for (int k = 1; k <= loads; ++k) {
         engine.request_load("TopMenu");
@@ -170,10 +171,16 @@ int main(int argc, char** argv) {
         engine.request_load(stage);
         std::vector<double> load = p.frames(1);
         std::vector<double> rest = p.frames(std::max(0.0, visit - 1));
+        worst_menu_load = std::max(worst_menu_load, pct(menu, 1));
+        worst_stage_load = std::max(worst_stage_load, pct(load, 1));
         std::printf("%4d  %19.1f  %19.1f  %12.1f  %9ld  %15ld  %5zu\n", k, pct(menu, 1), pct(load, 1), pct(rest, 0.99),
                     rss_kib(), heap_in_use_kib(), engine.world().objects().size());
         std::fflush(stdout);
     }
+
+    if (loads > 0)
+        std::printf("worst stage-load frame over %d loads: %.1f ms into the stage, %.1f ms back to the menu\n", loads,
+                    worst_stage_load, worst_menu_load);
 
     if (play > 0) {
         engine.request_load("TopMenu");

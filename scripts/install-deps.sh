@@ -10,7 +10,7 @@ packages=(
   libode-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev
   fonts-dejavu-core xvfb
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   python3 python3-matplotlib
   libcpp-httplib-dev libpqxx-dev libssl-dev postgresql-15 util-linux
 )

@@ -143,6 +143,7 @@ TEST_F(Outbox, NobodyListeningOrASilentServerNeverHoldsUpAFrame) {
     EXPECT_LT(pump(*closed, 1.0, [&] { return !closed->reachable(); }), 0.05);
     EXPECT_FALSE(closed->reachable());
     EXPECT_EQ(closed->waiting(), 1);
+    EXPECT_EQ(closed->status(), "Offline: 1 result waiting to be sent") << "the transport's words stay off the screen";
 
     // A server that takes the request and sits on it: the request's time limit ends it.
     Peer silent([](const httplib::Request&, httplib::Response& r) {

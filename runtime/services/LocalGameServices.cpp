@@ -52,6 +52,32 @@ std::int64_t wall_seconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The replays of results still on a board, with their scores and, for the daily's, their days;
+// read by replay_row.
+constexpr const char* kReplayRows =
+    "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict, d.day"
+    " FROM score_replays r"
+    " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
+    " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
+    " WHERE (s.id IS NOT NULL OR d.id IS NOT NULL)";
+
+StoredReplay replay_row(sqlite3_stmt* st) {
+    auto text = [st](int col) {
+        const unsigned char* p = sqlite3_column_text(st, col);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    StoredReplay r;
+    r.id = sqlite3_column_int64(st, 0);
+    r.board = text(1);
+    r.score = sqlite3_column_int64(st, 2);
+    r.rules_version = sqlite3_column_int(st, 3);
+    r.replay = text(4);
+    r.state_hash = text(5);
+    r.verdict = text(6);
+    r.day = text(7);
+    return r;
+}
+
 }  // namespace
 
 LocalGameServices::LocalGameServices(Database db, std::string player_name, std::string screen_board, Clock clock)
@@ -166,28 +192,8 @@ Standing LocalGameServices::last_standing() const {
 std::vector<StoredReplay> LocalGameServices::replays() const {
     std::vector<StoredReplay> out;
     if (!ready_) return out;
-    Statement q(db_,
-                "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict"
-                " FROM score_replays r"
-                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
-                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
-                " WHERE s.id IS NOT NULL OR d.id IS NOT NULL ORDER BY r.id");
-    if (!q) return out;
-    auto text = [&q](int col) {
-        const unsigned char* p = sqlite3_column_text(q.st, col);
-        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-    };
-    while (sqlite3_step(q.st) == SQLITE_ROW) {
-        StoredReplay r;
-        r.id = sqlite3_column_int64(q.st, 0);
-        r.board = text(1);
-        r.score = sqlite3_column_int64(q.st, 2);
-        r.rules_version = sqlite3_column_int(q.st, 3);
-        r.replay = text(4);
-        r.state_hash = text(5);
-        r.verdict = text(6);
-        out.push_back(std::move(r));
-    }
+    Statement q(db_, (std::string(kReplayRows) + " ORDER BY r.id").c_str());
+    while (q && sqlite3_step(q.st) == SQLITE_ROW) out.push_back(replay_row(q.st));
     return out;
 }
 
@@ -212,27 +218,9 @@ std::optional<StoredReplay> LocalGameServices::replay(std::int64_t id, std::size
         too_large = true;
         return std::nullopt;
     }
-    Statement q(db_,
-                "SELECT r.id, r.board, COALESCE(s.score, d.score), r.rules_version, r.replay, r.state_hash, r.verdict,"
-                " d.day FROM score_replays r"
-                " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
-                " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
-                " WHERE r.id = ?1 AND (s.id IS NOT NULL OR d.id IS NOT NULL)");
+    Statement q(db_, (std::string(kReplayRows) + " AND r.id = ?1").c_str());
     if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
-    auto text = [&q](int col) {
-        const unsigned char* p = sqlite3_column_text(q.st, col);
-        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-    };
-    StoredReplay r;
-    r.id = sqlite3_column_int64(q.st, 0);
-    r.board = text(1);
-    r.score = sqlite3_column_int64(q.st, 2);
-    r.rules_version = sqlite3_column_int(q.st, 3);
-    r.replay = text(4);
-    r.state_hash = text(5);
-    r.verdict = text(6);
-    r.day = text(7);
-    return r;
+    return replay_row(q.st);
 }
 
 std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_bytes) {

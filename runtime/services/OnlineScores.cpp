@@ -114,6 +114,7 @@ HttpRequest OnlineScores::request(const std::string& method, const std::string& 
 void OnlineScores::failed(const HttpResponse& r, std::int64_t& next_ms, int& backoff) {
     reachable_ = r.status != 0 && r.status < 500;
     last_error_ = why_of(r);
+    error_answered_ = r.status != 0;
     next_ms = clock_() + backoff_ms(backoff++);
     // One line per kind of failure, not one per retry; the server's words are cut short and
     // never hold the token (it is only ever sent, not echoed).
@@ -301,6 +302,7 @@ void OnlineScores::check_next() {
             if (!j) {
                 reachable_ = r.status != 0 && r.status < 500;
                 last_error_ = why_of(r);
+                error_answered_ = r.status != 0;
             }
             return;
         }
@@ -393,7 +395,9 @@ int OnlineScores::waiting() const {
 std::string OnlineScores::status() const {
     const int n = waiting();
     const std::string results = std::to_string(n) + (n == 1 ? " result" : " results");
-    const std::string why = last_error_.empty() ? "" : " (" + last_error_.substr(0, 60) + ")";
+    // The screen names what a server answered; a server not reached is just "Offline" there (the
+    // transport's own words went to stderr once), so the line stays one line on a phone.
+    const std::string why = last_error_.empty() || !error_answered_ ? "" : " (" + last_error_.substr(0, 40) + ")";
     if (!reachable_)
         return n ? "Offline" + why + ": " + results + " waiting to be sent"
                  : "Offline" + why + ": scores are kept on this device";

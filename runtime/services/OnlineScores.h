@@ -116,6 +116,7 @@ private:
     std::string player_, token_;
     bool reachable_ = true;
     std::string last_error_, told_;  // told_: the last failure written to stderr (once each)
+    bool error_answered_ = false;    // the last failure was a server's answer, not a missing one
     // One request of each kind at a time; each kind backs off on its own.
     bool signing_up_ = false, asking_ticket_ = false, sending_ = false, checking_ = false;
     std::int64_t next_signup_ms_ = 0, next_ticket_ms_ = 0, next_check_ms_ = 0;
