@@ -1,7 +1,8 @@
 // Load on a running sufia-server over loopback, and the data for its rank reads:
 //   sufia_server_load accept --port P [--clients 1000] [--seconds 20] [--think-ms 0]
 //       every client signs up, then takes a play and posts its result, again and again
-//       (waiting think-ms after each result: 0 is as fast as the server answers);
+//       (waiting about think-ms after each result, the clients' starts spread over it: 0 is
+//       as fast as the server answers);
 //       prints results accepted per second and the latency of each kind of request
 //   sufia_server_load seed --database URL [--entries 1000000]
 //       fills the time board with that many verified entries (scores 1200-3199)
@@ -24,8 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "server/Service.h"
 #include "runtime/db/Sql.h"
+#include "server/Rerun.h"
+#include "server/Service.h"
 
 using namespace sufia::server;
 using json = nlohmann::json;
@@ -41,6 +43,22 @@ struct Args {
 
 std::map<std::string, std::vector<double>> merged;
 std::mutex merge_mutex;
+
+// Failed requests by what came back, so a refusal (a wrong body, a limit) shows as itself
+// rather than as a low rate; the first answer of each kind is kept to be printed.
+std::map<std::string, std::pair<int, std::string>> failed;
+
+void note_failure(const char* what, const httplib::Result& r) {
+    std::string key = what;
+    key += r ? " " + std::to_string(r->status) : " " + httplib::to_string(r.error());
+    std::lock_guard lock(merge_mutex);
+    auto& f = failed[key];
+    if (f.first++ == 0 && r) f.second = r->body.substr(0, 200);
+}
+
+void print_failures() {
+    for (const auto& [key, f] : failed) std::printf("  failed: %s x%d %s\n", key.c_str(), f.first, f.second.c_str());
+}
 
 void report(const std::string& name, std::vector<double>& ms, double seconds) {
     if (ms.empty()) {
@@ -80,13 +98,30 @@ int accept_load(const Args& a) {
             const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
             ++ready;
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Clients with a think time start spread over it and think a little more or less
+            // each time, as independent players do; started together they would stay in step
+            // and every second would be one burst of all of them at once.
+            std::mt19937 rng(static_cast<unsigned>(c) + 1);
+            std::uniform_real_distribution<double> jitter(0.8, 1.2);
+            if (a.think_ms > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(static_cast<std::int64_t>(c) * a.think_ms * 1000 / a.clients));
             std::vector<double> plays, results;
             for (int i = 0; Clock::now() < end; ++i) {
                 auto t0 = Clock::now();
                 auto p = cli.Post("/v1/plays", auth, R"({"board":"time"})", "application/json");
                 plays.push_back(ms_since(t0));
+                // A failed request still waits its think time: a refusal must not turn the
+                // client into a tight loop that measures something else.
+                const auto think = [&] {
+                    if (a.think_ms > 0)
+                        std::this_thread::sleep_for(
+                            std::chrono::microseconds(static_cast<std::int64_t>(a.think_ms * 1000 * jitter(rng))));
+                };
                 if (!p || p->status != 201) {
                     ++failures;
+                    note_failure("POST /v1/plays", p);
+                    think();
                     continue;
                 }
                 const json pj = json::parse(p->body);
@@ -94,7 +129,7 @@ int accept_load(const Args& a) {
                                            "\nseconds 300\ninput 120 tap 7\ninput 150 tap 8\nend\n";
                 const json body = {{"board", "time"},
                                    {"play", pj["play"]},
-                                   {"rules_version", 1},
+                                   {"rules_version", rules_version()},
                                    {"score", 2000 + c},
                                    {"state_hash", "0123456789abcdef"},
                                    {"replay", replay}};
@@ -102,10 +137,12 @@ int accept_load(const Args& a) {
                 auto r = cli.Post("/v1/results", auth, body.dump(), "application/json");
                 if (!r || r->status != 202) {
                     ++failures;
+                    note_failure("POST /v1/results", r);
+                    think();
                     continue;
                 }
                 results.push_back(ms_since(t0));
-                if (a.think_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.think_ms));
+                think();
             }
             std::lock_guard lock(merge_mutex);
             auto& mp = merged["POST /v1/plays"];
@@ -121,6 +158,7 @@ int accept_load(const Args& a) {
     for (auto& t : threads) t.join();
     std::printf("results accepted: %zu (%.1f per second); failed requests: %d\n", merged["POST /v1/results"].size(),
                 static_cast<double>(merged["POST /v1/results"].size()) / a.seconds, failures.load());
+    print_failures();
     for (auto& [name, ms] : merged) report(name, ms, a.seconds);
     return 0;
 }
@@ -157,7 +195,9 @@ int seed_board(const Args& a) {
         "WHERE board = 'time' GROUP BY board, score / 64",
         {});
     db->commit();
-    if (t.dialect == Dialect::Postgres) db->query("ANALYZE entries", {});
+    // VACUUM as autovacuum would on a settled board: the ties are counted by an index-only
+    // scan, which reads the table itself for every row until the visibility map is set.
+    if (t.dialect == Dialect::Postgres) db->query("VACUUM ANALYZE entries, score_counts, score_buckets", {});
     else db->query("ANALYZE", {});
     std::printf("seeded %ld entries in %.1f s\n", a.entries, ms_since(t0) / 1000);
     return 0;
@@ -181,12 +221,16 @@ int rank_load(const Args& a) {
             while (Clock::now() < end) {
                 auto t0 = Clock::now();
                 auto r = cli.Get("/v1/boards/time/top?n=10");
-                if (!r || r->status != 200) ++failures;
-                else top.push_back(ms_since(t0));
+                if (!r || r->status != 200) {
+                    ++failures;
+                    note_failure("GET top", r);
+                } else top.push_back(ms_since(t0));
                 t0 = Clock::now();
                 r = cli.Get(("/v1/boards/time/around/" + std::to_string(1000000 + pick(rng)) + "?n=5").c_str());
-                if (!r || r->status != 200) ++failures;
-                else around.push_back(ms_since(t0));
+                if (!r || r->status != 200) {
+                    ++failures;
+                    note_failure("GET around", r);
+                } else around.push_back(ms_since(t0));
             }
             std::lock_guard lock(merge_mutex);
             merged["GET top?n=10"].insert(merged["GET top?n=10"].end(), top.begin(), top.end());
@@ -196,6 +240,7 @@ int rank_load(const Args& a) {
     go = true;
     for (auto& t : threads) t.join();
     std::printf("%d clients for %d s; failed requests: %d\n", a.clients, a.seconds, failures.load());
+    print_failures();
     for (auto& [name, ms] : merged) report(name, ms, a.seconds);
     return 0;
 }

@@ -1,13 +1,11 @@
 #include "server/Api.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <ctime>
 
+#include "server/Connections.h"
 #include "server/Log.h"
 #include "server/Request.h"
 #include "server/Rerun.h"
@@ -49,46 +47,34 @@ thread_local std::int64_t request_started_ms = 0;
 }  // namespace
 
 Api::Api(Service& service, ApiOptions options)
-    : service_(service), opt_(std::move(options)), http_(std::make_unique<httplib::Server>()),
+    : service_(service), opt_(std::move(options)), http_(std::make_unique<Connections>()),
       by_address_(opt_.address_rate, opt_.address_burst), by_player_(opt_.player_rate, opt_.player_burst),
       signups_(opt_.signup_rate, opt_.signup_burst) {
-    const int threads = opt_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    ConnectionLimits limits;
+    limits.threads = opt_.threads;
+    http_->set_limits(limits);
+    // The same figures go into each reply's Keep-Alive header.
+    http_->set_keep_alive_max_count(static_cast<std::size_t>(limits.max_requests));
+    http_->set_keep_alive_timeout(limits.keep_alive_seconds);
     http_->set_payload_max_length(kMaxReplayBytes + 64 * 1024);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    http_->set_keep_alive_timeout(5);
-    http_->set_keep_alive_max_count(1000);
-    // SO_REUSEADDR only: two servers never share a port by mistake (the library's default
-    // would set SO_REUSEPORT). The socket is kept to raise its backlog after the bind.
-    http_->set_socket_options([this](int fd) {
-        int yes = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        // Accepted sockets inherit it: a reply's header and body never wait for a delayed ACK.
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        listen_fd_ = fd;
-    });
     routes();
 }
 
 Api::~Api() = default;
 
 bool Api::bind() {
-    port_ = opt_.port == 0 ? http_->bind_to_any_port(opt_.host)
-                           : (http_->bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
+    port_ = http_->open(opt_.host, opt_.port);
     if (port_ <= 0) {
         log_event("error", "bind_failed", {{"host", opt_.host}, {"port", opt_.port}});
         return false;
     }
-    // The library listens with a backlog of 5; a burst of clients connecting at once needs more.
-    if (listen_fd_ >= 0) ::listen(listen_fd_, 4096);
     log_event("info", "listening", {{"host", opt_.host}, {"port", port_}});
     return true;
 }
 
-void Api::serve() { http_->listen_after_bind(); }
+void Api::serve() { http_->run(); }
 
-void Api::stop() { http_->stop(); }
+void Api::stop() { http_->halt(); }
 
 std::int64_t Api::queue_length_cached() {
     const std::int64_t now = steady_ms();

@@ -12,16 +12,16 @@
 #include "server/RateLimit.h"
 #include "server/Service.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace sufia::server {
+
+class Connections;
 
 struct ApiOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port (logged)
-    int threads = 64;
+    // Requests served at once (idle kept-alive connections hold none); a request waiting for
+    // its commit's fsync holds its thread, so there are enough to fill the group commits.
+    int threads = 256;
     std::vector<std::string> cors_origins;          // page origins allowed to call from a browser
     bool trust_proxy = false;                       // take the client address from X-Forwarded-For
     std::int64_t play_seconds = 900;                // how long a handed-out seed may be played
@@ -47,10 +47,9 @@ private:
 
     Service& service_;
     ApiOptions opt_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<Connections> http_;
     RateLimit by_address_, by_player_, signups_;
     int port_ = 0;
-    int listen_fd_ = -1;
     std::atomic<std::int64_t> queue_cache_{0};
     std::atomic<std::int64_t> queue_cache_at_ms_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -23,9 +24,17 @@ void log_event(const char* level, const std::string& event, nlohmann::json field
         for (auto& [k, v] : fields.items()) line[k] = v;
     // Invalid UTF-8 from outside (a header, a path) is replaced, never thrown on.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::lock_guard lock(log_mutex);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    // One write per line and no lock for the usual short line: a write of up to 4 KB is never
+    // split on a pipe, and the kernel keeps whole writes to a file apart, so the request
+    // threads do not queue behind each other's log lines. A longer line takes the lock.
+    std::unique_lock<std::mutex> lock(log_mutex, std::defer_lock);
+    if (text.size() > 4096) lock.lock();
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // no log to write to: the service goes on without it
+        at += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace sufia::server

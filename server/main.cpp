@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port, logged)");
     app.add_option("--workers", workers, "Verification worker processes (default: a quarter of the cores, 1 to 4)")
         ->check(CLI::Range(0, 256));
-    app.add_option("--threads", api.threads, "Request threads (one per open connection)")->check(CLI::Range(1, 4096));
+    app.add_option("--threads", api.threads, "Requests served at once (idle connections hold no thread)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--db-connections", db_connections, "Database connections the request threads share")
         ->check(CLI::Range(1, 1000));
     app.add_option("--cors-origin", api.cors_origins, "A page origin allowed to call from a browser (repeatable)");

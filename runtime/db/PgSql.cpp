@@ -4,6 +4,8 @@
 
 #include <pqxx/pqxx>
 
+#include <unordered_map>
+
 #include "runtime/db/Sql.h"
 
 namespace sufia::server {
@@ -33,12 +35,19 @@ public:
             else values.emplace_back(std::nullopt);
         }
         try {
+            // Statements are prepared once per connection: planning a rank read costs more
+            // than running it.
+            const std::string* name = prepared(sql);
+            auto run = [&](pqxx::transaction_base& tx) {
+                return name ? tx.exec_prepared(*name, pqxx::prepare::make_dynamic_params(values))
+                            : tx.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+            };
             pqxx::result r;
             if (tx_) {
-                r = tx_->exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+                r = run(*tx_);
             } else {
                 pqxx::nontransaction once(*conn_);
-                r = once.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+                r = run(once);
             }
             std::vector<Row> rows;
             rows.reserve(r.size());
@@ -104,7 +113,22 @@ public:
     }
 
 private:
+    // The prepared name of a statement that can be prepared (not DDL or VACUUM, which run
+    // as they are), declaring it on first use.
+    const std::string* prepared(const std::string& sql) {
+        if (const auto it = names_.find(sql); it != names_.end()) return &it->second;
+        static const char* const kinds[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"};
+        bool can = false;
+        for (const char* k : kinds) can = can || sql.rfind(k, 0) == 0;
+        if (!can) return nullptr;
+        std::string name = "s";
+        name += std::to_string(names_.size());
+        conn_->prepare(name, sql);
+        return &names_.emplace(sql, std::move(name)).first->second;
+    }
+
     std::unique_ptr<pqxx::connection> conn_;
+    std::unordered_map<std::string, std::string> names_;
     std::unique_ptr<pqxx::work> tx_;
     bool broken_ = false;
 };
