@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -247,6 +248,9 @@ void Connections::accept_all() {
         // A reply's header and body never wait for a delayed ACK.
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        // A client that stops reading holds a send no longer than the write limit.
+        const timeval send_limit{limits_.write_seconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
         auto c = std::make_unique<Conn>();
         c->fd = fd;
         numeric_name(sa, len, c->remote_ip, c->remote_port);
