@@ -6,6 +6,7 @@
 #include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "frontend/SaveLoad.h"
 #include "scenes/Widgets.h"
 
 namespace sufia {
@@ -62,6 +63,8 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
     }
     // The pool cannot shrink before the chance, but the fewer of the rarest colour are on the
     // board when a reach prize starts it, the sooner its last ones go and the fever starts.
+    if (b.colorCount == board_rules::kThreeColours && SaveLoad::itemsLoad(board_rules::kFeverItem) > 0)
+        return {K::ThreeColours, "Three colours and a fever item:\ntap the flame for a FEVER now"};
     if (b.colorCount == board_rules::kThreeColours && rare)
         return {K::ThreeColours, "Three colours! Keep " + name + " few:\nclear it in a CHANCE for a FEVER"};
     if (rare && left <= 6)

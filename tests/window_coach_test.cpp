@@ -119,6 +119,10 @@ TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartThe
     seconds(1.2);
     EXPECT_TRUE(has(words(), "Keep green few")) << "three colours before the chance: " << words();
     shot("coach_three_colours.png");
+    set_items(0, 0, 1);
+    frames(2);
+    EXPECT_TRUE(has(words(), "tap the flame")) << "a fever item held at three colours: " << words();
+    set_items(0, 0, 0);
     field->ReachStart();  // what the reach prize does when it falls over the front edge
     ASSERT_TRUE(CoinMain::REACHS);
     frames(2);  // the chance's countdown runs: said at once
