@@ -44,7 +44,7 @@ const char* colour_name(int colour) {
     return colour >= 0 && colour <= 7 ? names[colour] : "?";
 }
 
-Advice advise(const SufiaData& b, bool reach, bool fever) {
+Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items) {
     using K = Advice::Kind;
     if (fever) return {K::Fever, "FEVER! Every line pays: chain all you can"};
     if (b.ZONMI_MODE) {
@@ -63,7 +63,7 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
     }
     // The pool cannot shrink before the chance, but the fewer of the rarest colour are on the
     // board when a reach prize starts it, the sooner its last ones go and the fever starts.
-    if (b.colorCount == board_rules::kThreeColours && SaveLoad::itemsLoad(board_rules::kFeverItem) > 0)
+    if (b.colorCount == board_rules::kThreeColours && fever_items > 0)
         return {K::ThreeColours, "Three colours and a fever item:\ntap the flame for a FEVER now"};
     if (b.colorCount == board_rules::kThreeColours && rare)
         return {K::ThreeColours, "Three colours! Keep " + name + " few:\nclear it in a CHANCE for a FEVER"};
@@ -104,7 +104,7 @@ void Coach::update() {
         still_since_ = now;
     }
     const Advice::Kind before = advice_.kind;
-    advice_ = advise(*b, CoinMain::REACHS, CoinMain::FEVERS);
+    advice_ = advise(*b, CoinMain::REACHS, CoinMain::FEVERS, SaveLoad::itemsLoad(board_rules::kFeverItem));
     // A chance runs on a countdown and zombies hold the bank: those are said at once, while
     // the board still moves. The rest waits for a still board, a player's pause to look.
     const bool pressing = advice_.kind >= Advice::Kind::Chance;

@@ -38,7 +38,8 @@ int spheres_of(const SufiaData& b, int colour);
 int rarest_colour(const SufiaData& b);
 // The colour's name as the hint line writes it ("red", ..., "zombie", "gold").
 const char* colour_name(int colour);
-Advice advise(const SufiaData& b, bool reach, bool fever);
+// `fever_items`: fever items in store (at three colours one starts the fever at once).
+Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items = 0);
 
 class Coach : public Behaviour<Coach> {
 public:
