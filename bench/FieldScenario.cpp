@@ -151,6 +151,8 @@ public:
         for (const FieldBox& b : pusher_field_boxes(layout_)) {
             dGeomID g = dCreateBox(space_, b.size.x, b.size.y, b.size.z);
             dGeomSetPosition(g, b.center.x, b.center.y, b.center.z);
+            const dQuaternion turn = {b.rotation.w, b.rotation.x, b.rotation.y, b.rotation.z};
+            dGeomSetQuaternion(g, turn);
             OdeBody body;
             body.restitution = 0;  // as the field builder makes its solids
             unsigned category = 1;

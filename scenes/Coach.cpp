@@ -6,6 +6,7 @@
 #include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "frontend/SaveLoad.h"
 #include "scenes/Widgets.h"
 
 namespace sufia {
@@ -43,7 +44,7 @@ const char* colour_name(int colour) {
     return colour >= 0 && colour <= 7 ? names[colour] : "?";
 }
 
-Advice advise(const SufiaData& b, bool reach, bool fever) {
+Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items) {
     using K = Advice::Kind;
     if (fever) return {K::Fever, "FEVER! Every line pays: chain all you can"};
     if (b.ZONMI_MODE) {
@@ -60,8 +61,12 @@ Advice advise(const SufiaData& b, bool reach, bool fever) {
             return {K::ChanceColour, "CHANCE! Clear the last " + plural(left, name, name) + "\nand the FEVER starts"};
         return {K::Chance, "CHANCE! Take colours out of play:\nat two the FEVER starts"};
     }
-    if (b.colorCount == board_rules::kThreeColours)
-        return {K::ThreeColours, "Three colours left! A REACH prize\nstarts the chance"};
+    // The pool cannot shrink before the chance, but the fewer of the rarest colour are on the
+    // board when a reach prize starts it, the sooner its last ones go and the fever starts.
+    if (b.colorCount == board_rules::kThreeColours && fever_items > 0)
+        return {K::ThreeColours, "Three colours and a fever item:\ntap the flame for a FEVER now"};
+    if (b.colorCount == board_rules::kThreeColours && rare)
+        return {K::ThreeColours, "Three colours! Keep " + name + " few:\nclear it in a CHANCE for a FEVER"};
     if (rare && left <= 6)
         return {K::RareColour,
                 "Only " + plural(left, name, name) + " left: clear them\nto take " + name + " out of play"};
@@ -98,13 +103,20 @@ void Coach::update() {
         last_cells_ = cells;
         still_since_ = now;
     }
-    advice_ = advise(*b, CoinMain::REACHS, CoinMain::FEVERS);
+    const Advice::Kind before = advice_.kind;
+    advice_ = advise(*b, CoinMain::REACHS, CoinMain::FEVERS, SaveLoad::itemsLoad(board_rules::kFeverItem));
+    // A chance runs on a countdown and zombies hold the bank: those are said at once, while
+    // the board still moves. The rest waits for a still board, a player's pause to look.
     const bool pressing = advice_.kind >= Advice::Kind::Chance;
-    const double wait = eager_ ? eager_still : pressing ? pressing_still : patient_still;
+    const double wait = pressing ? 0 : eager_ ? eager_still : patient_still;
     const bool still = static_cast<double>(now - still_since_) / 1e6 >= wait;
+    // Once said, advice stays on the line while the player works on it (its counts follow the
+    // board), so that a player moving every second or two can still read it; a new kind of
+    // advice waits its turn again.
+    const bool said = speaking_ && advice_.kind == before;
     // Doing well needs no words: a fever, or the time stage's end.
     const bool quiet = advice_.kind == Advice::Kind::Fever || b->EndFlag || !on();
-    speaking_ = !quiet && still && !advice_.text.empty();
+    speaking_ = !quiet && (still || said) && !advice_.text.empty();
     // Silent, the line keeps the basics for a first play and is empty after that.
     const std::string& want = speaking_ ? advice_.text : eager_ ? idle_text_ : advice_.text.empty() ? idle_text_ : "";
     if (t->text != want) t->text = want;
@@ -200,7 +212,8 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
     PoolView& view = pool.add<PoolView>();
     view.board = board;
     view.spheres = spheres;
-    const float slot = pool_rect.w / 5, ball = std::min({pool_rect.h - 16, slot * 0.5f, 34.f});
+    // The ball leaves its count room for two digits (a colour can fill most of the board).
+    const float slot = pool_rect.w / 5, ball = std::min({pool_rect.h - 16, slot * 0.4f, 34.f});
     // A dark strip under the pool, so its numbers read over the coins.
     Object back = image("PoolBack", pool, pool_rect, "items_usable", 21);
     back.get<UiImage>()->blocks_pointer = false;
@@ -217,7 +230,7 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
         view.balls.push_back(b);
         Object count = create_object("PoolCount" + std::to_string(i + 1), pool);
         UiText& t = count.add<UiText>();
-        t.size = 19;
+        t.size = 18;
         t.outline = 2;
         t.outline_color = {0.05f, 0.04f, 0.18f, 1};
         t.align = TextAlign::Left;

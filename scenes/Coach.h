@@ -4,8 +4,9 @@
 //
 //   Coach      the hint line over the board: what would help now (the rarest colour and that
 //              clearing it takes the colour out of play, which colour's last spheres start the
-//              fever under reach, how many zombies are left), shown while the board stands
-//              still and quiet while the player is doing well; eager in the first plays,
+//              fever under reach, how many zombies are left), first said while the board
+//              stands still (a chance and zombies at once), then kept while the player works
+//              on it, and quiet while the player is doing well; eager in the first plays,
 //              patient later, and off when the player switched it off (a stored integer)
 //   PoolView   the colours in play with how many spheres of each are on the board, the one
 //              closest to leaving marked
@@ -37,7 +38,8 @@ int spheres_of(const SufiaData& b, int colour);
 int rarest_colour(const SufiaData& b);
 // The colour's name as the hint line writes it ("red", ..., "zombie", "gold").
 const char* colour_name(int colour);
-Advice advise(const SufiaData& b, bool reach, bool fever);
+// `fever_items`: fever items in store (at three colours one starts the fever at once).
+Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items = 0);
 
 class Coach : public Behaviour<Coach> {
 public:
@@ -46,9 +48,9 @@ public:
     std::string plays_key = "coach_plays";  // = "coach_plays"; stored: stage plays begun
     std::string off_key = "coach_off";      // = "coach_off"; stored: 1 when switched off
     int eager_plays = 5;                    // = 5; the first plays see the coach at once
-    double eager_still = 1.5;               // = 1.5; seconds of a still board before it speaks
-    double patient_still = 9;               // = 9; the same after the first plays
-    double pressing_still = 2.5;            // = 2.5; chance, zombies: worth saying sooner later on
+    double eager_still = 1;                 // = 1; seconds of a still board before it speaks
+    double patient_still = 9;               // = 9; the same after the first plays (a chance and
+                                            //   zombies are said at once)
 
     void start() override;
     void update() override;

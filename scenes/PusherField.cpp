@@ -14,6 +14,9 @@ constexpr float kFloorDepth = 1.f;                          // floor slab thickn
 constexpr float kTrayY = -3.f;                              // top of the tray that catches whatever the volumes let by
 constexpr float kVolumeTop = -0.8f, kVolumeBottom = -2.6f;  // the collection volumes, below the floor
 constexpr int kPushKeys = 24;                               // keys per pusher stroke cycle
+// The slope of the caps on the blocks beside the floor: well past the angle a coin's friction
+// holds it at (about 27 degrees), so that a coin landing there slides back onto the floor.
+constexpr double kCapSlope = 45.0 * 3.14159265358979323846 / 180.0;
 
 // The pusher's box centre y and height: from below the floor (nothing slips under) to its top.
 float pusher_bottom() { return -0.4f; }
@@ -42,7 +45,9 @@ float pusher_keyed_offset(const PusherFieldLayout& l, std::int64_t t_us) {
     return a + (b - a) * static_cast<float>((t - key * k) / key);
 }
 
-float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height - kTrayY + 0.2f; }
+float cap_rise(const PusherFieldLayout& l) { return l.side_gap * static_cast<float>(det::sin(kCapSlope) / det::cos(kCapSlope)); }
+
+float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height + cap_rise(l) - kTrayY + 0.2f; }
 
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     std::vector<FieldBox> out;
@@ -55,10 +60,26 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
             {std::move(name), k, {0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)}, {x1 - x0, y1 - y0, z1 - z0}});
     };
 
+    // A slab sloping from the floor's side edge at wall height up to the cabinet wall, on top of
+    // the side box that spans z0..z1: a flat top there would be a ledge that coins land on (or a
+    // rising pocket wall lifts them to) and never leave. It is as thick as needed to close the
+    // space between its underside and the box's top at the wall.
+    auto cap = [&](std::string name, FieldBox::Kind k, float side, float z0, float z1) {
+        const float sn = static_cast<float>(det::sin(kCapSlope)), cs = static_cast<float>(det::cos(kCapSlope));
+        const float length = l.side_gap / cs, thick = l.side_gap * sn, rise = cap_rise(l);
+        const float mid_x = side * (hw + 0.5f * l.side_gap), mid_y = l.wall_height + 0.5f * rise;
+        const float half = 0.5f * static_cast<float>(kCapSlope) * side;  // about z: up towards the wall
+        out.push_back({std::move(name),
+                       k,
+                       {mid_x + side * 0.5f * thick * sn, mid_y - 0.5f * thick * cs, 0.5f * (z0 + z1)},
+                       {length, thick, z1 - z0},
+                       Quat{static_cast<float>(det::cos(half)), 0, 0, static_cast<float>(det::sin(half))}});
+    };
+
     box("Floor", FieldBox::Solid, -hw, hw, -kFloorDepth, 0, l.back, l.front);
     // Cabinet walls along the whole length, down to the tray, and its front below the edge.
-    // Taller than the pocket walls, so a coin that a rising pocket wall lifts to its top falls
-    // back into the cabinet.
+    // Taller than the pocket walls and their caps, so a coin that a rising pocket wall lifts
+    // falls back into the cabinet.
     box("WallL", FieldBox::Solid, -outer - kWall, -outer, kTrayY - kWall, top, back - kWall, front + kWall);
     box("WallR", FieldBox::Solid, outer, outer + kWall, kTrayY - kWall, top, back - kWall, front + kWall);
     // The back closes the cabinet behind the pusher, from the tray to the walls' top: coins
@@ -68,17 +89,25 @@ std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& l) {
     box("CabinetFront", FieldBox::Solid, -outer, outer, kTrayY, 2.f, front, front + kWall);
     box("Tray", FieldBox::Solid, -outer, outer, kTrayY - kWall, kTrayY, back, front);
     if (l.front_closed) box("FrontGlass", FieldBox::Solid, -outer, outer, -kFloorDepth, h, l.front, l.front + kWall);
-    // The plate above the pusher's top: its face scrapes coins off as the pusher draws back.
+    // The plate above the pusher's top: its face scrapes coins off as the pusher draws back. It
+    // and the blocks beside it rise to the walls' top, out of reach of what drops and bounces
+    // (a flat top at wall height there would keep every coin that lands on it).
     const float plate_face = l.face_back - l.scraper_gap;
-    box("Plate", FieldBox::Solid, -hw, hw, l.pusher_top + 0.04f, h, l.back, plate_face);
-    // Beside the floor: solid blocks, the pocket walls and, at the front, the open gaps.
+    box("Plate", FieldBox::Solid, -hw, hw, l.pusher_top + 0.04f, top, l.back, plate_face);
+    // Beside the floor: solid blocks, the pocket walls and, at the front, the open gaps; each
+    // block and pocket wall beside the open floor wears a sloping cap.
     for (int side = -1; side <= 1; side += 2) {
         const char* s = side < 0 ? "L" : "R";
+        const float sf = static_cast<float>(side);
         const float x0 = side < 0 ? -outer : hw, x1 = side < 0 ? -hw : outer;
         const float pocket0 = l.front - l.pocket_start, pocket1 = l.front - l.pocket_end, gap = l.front - l.gap_start;
-        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, back, pocket0);
+        box(std::string("BlockRear") + s, FieldBox::Solid, x0, x1, -kFloorDepth, top, back, plate_face);
+        box(std::string("BlockBack") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, plate_face, pocket0);
+        cap(std::string("BlockBackCap") + s, FieldBox::Solid, sf, plate_face, pocket0);
         box(std::string("PocketWall") + s, FieldBox::PocketWall, x0, x1, kVolumeTop, h, pocket0, pocket1);
+        cap(std::string("PocketWallCap") + s, FieldBox::PocketWall, sf, pocket0, pocket1);
         box(std::string("BlockMid") + s, FieldBox::Solid, x0, x1, -kFloorDepth, h, pocket1, gap);
+        cap(std::string("BlockMidCap") + s, FieldBox::Solid, sf, pocket1, gap);
         box(std::string("PocketVolume") + s, FieldBox::PocketVolume, x0, x1, kVolumeBottom, kVolumeTop, pocket0, pocket1);
         box(std::string("SideVolume") + s, FieldBox::SideVolume, x0, x1, kVolumeBottom, kVolumeTop, gap, l.front);
     }
@@ -164,6 +193,7 @@ PusherField build_pusher_field(Object coin_template, const PusherFieldLayout& l)
     for (const FieldBox& b : pusher_field_boxes(l)) {
         Object o = create_object(b.name, b.kind == FieldBox::PocketWall ? f.side_pockets : f.root);
         o.set_local_position(b.center);
+        if (!(b.rotation == Quat{})) o.set_rotation(b.rotation);
         switch (b.kind) {
         case FieldBox::Solid:
         case FieldBox::Pusher:

@@ -67,6 +67,7 @@ struct FieldBox {
     Kind kind;
     Vec3 center;  // pusher: drawn back; pocket wall: raised (closed)
     Vec3 size;
+    Quat rotation{};  // the sloping caps beside the floor are turned about z; the rest are not
 };
 std::vector<FieldBox> pusher_field_boxes(const PusherFieldLayout& layout);
 

@@ -239,18 +239,53 @@ TEST_F(PhysicsTest, SidePocketsCatchCoinsOnlyWhileOpen) {
     engine.build([&] { pocket = &field.pocket_volume_left.add<Counter>(); });
     const float x = -0.5f * layout.width - 0.5f * layout.side_gap;
     const float z = layout.front - 0.5f * (layout.pocket_start + layout.pocket_end);
-    // Closed: the pocket wall stands in the opening and the coin rests on its top.
-    Object c = coin({x, layout.wall_height + 0.5f, z});
-    engine.advance(2.0);
+    const float above = layout.wall_height + layout.side_gap + 0.5f;  // over the wall's cap
+    // Closed: the pocket wall stands in the opening and sheds the coin onto the floor.
+    Object shed = coin({x, above, z});
+    engine.advance(3.0);
     EXPECT_TRUE(pocket->entered.empty());
-    EXPECT_NEAR(c.position().y, layout.wall_height + kCoinRest, 0.02f);
+    EXPECT_LT(std::fabs(shed.position().x), 0.5f * layout.width);
+    EXPECT_LT(shed.position().y, 1.f);
     field.side_pockets.get<Animator>()->set_trigger("Open");
+    engine.advance(1.0);
+    Object caught = coin({x, above, z});
     engine.advance(2.0);
     ASSERT_EQ(pocket->entered.size(), 1u);
-    EXPECT_EQ(pocket->entered[0], c);
+    EXPECT_EQ(pocket->entered[0], caught);
     field.side_pockets.get<Animator>()->set_trigger("Retuns");
     engine.advance(3.0);  // the walls rise over 2.5 s
     EXPECT_EQ(field.side_pockets.local_position(), Vec3{});
+}
+
+// No coin keeps a place on top of the blocks and pocket walls beside the floor: one that lands
+// there, flat or on its edge, anywhere along them, near the floor or against the cabinet wall,
+// slides back onto the floor (or down the side gap at the front).
+TEST_F(PhysicsTest, CoinsLandingOnTheSideBlocksSlideOffTheirTops) {
+    PusherFieldLayout layout;
+    layout.pile = 0;
+    PusherField field;
+    engine.build([&] { field = build_pusher_field(coin_template, layout); });
+    const float hw = 0.5f * layout.width, outer = hw + layout.side_gap;
+    const float above = layout.wall_height + layout.side_gap + 0.5f;
+    // Along each side of the open floor (behind it the plate and the blocks beside it stand as
+    // high as the cabinet), a coin every 0.7 (never two in one place), taking turns near the
+    // floor and against the wall, flat, tilted and on edge.
+    std::vector<Object> dropped;
+    const float tilts[3] = {0.f, 35.f, 80.f};
+    const float z0 = layout.face_back - layout.scraper_gap + 0.5f;
+    for (float side : {-1.f, 1.f})
+        for (int i = 0; z0 + 0.7f * static_cast<float>(i) < layout.front - layout.gap_start; ++i) {
+            const float x = i % 2 ? outer - 0.5f : hw + 0.5f, tilt = tilts[i % 3];
+            const float z = z0 + 0.7f * static_cast<float>(i);
+            dropped.push_back(coin({side * x, above, z}, from_euler_degrees(tilt, 0, side * tilt)));
+        }
+    engine.advance(5.0);
+    for (Object c : dropped) {
+        const Vec3 p = c.position();
+        EXPECT_LT(p.y, 1.f) << "rests at " << p.x << " " << p.y << " " << p.z;
+        EXPECT_TRUE(std::fabs(p.x) < hw || p.z > layout.front - layout.gap_start - 0.5f)
+            << "off the floor at " << p.x << " " << p.y << " " << p.z;
+    }
 }
 
 // --- bodies --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The coach on the hint line, in a real window on SDL's off-screen driver: played into each
 // situation it teaches (a colour down to its last spheres, a reach with three colours, zombie
-// mode), it says what helps once the board stands still, waits longer after the first plays,
+// mode), it says what helps once the board stands still (a chance at once) and keeps it while
+// the player works, waits longer after the first plays,
 // keeps quiet in a fever and when switched off; the pool view counts the colours in play.
 
 #include <gtest/gtest.h>
@@ -104,15 +105,27 @@ TEST_F(WindowCoach, ASwapThatLeavesOnePurpleBringsTheRareColourAdviceOnceTheBoar
     EXPECT_TRUE(has(words(), "Only 1 purple left")) << words();
     EXPECT_TRUE(has(words(), "out of play")) << words();
     shot("coach_rare_colour.png");
+    // The player works on: the board changes under the words, and they stay, counting along.
+    board_from_rows({"15123", "12534", "23412", "34123", "41235"});
+    frames(2);
+    EXPECT_TRUE(coach().speaking()) << "said once, the advice stays while the player works";
+    EXPECT_TRUE(has(words(), "Only 3 purple left")) << words();
 }
 
 TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartTheFever) {
     // A checkerboard of red and blue with four green spheres: green is the one to clear.
     loadMedal({"12123", "21212", "32121", "21232", "12321"});
     set_pool({1, 2, 3});
+    seconds(1.2);
+    EXPECT_TRUE(has(words(), "Keep green few")) << "three colours before the chance: " << words();
+    shot("coach_three_colours.png");
+    set_items(0, 0, 1);
+    frames(2);
+    EXPECT_TRUE(has(words(), "tap the flame")) << "a fever item held at three colours: " << words();
+    set_items(0, 0, 0);
     field->ReachStart();  // what the reach prize does when it falls over the front edge
     ASSERT_TRUE(CoinMain::REACHS);
-    seconds(2);
+    frames(2);  // the chance's countdown runs: said at once
     EXPECT_TRUE(has(words(), "CHANCE! Clear the last 4 green")) << words();
     EXPECT_TRUE(has(words(), "FEVER")) << words();
     shot("coach_chance.png");

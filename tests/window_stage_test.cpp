@@ -153,6 +153,14 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
             blue += px.b > px.r + 40;
         }
     EXPECT_GT(gold, band * 7 / 10) << "coins cover " << gold << " of " << band << " points, floor shows at " << blue;
+    // Lit head-on, a coin stays gold: its channels do not clip one by one into a pale lemon.
+    int pale = 0;
+    for (float y = 740; y <= 960; y += 1)
+        for (float x = 130; x <= 590; x += 1) {
+            const Rgb px = at(f, {x, y});
+            pale += px.r > px.b + 60 && px.g > 235;
+        }
+    EXPECT_EQ(pale, 0) << "washed-out coin pixels";
 
     // The stage's banner: the house strip in the band kept for it, a gold coin at its left end.
     ASSERT_TRUE(ads.banner_visible());

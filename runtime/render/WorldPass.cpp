@@ -79,10 +79,15 @@ void main() {
     float fill = max(dot(n, normalize(vec3(0.7, 0.25, 0.5))), 0.0) * 0.22;
     float shine = finish > 1.5 ? 40.0 : (finish > 0.5 ? 28.0 : 6.0);
     float strength = finish > 1.5 ? 0.9 : (finish > 0.5 ? 0.35 : 0.03);
-    vec3 tone = finish > 1.5 ? mix(base, vec3(1.0), 0.4) : vec3(1.0);
+    // A metal's highlight takes the metal's own colour (a gold coin glints gold, not white).
+    vec3 tone = finish > 1.5 ? mix(base, vec3(1.0), 0.15) : vec3(1.0);
     float specular = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shine) * strength : 0.0;
     vec3 col = base * (ambient + diffuse * vec3(1.0, 0.97, 0.9) * 0.85 + fill) + specular * tone;
     if (finish > 1.5) col += base * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.4;
+    // Channels clipped one by one turn a brightly lit gold face pale, nearly white: instead the
+    // brightest channel rolls off smoothly towards full and the others keep their share of it.
+    float peak = max(col.r, max(col.g, col.b));
+    if (peak > 0.92) col *= (0.92 + 0.08 * (1.0 - exp((0.92 - peak) / 0.08))) / peak;
     float d = length(u_eye - v_world);
     col = mix(col, u_fog, clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-3), 0.0, 0.6));
     frag = vec4(col * v_color.a, v_color.a);
