@@ -45,7 +45,9 @@ float pusher_keyed_offset(const PusherFieldLayout& l, std::int64_t t_us) {
     return a + (b - a) * static_cast<float>((t - key * k) / key);
 }
 
-float cap_rise(const PusherFieldLayout& l) { return l.side_gap * static_cast<float>(det::sin(kCapSlope) / det::cos(kCapSlope)); }
+float cap_rise(const PusherFieldLayout& l) {
+    return l.side_gap * static_cast<float>(det::sin(kCapSlope) / det::cos(kCapSlope));
+}
 
 float pocket_wall_drop(const PusherFieldLayout& l) { return l.wall_height + cap_rise(l) - kTrayY + 0.2f; }
 
