@@ -14,68 +14,22 @@
 #include "runtime/render/Layout.h"
 #include "scenes/Coach.h"
 #include "scenes/Stage.h"
-#include "tests/support/StageFixture.h"
+#include "tests/support/WindowStageFixture.h"
 
 namespace sufia {
 namespace {
 
-constexpr Size kWindow{720, 1280};
-
-struct WindowCoach : boardtest::StageFixture {
-    std::unique_ptr<WindowHost> host;
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        StageFixture::SetUp();
-        WindowHostOptions opt;
-        opt.window.size = kWindow;
-        opt.window.hidden = true;
-        opt.fixed_steps = true;
-        std::string error;
-        host = WindowHost::open(engine, opt, error);
-        if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
-    }
-    void TearDown() override {
-        host.reset();
-        StageFixture::TearDown();
-        SDL_Quit();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(host->frame());
-    }
+struct WindowCoach : boardtest::WindowStageFixture {
     void seconds(double s) { frames(static_cast<int>(s * 60)); }
-    void push(Uint32 type, Vec2 canvas) {
-        const Vec2 p = from_canvas(kWindow, canvas);
-        SDL_Event e{};
-        e.type = type;
-        const int x = static_cast<int>(p.x), y = kWindow.h - 1 - static_cast<int>(p.y);
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        SDL_PushEvent(&e);
-    }
     void tap_cell(int cell) {
-        const Vec2 at = stage_layout::cell_centre(cell);
-        SDL_Delay(UiPointer::kSettleMs + 20);  // a press acts only on what has been in sight a while
-        push(SDL_MOUSEMOTION, at);
-        push(SDL_MOUSEBUTTONDOWN, at);
-        push(SDL_MOUSEBUTTONUP, at);
-        frames(2);
+        tap(stage_layout::cell_centre(cell));
+        frames(1);
     }
     std::string words() {
         const UiText* t = find_object("MoveHint").get<UiText>();
         return t ? t->text : "<no hint line>";
     }
     const Coach& coach() { return *find_object("MoveHint").get<Coach>(); }
-    void shot(const std::string& file) {
-        EXPECT_EQ(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, host->capture()), "");
-    }
     int on_board(int colour) {
         int n = 0;
         for (int c = 1; c <= 25; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
@@ -174,9 +128,9 @@ TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
     SDL_Delay(UiPointer::kSettleMs + 20);  // a press acts on a window only once it has been in sight
     frames(1);
     const Vec2 at{360, 406};  // the switch, inside the exit window under its answers
-    push(SDL_MOUSEMOTION, at);
-    push(SDL_MOUSEBUTTONDOWN, at);
-    push(SDL_MOUSEBUTTONUP, at);
+    push_mouse(SDL_MOUSEMOTION, at);
+    push_mouse(SDL_MOUSEBUTTONDOWN, at);
+    push_mouse(SDL_MOUSEBUTTONUP, at);
     frames(2);
     EXPECT_EQ(find_object("CoachSwitch").get<UiText>()->text, "Hints: off");
     b->ExitWindowOff();

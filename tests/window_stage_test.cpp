@@ -19,79 +19,25 @@
 #include "runtime/render/Layout.h"
 #include "scenes/FieldLooks.h"
 #include "scenes/Stage.h"
-#include "tests/support/StageFixture.h"
+#include "tests/support/WindowStageFixture.h"
 
 namespace sufia {
 namespace {
 
 using boardtest::kNoLines;
 
-// The canvas at full size: one canvas unit is one pixel.
-constexpr Size kWindow{720, 1280};
 
 struct Rgb {
     int r, g, b;
 };
 
-struct WindowStage : boardtest::StageFixture {
-    std::unique_ptr<WindowHost> host;
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        StageFixture::SetUp();
-        WindowHostOptions opt;
-        opt.window.size = kWindow;
-        opt.window.hidden = true;
-        opt.fixed_steps = true;
-        opt.adverts = &ads;
-        std::string error;
-        host = WindowHost::open(engine, opt, error);
-        if (!host) GTEST_SKIP() << "no window with an OpenGL 3.3 core context here: " << error;
-    }
-    void TearDown() override {
-        host.reset();
-        StageFixture::TearDown();
-        SDL_Quit();
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(host->frame());
-    }
-    void push_mouse(Uint32 type, Vec2 canvas) {
-        const Vec2 p = from_canvas(kWindow, canvas);
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<int>(p.x);
-            e.motion.y = kWindow.h - 1 - static_cast<int>(p.y);
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = static_cast<int>(p.x);
-            e.button.y = kWindow.h - 1 - static_cast<int>(p.y);
-        }
-        SDL_PushEvent(&e);
-    }
-    void tap(Vec2 canvas) {
-        // A press acts only on what has been in sight a settle time before it began (the
-        // second tap of a double tap never acts on what the first opened): as a person would.
-        SDL_Delay(UiPointer::kSettleMs + 20);
-        push_mouse(SDL_MOUSEMOTION, canvas);
-        push_mouse(SDL_MOUSEBUTTONDOWN, canvas);
-        push_mouse(SDL_MOUSEBUTTONUP, canvas);
-        frames(1);
-    }
+struct WindowStage : boardtest::WindowStageFixture {
     void escape() {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_ESCAPE;
         SDL_PushEvent(&e);
         frames(1);
-    }
-    FramePixels shot(const std::string& file) {
-        FramePixels f = host->capture();
-        EXPECT_EQ(write_png(std::string(SUFIA_TEST_OUTPUT_DIR) + "/" + file, f), "");
-        return f;
     }
     static Rgb at(const FramePixels& f, Vec2 canvas) {
         const Vec2 p = from_canvas({f.width, f.height}, canvas);
