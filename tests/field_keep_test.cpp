@@ -46,6 +46,20 @@ struct KeptField : StageFixture {
         sqlite3_finalize(st);
         return n;
     }
+    // The stage entered on `record`: set aside with one line naming `why`, kept in the aside
+    // table, and the fresh pile laid; the next entry lays the pile without a word.
+    void expect_set_aside(const StoredField& record, const char* why) {
+        fields.save_field(record);
+        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(why), std::string::npos) << err;
+        EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
+        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
+    }
     void leave() {
         b->MenuJump();
         ASSERT_TRUE(step_until(3.0, [&] { return engine.scene_name() == "TopMenu"; }));
@@ -103,16 +117,7 @@ TEST_F(KeptField, AStoredFieldThatCannotBeReadIsSetAsideWithOneLineAndThePileLai
     };
     for (const auto& [what, record] : cases) {
         SCOPED_TRACE(what);
-        fields.save_field(record);
-        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
-        testing::internal::CaptureStderr();
-        loadMedal();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find("saved field cannot be read"), std::string::npos) << err;
-        EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
-        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
+        expect_set_aside(record, "saved field cannot be read");
     }
 }
 
@@ -134,16 +139,7 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
     };
     for (const auto& [what, record] : refused) {
         SCOPED_TRACE(what);
-        fields.save_field(record);
-        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
-        testing::internal::CaptureStderr();
-        loadMedal();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find("set aside and a fresh pile laid"), std::string::npos) << err;
-        EXPECT_FALSE(fields.load_field().has_value());
-        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
+        expect_set_aside(record, "set aside and a fresh pile laid");
     }
     const std::pair<const char*, StoredField> laid[] = {
         {"1,500 coins in layers", piles::layers(1500)},
