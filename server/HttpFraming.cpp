@@ -150,17 +150,17 @@ RequestFramer::State RequestFramer::parse_head(std::string_view head) {
         return refuse(400, "the request line is not METHOD TARGET HTTP/1.1");
     const std::string_view method = line.substr(0, sp1), target = line.substr(sp1 + 1, sp2 - sp1 - 1),
                            version = line.substr(sp2 + 1);
+    const bool http10 = version == "HTTP/1.0";
+    if (!http10 && version != "HTTP/1.1") {
+        if (version.size() == 8 && version.substr(0, 5) == "HTTP/") return refuse(505, "only HTTP/1.1 is served");
+        return refuse(400, "the request line is not METHOD TARGET HTTP/1.1");
+    }
     if (!token(method) || method.size() > 16) return refuse(400, "the method is not a token");
     if (target.empty() || !(target[0] == '/' || (target == "*" && method == "OPTIONS")))
         return refuse(400, "the request target must be a path");
     for (char ch : target) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c >= 0x7f) return refuse(400, "the request target holds a character it may not");
-    }
-    const bool http10 = version == "HTTP/1.0";
-    if (!http10 && version != "HTTP/1.1") {
-        if (version.size() == 8 && version.substr(0, 5) == "HTTP/") return refuse(505, "only HTTP/1.1 is served");
-        return refuse(400, "the request line is not METHOD TARGET HTTP/1.1");
     }
     out_.assign(line);
     out_ += "\r\n";
