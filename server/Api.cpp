@@ -52,7 +52,8 @@ std::optional<std::string> last_forwarded_hop(const std::string& header) {
     while (!hop.empty() && (hop.front() == ' ' || hop.front() == '\t')) hop.erase(0, 1);
     while (!hop.empty() && (hop.back() == ' ' || hop.back() == '\t')) hop.pop_back();
     unsigned char bytes[sizeof(in6_addr)];
-    if (hop.size() > 45 || (::inet_pton(AF_INET, hop.c_str(), bytes) != 1 && ::inet_pton(AF_INET6, hop.c_str(), bytes) != 1))
+    if (hop.size() > 45 ||
+        (::inet_pton(AF_INET, hop.c_str(), bytes) != 1 && ::inet_pton(AF_INET6, hop.c_str(), bytes) != 1))
         return std::nullopt;
     return hop;
 }

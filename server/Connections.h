@@ -72,7 +72,7 @@ private:
     std::mutex m_;  // the connections' table
     std::unordered_map<int, std::unique_ptr<Conn>> conns_;
     std::unordered_map<std::string, int> per_address_;  // open connections by client address
-    std::uint32_t generation_ = 0;  // tells a connection from an earlier one on the same descriptor
+    std::uint32_t generation_ = 0;                      // tells a connection from an earlier one on the same descriptor
     std::vector<std::thread> threads_;
 };
 

@@ -117,8 +117,8 @@ TEST(ServerConnections, SlowAndIdleCrowdsLeaveANormalClientServed) {
     const int idle = limit >= 12500 ? 10000 : static_cast<int>(limit) - 2500, slow = 1000;
     ASSERT_GT(idle, 1000) << "RLIMIT_NOFILE is too low for this test: " << limit;
     TempDir dir;
-    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0", "--threads", "2",
-                          "--idle-seconds", "120", "--request-seconds", "120"},
+    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0", "--threads",
+                          "2", "--idle-seconds", "120", "--request-seconds", "120"},
                          dir.path + "/server.log");
     const int port = server.port();
     ASSERT_GT(port, 0) << server.log();
@@ -133,7 +133,8 @@ TEST(ServerConnections, SlowAndIdleCrowdsLeaveANormalClientServed) {
         const auto t0 = std::chrono::steady_clock::now();
         Http normal(port);
         ASSERT_EQ(normal.get("/healthz").status, 200) << "request " << i;
-        worst_ms = std::max(worst_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        worst_ms = std::max(worst_ms,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     // The crowd was really there: the server kept its connections open the while.
     EXPECT_EQ(crowd.still_open(), crowd.idle() + crowd.slow());
