@@ -106,12 +106,15 @@ int main(int argc, char** argv) {
     app.add_flag("--trust-proxy", api.trust_proxy,
                  "Take the client address from the last hop of X-Forwarded-For (only behind a proxy that sets it)");
     app.add_option("--idle-seconds", api.idle_seconds, "A kept-alive connection left idle this long is closed")
+        ->capture_default_str()
         ->check(CLI::Range(1, 3600));
     app.add_option("--request-seconds", api.request_seconds,
                    "A request's headers and body must arrive within this, from its first byte (else 408)")
+        ->capture_default_str()
         ->check(CLI::Range(1, 3600));
     app.add_option("--connections-per-address", api.connections_per_address,
-                   "Open connections from one address (behind a proxy: from the proxy)")
+                   "Open connections from one address at once (behind a proxy: from the proxy)")
+        ->capture_default_str()
         ->check(CLI::Range(1, 1'000'000));
     app.add_option("--play-seconds", api.play_seconds, "How long a handed-out seed may be played")
         ->check(CLI::Range(1, 86400));
