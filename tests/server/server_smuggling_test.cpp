@@ -116,8 +116,10 @@ public:
         ::chmod(dir_.path.c_str(), 0755);
         const std::string d = dir_.path;
         std::string out;
-        if (run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", d + "/key.pem", "-out", d + "/cert.pem", "-days", "2", "-subj", "/CN=localhost"},
+        if (run({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", d + "/key.pem"},
+                &out) != 0 ||
+            run({"openssl", "req", "-x509", "-key", d + "/key.pem", "-out", d + "/cert.pem", "-days", "2", "-subj",
+                 "/CN=localhost"},
                 &out) != 0)
             throw std::runtime_error("openssl could not make a certificate");
         tls_port_ = free_port();
@@ -331,6 +333,38 @@ TEST(ServerSmuggling, ThroughNginxNoRequestReceivesAnothersReply) {
     Wire h(nginx.port(), "127.0.0.1", true);
     h.send("GET /healthz HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(statuses(h.read_to_close()), std::vector<int>{200}) << nginx.error_log();
+}
+
+TEST(ServerSmuggling, BehindAProxyOnlyTheLastHopOfTheLastForwardedForCounts) {
+    TempDir dir;
+    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0", "--trust-proxy"},
+                         dir.path + "/server.log");
+    const int port = server.port();
+    ASSERT_GT(port, 0) << server.log();
+    const struct {
+        const char* path;
+        std::string headers;
+        const char* addr;
+    } cases[] = {
+        {"/v1/results/1", "X-Forwarded-For: 9.9.9.9, 198.51.100.7\r\n", "198.51.100.7"},
+        {"/v1/results/2", "X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 9.9.9.9,2001:db8::8\r\n", "2001:db8::8"},
+        {"/v1/results/3", "X-Forwarded-For: 9.9.9.9, <script>\r\n", "127.0.0.1"},
+        {"/v1/results/4", "", "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        Wire w(port, "127.0.0.1", false);
+        w.send(std::string("GET ") + c.path + " HTTP/1.1\r\nHost: x\r\n" + c.headers + "Connection: close\r\n\r\n");
+        EXPECT_EQ(statuses(w.read_to_close()), std::vector<int>{404}) << c.path;
+    }
+    for (const auto& c : cases) {
+        bool found = false;
+        for (const json& e : log_events(server.log(), "request"))
+            if (e.value("path", "") == c.path) {
+                found = true;
+                EXPECT_EQ(e.value("addr", ""), c.addr) << c.path;
+            }
+        EXPECT_TRUE(found) << c.path;
+    }
 }
 
 }  // namespace
