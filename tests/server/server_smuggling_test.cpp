@@ -14,7 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/server/Harness.h"
 
@@ -85,11 +85,16 @@ private:
     SSL* ssl_ = nullptr;
 };
 
+// The status of every answer in what came back, in order.
 std::vector<int> statuses(const std::string& replies) {
     std::vector<int> out;
-    static const std::regex status_line("HTTP/1\\.1 (\\d{3}) ");
-    for (auto it = std::sregex_iterator(replies.begin(), replies.end(), status_line); it != std::sregex_iterator(); ++it)
-        out.push_back(std::stoi((*it)[1].str()));
+    const std::string mark = "HTTP/1.1 ";
+    for (auto at = replies.find(mark); at != std::string::npos; at = replies.find(mark, at + 1)) {
+        const std::string code = replies.substr(at + mark.size(), 4);
+        if (code.size() == 4 && code[3] == ' ' && std::isdigit(static_cast<unsigned char>(code[0])) &&
+            std::isdigit(static_cast<unsigned char>(code[1])) && std::isdigit(static_cast<unsigned char>(code[2])))
+            out.push_back(std::stoi(code));
+    }
     return out;
 }
 
