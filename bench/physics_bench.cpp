@@ -55,7 +55,8 @@ const std::vector<Drop>& stage_drops() {
 constexpr int kScenarios = 7;
 // By number, so the closing table can name a scenario without building it (building "play"
 // records a whole headless stage).
-constexpr const char* kScenarioNames[kScenarios] = {"steady", "idle", "spurt", "hold200", "hold500", "hold1000", "play"};
+constexpr const char* kScenarioNames[kScenarios] = {"steady",  "idle",     "spurt", "hold200",
+                                                    "hold500", "hold1000", "play"};
 
 Scenario scenario(int which) {
     switch (which) {
