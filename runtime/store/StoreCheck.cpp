@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/store/ReadGate.h"
 #include "runtime/store/StopSignal.h"
 
 namespace sufia {
@@ -164,8 +165,11 @@ bool drop_foreign_objects(sqlite3* db) {
     return true;
 }
 
-StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
-    const Budget budget(db, budget_ms);
+namespace {
+
+// The reads of the check: the schema, the objects in it and every page of the file. A
+// large file on a cold cache is most of the check's time, and the read gate ends it on time.
+StoreCheck check_reads(sqlite3* db) {
     // Reading the schema is the first read of the file: here a file that is no database shows.
     if (int rc = run(db, "SELECT count(*) FROM sqlite_schema"); rc != SQLITE_OK) {
         StoreCheck c = failed(db, rc, "read");
@@ -188,7 +192,20 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
         return failed(db, rc, "check");
     }
     if (verdict != "ok") return {Verdict::unusable, "the save file is damaged"};
+    return {};
+}
 
+}  // namespace
+
+StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
+    const Budget budget(db, budget_ms);
+    {
+        const ReadGate gate(budget.deadline);
+        const StoreCheck read = check_reads(db);
+        // A page read refused shows as damage or an error: it is the budget or the stop.
+        if (gate.closed()) return interrupted();
+        if (read.verdict != Verdict::good) return read;
+    }
     if (!writable) {
         std::string has_table;
         if (int rc = run(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'stored_integers'", &has_table);
