@@ -157,6 +157,9 @@ std::optional<std::string> batch_options_error(const HeadlessOptions& opt) {
     if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds) return "--seconds must be more than 0 and at most 86400";
     if (!make_bot(opt.bot, 1)) return "no bot named \"" + opt.bot + "\" (--bot list names them)";
     if (opt.jobs < 0 || opt.jobs > 256) return "--jobs must be from 1 to 256";
+    // Said once here, not once a seed by every run.
+    if (!opt.data_dir.empty())
+        if (auto err = data_folder_error(opt.data_dir)) return err;
     return std::nullopt;
 }
 

@@ -47,11 +47,9 @@ int bad_input(const std::string& what) {
 std::optional<std::string> read_start(const std::string& data_dir, Replay& run) {
     auto& out = run.start;
     const auto dir = data_directory(data_dir);
-    // A missing folder is a new player; a path through a file, or to one, is a mistake.
-    struct stat st {};
-    const bool found = ::stat(dir.c_str(), &st) == 0;
-    if (found ? !S_ISDIR(st.st_mode) : errno != ENOENT) return "cannot use the data folder " + dir.string();
-    if (!found) return std::nullopt;  // nothing saved yet: a new player's values, silently
+    if (auto err = data_folder_error(data_dir)) return err;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return std::nullopt;  // nothing saved yet: a new player, silently
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
@@ -61,6 +59,15 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
 }
 
 }  // namespace
+
+PlayError data_folder_error(const std::string& data_dir) {
+    const auto dir = data_directory(data_dir);
+    // A missing folder is a new player; a path through a file, or to one, is a mistake.
+    struct stat st {};
+    const bool found = ::stat(dir.c_str(), &st) == 0;
+    if (found ? !S_ISDIR(st.st_mode) : errno != ENOENT) return "cannot use the data folder " + dir.string();
+    return std::nullopt;
+}
 
 std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path) {
     SqliteStore store = SqliteStore::in_memory();
