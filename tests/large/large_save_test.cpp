@@ -126,10 +126,12 @@ TEST_F(LargeSave, TheCheckKeepsToItsBudgetOnAColdCache) {
         ::stat(file.c_str(), &st);
         return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     };
+    // The shortest first, while the file is surely cold (a virtual disk's host may keep it
+    // after that). Checked without the gate, the first case took 2.8 s here, the whole check.
     struct Case {
         int budget_ms;
-        double at_most;  // seconds, generous for a slow shared machine
-    } const cases[] = {{300, 3.0}, {1000, 4.0}, {kCheckBudgetMs, kCheckBudgetMs / 1000.0 + 5}};
+        double at_most;  // seconds: the budget and a margin for a slow shared machine
+    } const cases[] = {{300, 1.0}, {1000, 1.7}, {kCheckBudgetMs, kCheckBudgetMs / 1000.0 + 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE("a budget of " + std::to_string(c.budget_ms) + " ms");
         evict(file);
@@ -180,7 +182,7 @@ TEST_F(LargeSave, SigtermEndsTheGameWithinAMomentAtAnyPointOfItsStartUp) {
         const double took = since(asked);
         std::printf("[ figures  ] SIGTERM %.1f s into the start-up on the cold save: ended %.2f s later\n", after, took);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_LT(took, 3.0);
+        EXPECT_LT(took, 2.0);  // a second, and a margin (without the gate: 2.8 s after 0.1 s)
     }
 }
 
