@@ -28,7 +28,7 @@ sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
-    sqlite3_busy_timeout(db, busy_timeout_ms);
+    wait_for_locks(db, busy_timeout_ms);
     guard_connection(db);
     return db;
 }
@@ -85,7 +85,7 @@ sqlite3* copy_into_memory(sqlite3* file, int budget_ms) {
     if (pages <= 0 || page_size <= 0 || pages > kMaxCopyBytes / page_size) return nullptr;
     sqlite3* mem = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     if (!mem) return nullptr;
-    sqlite3_busy_timeout(file, 0);  // the busy wait has been had already
+    wait_for_locks(file, 0);  // the busy wait has been had already
     bool copied = false;
     {
         // Bounded like the check: a slow disk or a stop ends the copy, and the run starts afresh.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProgressOps = 1000;  // virtual machine steps between looks at the clock and the flag
 
 extern "C" int stop_only(void*) { return stop_requested() ? 1 : 0; }
+
+// A game asked to stop still waits a little for a lock (its last save), never the whole timeout.
+constexpr int kBusyStepMs = 10;
+constexpr std::intptr_t kStoppedWaitMs = 500;
+extern "C" int wait_unless_stopped(void* timeout_ms, int tries) {
+    const std::intptr_t waited = static_cast<std::intptr_t>(tries) * kBusyStepMs;
+    if (waited >= reinterpret_cast<std::intptr_t>(timeout_ms) || (stop_requested() && waited >= kStoppedWaitMs))
+        return 0;
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
 extern "C" int stop_or_late(void* deadline) {
     return stop_requested() || Clock::now() > *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
 }
@@ -50,6 +62,7 @@ StoreCheck read_only(sqlite3* db) {
 }
 
 StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
+    if (stop_requested()) return interrupted();  // whatever broke off, the stop did it
     const int primary = rc & 0xff;
     if (primary == SQLITE_INTERRUPT) return interrupted();
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -147,6 +160,11 @@ void guard_connection(sqlite3* db) {
           std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}})
         sqlite3_db_config(db, option, on, nullptr);
     sqlite3_progress_handler(db, kProgressOps, stop_only, nullptr);
+}
+
+void wait_for_locks(sqlite3* db, int timeout_ms) {
+    if (timeout_ms <= 0) sqlite3_busy_handler(db, nullptr, nullptr);
+    else sqlite3_busy_handler(db, wait_unless_stopped, reinterpret_cast<void*>(static_cast<std::intptr_t>(timeout_ms)));
 }
 
 bool drop_foreign_objects(sqlite3* db) {
