@@ -168,6 +168,7 @@ TEST_F(LargeSave, SigtermEndsTheGameWithinAMomentAtAnyPointOfItsStartUp) {
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // SDL's own off-screen window keeps a few bytes
             ::alarm(120);
             const std::string data = (dir / "data").string(), config = (dir / "settings.toml").string();
             ::execl(SUFIA_EXE, SUFIA_EXE, "--data-dir", data.c_str(), "--config", config.c_str(), "--stage", "medal",
