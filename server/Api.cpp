@@ -228,7 +228,7 @@ void Api::routes() {
                const PlayerName& name = std::get<PlayerName>(checked);
                switch (service_.set_name(*player, name, unix_now())) {
                case Named::Taken: return error(res, 409, "that name is taken: try another");
-               case Named::Reserved: return error(res, 409, "names like \"Player 123\" are kept for new players");
+               case Named::Reserved: return error(res, 409, "that name belongs to another player");
                case Named::Set: break;
                }
                log_event("info", "player_named", {{"player", *player}});

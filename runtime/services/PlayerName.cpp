@@ -80,25 +80,23 @@ bool name_letter_allowed(char32_t c) {
 }
 
 std::variant<PlayerName, std::string> check_player_name(std::string_view typed) {
-    if (typed.size() > 256) return std::string("the name is too long (16 letters at most)");
+    if (typed.size() > 256) return std::string("too long: 16 letters at most");
     const auto letters = decode(typed);
-    if (!letters) return std::string("the name is not readable text");
+    if (!letters) return std::string("that is not readable text");
     std::u32string kept;
     bool has_letter = false;
     for (char32_t c : *letters) {
         // A tab or a no-break space counts as a space; spaces are trimmed and folded.
         if (c == '\t' || c == 0xA0) c = ' ';
-        if (!name_letter_allowed(c)) return std::string("a name holds letters, digits, spaces and - _ . ' only");
+        if (!name_letter_allowed(c)) return std::string("letters, digits, spaces, - _ . ' only");
         if (c == ' ' && (kept.empty() || kept.back() == ' ')) continue;
         has_letter = has_letter || is_letter(c);
         kept.push_back(c);
     }
     while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-    if (static_cast<int>(kept.size()) < kMinNameLetters)
-        return std::string("the name is too short (3 letters at least)");
-    if (static_cast<int>(kept.size()) > kMaxNameLetters)
-        return std::string("the name is too long (16 letters at most)");
-    if (!has_letter) return std::string("a name needs at least one letter");
+    if (static_cast<int>(kept.size()) < kMinNameLetters) return std::string("too short: 3 letters at least");
+    if (static_cast<int>(kept.size()) > kMaxNameLetters) return std::string("too long: 16 letters at most");
+    if (!has_letter) return std::string("a name needs a letter");
     PlayerName out;
     for (char32_t c : kept) {
         encode(c, out.text);
@@ -118,6 +116,27 @@ std::optional<std::string> default_name_number(std::string_view key) {
     for (char c : rest)
         if (c < '0' || c > '9') return std::nullopt;
     return std::string(rest);
+}
+
+std::string typed_name(std::string_view current, std::string_view typed) {
+    std::string out(current);
+    const auto had = decode(current), added = decode(typed);
+    if (!had || !added) return out;
+    std::size_t letters = had->size();
+    for (char32_t c : *added) {
+        if (c == '\t' || c == 0xA0) c = ' ';
+        if (letters >= static_cast<std::size_t>(kMaxNameLetters) || !name_letter_allowed(c)) continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        encode(c, out);
+        ++letters;
+    }
+    return out;
+}
+
+std::string without_last_letter(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end > 0 ? end - 1 : 0));
 }
 
 std::string shown_player_name(std::string_view name, std::string_view player_id) {

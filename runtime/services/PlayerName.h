@@ -41,4 +41,11 @@ std::string shown_player_name(std::string_view name, std::string_view player_id)
 // Whether a typed letter (a code point) may be part of a name.
 bool name_letter_allowed(char32_t c);
 
+// `current` with what was typed after it, as a name field takes it: letters that cannot be
+// part of a name are left out, as are a leading or a second space in a row and anything past
+// the 16th letter; text that is not UTF-8 is left out whole.
+std::string typed_name(std::string_view current, std::string_view typed);
+// The text without its last letter (a whole UTF-8 sequence).
+std::string without_last_letter(std::string_view text);
+
 }  // namespace sufia
