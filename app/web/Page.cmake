@@ -2,7 +2,8 @@
 # packed inside, with the page's own files beside them (phone.js, the manifest and its icons,
 # the service worker sw.js) and a gzip and a brotli copy of each. Serve that folder with any
 # static web server (web/serve.mjs sends the compressed copies).
-add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp)
+add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/PageTextBox.cpp)
 target_link_libraries(sufia_page PRIVATE sufia_host nlohmann_json::nlohmann_json)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
 # The leaderboard server the page reports to ("" = offline, or ?online= in the page's address).
