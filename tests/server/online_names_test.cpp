@@ -199,8 +199,11 @@ TEST_F(OnlineNames, AskedOnceTypedShownOnTheBoardAndATakenNameIsRefusedOnTheCard
         EXPECT_TRUE(shows(g, "Mia Lima \u2713"));
         EXPECT_TRUE(shows(g, "Bea \u2713"));
         EXPECT_TRUE(shows(g, "Player " + cal.id + " \u2713"));
-        for (const UiEntry& e : g.host->ranking().entries())
-            if (e.text) EXPECT_NE(e.text->text, me + " \u2713") << "a bare number on the board";
+        for (const UiEntry& e : g.host->ranking().entries()) {
+            if (e.text) {
+                EXPECT_NE(e.text->text, me + " \u2713") << "a bare number on the board";
+            }
+        }
 
         // Changing it to a taken name: the server's refusal on the card, which stays open.
         click(LeaderboardOverlay::kName);
