@@ -183,6 +183,7 @@ std::vector<UiEntry> NameOverlay::entries(Size window) {
             box_text_ = typed_;
         }
         if (box_->take_enter()) save();
+        if (box_->take_escape()) dismiss();
         if (!scores_) return out;
     }
     auto image = [&out](const UiImage& i) { out.push_back({{}, &i, nullptr, {}}); };

@@ -17,6 +17,7 @@ public:
     virtual void hide() = 0;
     virtual std::string text() = 0;  // what it holds now
     virtual bool take_enter() = 0;   // Enter (a phone's Done) was pressed since the last call
+    virtual bool take_escape() = 0;  // Escape was pressed there since the last call
 };
 
 }  // namespace sufia

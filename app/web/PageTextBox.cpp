@@ -27,4 +27,8 @@ bool PageTextBox::take_enter() {
     return EM_ASM_INT({ return Module.sufiaTextBox && Module.sufiaTextBox.takeEnter() ? 1 : 0; }) != 0;
 }
 
+bool PageTextBox::take_escape() {
+    return EM_ASM_INT({ return Module.sufiaTextBox && Module.sufiaTextBox.takeEscape() ? 1 : 0; }) != 0;
+}
+
 }  // namespace sufia::web

@@ -14,6 +14,7 @@ public:
     void hide() override;
     std::string text() override;
     bool take_enter() override;
+    bool take_escape() override;
 };
 
 }  // namespace sufia::web

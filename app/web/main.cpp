@@ -229,6 +229,14 @@ EMSCRIPTEN_KEEPALIVE const char* sufia_online() {
         text += e.board + " " + e.status + " " + std::to_string(e.rank) + "\n";
     return text.c_str();
 }
+// The player's name on the server and whether it was picked ("" offline or before the server
+// said it), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* sufia_online_name() {
+    static std::string text;
+    sufia::OnlineGameServices* o = sufia::game ? sufia::game->session.online() : nullptr;
+    text = o ? o->scores().name().name + (o->scores().name().chosen ? "\n1" : "\n0") : "";
+    return text.c_str();
+}
 EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->session.store().persistent() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE double sufia_now() {
     return sufia::game ? static_cast<double>(sufia::game->session.engine().now_us()) / 1e6 : 0;
