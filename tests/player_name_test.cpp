@@ -74,6 +74,7 @@ TEST(PlayerName, DefaultNamesAndWhatABoardShows) {
     EXPECT_EQ(shown_player_name("Ana", "3"), "Ana");
     EXPECT_EQ(shown_player_name("<b>x</b>", "3"), "Player 3");
     EXPECT_EQ(shown_player_name("", "3\"<"), "Player 3");
+    EXPECT_EQ(shown_player_name("", "<>"), "Player");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ std::string shown_player_name(std::string_view name, std::string_view player_id)
     std::string digits;
     for (char c : player_id.substr(0, 20))
         if (c >= '0' && c <= '9') digits.push_back(c);
-    return default_player_name(digits.empty() ? "?" : digits);
+    return digits.empty() ? "Player" : default_player_name(digits);
 }
 
 }  // namespace sufia
