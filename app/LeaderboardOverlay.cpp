@@ -173,6 +173,8 @@ std::string LeaderboardOverlay::status_line() {
         if (it->status == "other-rules") return line + mark + " not ranked (played under other rules)";
         return line + mark + " not ranked (" + it->note.substr(0, 40) + ")";
     }
+    // Nothing sent yet: the name the boards will show.
+    if (!scores.name().name.empty()) return "You play as " + scores.name().name;
     return "";
 }
 

@@ -198,6 +198,7 @@ TEST_F(OnlineNames, AskedOnceTypedShownOnTheBoardAndATakenNameIsRefusedOnTheCard
         EXPECT_FALSE(g.card().is_open()) << "asked once only";
         EXPECT_TRUE(shows(g, "Mia Lima \u2713"));
         EXPECT_TRUE(shows(g, "Bea \u2713"));
+        EXPECT_TRUE(shows(g, "You play as Mia Lima"));
         EXPECT_TRUE(shows(g, "Player " + cal.id + " \u2713"));
         for (const UiEntry& e : g.host->ranking().entries()) {
             if (e.text) {
