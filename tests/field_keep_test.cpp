@@ -136,14 +136,14 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
         {"two coins at one point", {kFieldFormat, piles::coin(0, 1, 0) + piles::coin(0.01f, 1, 0)}},
         {"a coin beyond the front", {kFieldFormat, piles::coin(0, 0.08f, -12.f)}},
         {"a coin under the tray", {kFieldFormat, piles::coin(0, -5.f, 0)}},
+        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true)},
     };
     for (const auto& [what, record] : refused) {
         SCOPED_TRACE(what);
         expect_set_aside(record, "set aside and a fresh pile laid");
     }
     const std::pair<const char*, StoredField> laid[] = {
-        {"1,500 coins in layers", piles::layers(1500)},
-        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true)},
+        {"the fullest field the rule lets through", piles::layers(piles::kFullestLayers)},
     };
     for (const auto& [what, record] : laid) {
         SCOPED_TRACE(what);
@@ -151,7 +151,7 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
         testing::internal::CaptureStderr();
         loadMedal();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(coins(), kMaxFieldPieces);
+        EXPECT_EQ(coins(), static_cast<std::size_t>(piles::kFullestLayers));
         engine.advance(0.5);
         leave();  // within its trial, by the player's hand: the next entry lays its field
     }
@@ -165,7 +165,7 @@ TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
     loadMedal();
     EXPECT_EQ(coins(), 2u);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
-    engine.advance(static_cast<double>(CoinMain::kLayTrialUs) / 1e6 + 0.1);
+    for (int step = 0; step < CoinMain::kLayTrialSteps; ++step) engine.step_frame();
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
 
     // The game died within the trial (the mark stays, as a crash would leave it).

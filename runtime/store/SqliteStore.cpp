@@ -189,6 +189,26 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
     if (real_dir.empty()) return without_file(nullptr, "the data folder cannot be resolved");
     const std::filesystem::path file = real_dir / named.filename();
 
+    // One game per save: a second one reads the save and plays on in memory.
+    if (options.read_only) {
+        s.beside_other_game_ = SaveLock::taken_by_other(file);
+    } else {
+        s.lock_ = SaveLock::take(file);
+        if (options.other_game || s.lock_.other_game()) {
+            s.beside_other_game_ = true;
+            s.lock_ = SaveLock();
+            StoreOpenOptions read = options;
+            read.read_only = true;
+            Attempt r = attempt(file, read);
+            sqlite3* copy = r.db && r.check.verdict == Verdict::good ? copy_into_memory(r.db, options.check_budget_ms)
+                                                                     : nullptr;
+            sqlite3_close(r.db);
+            const std::string why = options.other_game ? "another tab is playing on this save"
+                                                       : "another window is playing on this save";
+            return without_file(copy, why);
+        }
+    }
+
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
         if (!options.read_only) {
@@ -232,7 +252,8 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
     : db_(o.db_), has_st_(o.has_st_), get_st_(o.get_st_), moved_aside_(std::move(o.moved_aside_)),
-      status_(std::move(o.status_)), write_failing_(o.write_failing_) {
+      status_(std::move(o.status_)), write_failing_(o.write_failing_), beside_other_game_(o.beside_other_game_),
+      lock_(std::move(o.lock_)) {
     o.db_ = nullptr;
     o.has_st_ = o.get_st_ = nullptr;
 }
@@ -249,6 +270,8 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
         write_failing_ = o.write_failing_;
+        beside_other_game_ = o.beside_other_game_;
+        lock_ = std::move(o.lock_);
     }
     return *this;
 }
