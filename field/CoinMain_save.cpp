@@ -43,11 +43,9 @@ void CoinMain::layStoredField() {
 void CoinMain::tryLaidField() {
     if (trialStepsLeft_ < 0) return;
     FieldStore* store = stored_field();
-    const Vec3 &lo = fieldLimits.min, &hi = fieldLimits.max;
     for (const char* tag : {"COIN", "Takara", "Zonbi"})
         for (Object o : find_all_with_tag(tag)) {
-            const Vec3 p = o.position();
-            if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z) continue;
+            if (in_cabinet(o.position(), fieldLimits)) continue;
             trialStepsLeft_ = -1;
             if (!store) return;
             const bool kept = store->set_field_aside();

@@ -61,8 +61,11 @@ bool pose(const std::vector<std::string_view>& w, std::size_t at, FieldPiece& pi
     return std::abs(norm - 1.f) < 1e-3f;
 }
 
+// Inside the cabinet and clear of its walls.
 bool inside(const Vec3& p, const FieldLimits& l) {
-    return p.x >= l.min.x && p.x <= l.max.x && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z && p.z <= l.max.z;
+    const float c = l.wall_clearance;
+    return p.x >= l.min.x + c && p.x <= l.max.x - c && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z + c &&
+           p.z <= l.max.z - c;
 }
 
 bool in_solid(const Vec3& p, const FieldLimits& l) {
@@ -144,6 +147,10 @@ std::optional<FieldFault> crowded(const std::vector<FieldPiece>& pieces, const F
 
 }  // namespace
 
+bool in_cabinet(const Vec3& p, const FieldLimits& l) {
+    return p.x >= l.min.x && p.x <= l.max.x && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z && p.z <= l.max.z;
+}
+
 std::optional<FieldFault> field_fault(const std::vector<FieldPiece>& pieces, const FieldLimits& limits) {
     if (pieces.size() > kMaxFieldPieces)
         return FieldFault{kMaxFieldPieces, "it holds more than " + std::to_string(kMaxFieldPieces) + " pieces"};
@@ -158,7 +165,7 @@ std::optional<FieldFault> field_fault(const std::vector<FieldPiece>& pieces, con
 
 FieldCapture fit_field(std::vector<FieldPiece> pieces, const FieldLimits& limits) {
     FieldCapture out;
-    // What has left the cabinet is gone: it is not kept, nor owed.
+    // What has left the cabinet, or is going over a wall, is gone: it is not kept, nor owed.
     std::erase_if(pieces, [&](const FieldPiece& p) { return !inside(p.position, limits); });
     // Beyond the most a field may hold: the last captured go back to the payout.
     while (pieces.size() > kMaxFieldPieces) {

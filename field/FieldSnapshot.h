@@ -29,9 +29,10 @@ constexpr int kFieldFormat = 1;
 constexpr std::size_t kMaxFieldPieces = 1'500;
 
 // A field the pusher can hold, one rule for what is read, what is written and what is laid:
-//  - every centre inside the cabinet (min..max), and none inside its solid parts (the floor,
-//    the walls and blocks, the pusher drawn back as it is at entry, the plate above it): a
-//    piece laid inside a solid is thrown out at once, over the walls or past the back;
+//  - every centre inside the cabinet (min..max), at least wall_clearance from its faces
+//    beside, before and behind (a piece reaching past one may fall over it), and none inside
+//    its solid parts (the floor, the walls and blocks, the pusher drawn back as it is at
+//    entry, the plate above it): a piece laid inside a solid is thrown out at once;
 //  - no more than column_most pieces over any coin-wide square of the floor: a stack taller
 //    than that topples over the walls when the pusher shoves it;
 //  - no two pieces much inside each other: two centres closer than a quarter of a coin's
@@ -46,8 +47,9 @@ struct FieldSolid {
     Vec3 min, max;
 };
 struct FieldLimits {
-    Vec3 min{-1000.f, -1000.f, -1000.f}, max{1000.f, 1000.f, 1000.f};  // where a centre may be
-    std::vector<FieldSolid> solids;                                    // where none may be
+    Vec3 min{-1000.f, -1000.f, -1000.f}, max{1000.f, 1000.f, 1000.f};  // the cabinet's inside
+    float wall_clearance = 0;                                          // along x and z
+    std::vector<FieldSolid> solids;                                    // where no centre may be
     float coin_diameter = 1.f;
     float coin_height = 0.16f;
     int column_most = 14;  // a flat stack of 14 is about two and a half coins high
@@ -60,6 +62,8 @@ struct FieldFault {
     std::string why;  // "line N is ...", lines counted from 1
 };
 std::optional<FieldFault> field_fault(const std::vector<FieldPiece>& pieces, const FieldLimits& limits);
+// Whether a centre is inside the cabinet (min..max): a piece outside has left it.
+bool in_cabinet(const Vec3& p, const FieldLimits& limits);
 
 StoredField encode_field(const std::vector<FieldPiece>& pieces);
 // The pieces, or nullopt with why set when the record is of another version, any line is not

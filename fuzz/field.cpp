@@ -38,10 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::expect(!field_fault(*pieces, limits).has_value(), "a field read keeps the field's rule");
-    auto inside = [&](const Vec3& p) {
-        return p.x >= limits.min.x && p.x <= limits.max.x && p.y >= limits.min.y && p.y <= limits.max.y &&
-               p.z >= limits.min.z && p.z <= limits.max.z;
-    };
 
     Engine engine(EngineConfig{1, 60});
     OdePhysics physics;
@@ -63,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(coins.size() == pieces->size(), "every coin laid is kept");
         for (Object o : coins) {
             fuzz::expect(finite(o.position()), "every coin stays finite");
-            fuzz::expect(inside(o.position()), "every coin stays inside the cabinet");
+            fuzz::expect(in_cabinet(o.position(), limits), "every coin stays inside the cabinet");
         }
     }
     return 0;

@@ -124,8 +124,10 @@ FieldLimits stage_field_limits(const PusherFieldLayout& l) {
     const FieldBounds b = pusher_field_cabinet(l);
     const float margin = 0.5f * l.coin_diameter;
     FieldLimits out;
-    out.min = {-b.max.x - margin, b.min.y - margin, -b.max.z - margin};
-    out.max = {-b.min.x + margin, b.max.y + margin, -b.min.z + margin};
+    // (Beside, behind, before and below the cabinet a centre is past a wall: it falls away.)
+    out.min = {-b.max.x, b.min.y, -b.max.z};
+    out.max = {-b.min.x, b.max.y + margin, -b.min.z};
+    out.wall_clearance = 0.5f * l.coin_diameter;
     out.coin_diameter = l.coin_diameter;
     out.coin_height = l.coin_height;
     // The solid parts a centre cannot be in, turned as the stage turns the field and drawn in

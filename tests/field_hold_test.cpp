@@ -66,17 +66,19 @@ TEST(FieldHold, TheRuleRefusesPiecesInsideTheCabinetsSolidsAndStacksTallerThanIt
         {"inside the drawn-back pusher", piles::coin(0, 0.2f, 5.f)},
         {"inside the plate above the pusher", piles::coin(0, 1.5f, 5.f)},
         {"inside the floor", piles::coin(0, -0.3f, 0)},
-        {"inside a side wall", piles::coin(4.9f, 1.f, 0)},
+        {"inside a block beside the floor", piles::coin(4.f, 1.f, 5.f)},
     };
     for (const auto& [what, line] : refused) {
         EXPECT_FALSE(decode_field({kFieldFormat, line}, why, limits).has_value()) << what;
         EXPECT_NE(why.find("inside the cabinet's walls or pusher"), std::string::npos) << what << ": " << why;
     }
+    EXPECT_FALSE(decode_field({kFieldFormat, piles::coin(-4.5f, 2.f, 0)}, why, limits).has_value());
+    EXPECT_NE(why.find("outside the cabinet"), std::string::npos) << "reaching past a wall: " << why;
     // A coin resting on the floor, pressed into it a little, and one pressed against the pusher.
-    EXPECT_TRUE(decode_field({kFieldFormat, piles::coin(0, 0.06f, 0) + piles::coin(1, 0.08f, 2.1f)}, why, limits))
-        << why;
+    EXPECT_TRUE(decode_field({kFieldFormat, piles::coin(0, 0.06f, 0) + piles::coin(1, 0.08f, 2.1f)}, why, limits)) << why;
     std::string stack;
-    for (int k = 0; k <= limits.column_most; ++k) stack += piles::coin(0.5f, 0.08f + 0.17f * static_cast<float>(k), -1.f);
+    for (int k = 0; k <= limits.column_most; ++k)
+        stack += piles::coin(0.5f, 0.08f + 0.17f * static_cast<float>(k), -1.f);
     EXPECT_FALSE(decode_field({kFieldFormat, stack}, why, limits).has_value());
     EXPECT_NE(why.find("tops a stack of 15"), std::string::npos) << why;
     EXPECT_NE(why.find("line 15"), std::string::npos) << "the highest coin: " << why;

@@ -157,9 +157,28 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
     }
 }
 
-// A field is on trial while it is laid and for its first seconds: a game that dies of it
-// leaves the mark, and the next start sets the field aside instead of dying again.
+// A field is on trial while it is laid and for its first steps: a game that dies of it leaves
+// the mark, and the next start sets the field aside instead of dying again, laying the last
+// field that played its trial through (or, with none, the pile).
 TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
+    const StoredField other = encode_field({{0, {0, 0.08f, 2}, {}}, {0, {1, 0.08f, 2}, {}}, {0, {2, 0.08f, 2}, {}}});
+    const auto died_laying = [&](const char* then) {
+        fields.save_field(other);
+        fields.mark_laying(true);  // the game died within the trial (as a crash would leave it)
+        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("stopped the game when it was last laid"), std::string::npos) << err;
+        EXPECT_NE(err.find(then), std::string::npos) << err;
+        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1);
+    };
+    died_laying("a fresh pile laid");
+    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0);
+    EXPECT_FALSE(fields.load_field().has_value());
+
     const StoredField kept = encode_field({{0, {0, 0.08f, 0}, {}}, {0, {1, 0.08f, 0}, {}}});
     fields.save_field(kept);
     loadMedal();
@@ -167,19 +186,11 @@ TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
     for (int step = 0; step < CoinMain::kLayTrialSteps; ++step) engine.step_frame();
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
+    EXPECT_EQ(fields.kept_field(), kept);
 
-    // The game died within the trial (the mark stays, as a crash would leave it).
-    fields.save_field(kept);
-    fields.mark_laying(true);
-    testing::internal::CaptureStderr();
-    loadMedal();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("stopped the game when it was last laid"), std::string::npos) << err;
-    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
-    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1);
-    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0);
-    EXPECT_FALSE(fields.load_field().has_value());
+    died_laying("the last field that played through its trial laid");
+    EXPECT_EQ(coins(), 2u);
+    EXPECT_EQ(fields.load_field(), kept);
 }
 
 TEST(FieldText, EveryPoseReadsBackToTheSameFloats) {

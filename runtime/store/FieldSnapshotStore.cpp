@@ -104,7 +104,8 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
     }
     if (!beside_other_game_) {
         Statement laying(db_, "SELECT 1 FROM saved_field_laying");
-        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW) return refuse("stopped the game when it was last laid");
+        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW && !is_kept())
+            return refuse("stopped the game when it was last laid");
     }
     const std::int64_t size = Body(db_, "saved_field", 1, false).size();
     if (size > static_cast<std::int64_t>(kMaxFieldBytes))
@@ -185,16 +186,18 @@ bool FieldSnapshotStore::set_field_aside() {
     return false;
 }
 
+// Whether the stored record is the kept one (a record over the size cap never is).
+bool FieldSnapshotStore::is_kept() {
+    if (Body(db_, "saved_field", 1, false).size() > static_cast<std::int64_t>(kMaxFieldBytes)) return false;
+    Statement q(db_,
+                "SELECT 1 FROM saved_field s, saved_field_kept k"
+                " WHERE s.slot = 1 AND k.slot = 1 AND s.version IS k.version AND s.body IS k.body");
+    return q.st && sqlite3_step(q.st) == SQLITE_ROW;
+}
+
 // In the set-aside record's place: the kept one, unless it is that very record.
 bool FieldSnapshotStore::restore_kept() {
-    const std::int64_t size = Body(db_, "saved_field", 1, false).size();
-    bool same = false;
-    if (size <= static_cast<std::int64_t>(kMaxFieldBytes)) {  // a kept record is never larger
-        Statement q(db_,
-                    "SELECT 1 FROM saved_field s, saved_field_kept k"
-                    " WHERE s.slot = 1 AND k.slot = 1 AND s.version IS k.version AND s.body IS k.body");
-        same = q.st && sqlite3_step(q.st) == SQLITE_ROW;
-    }
+    const bool same = is_kept();
     if (!exec(db_, "DELETE FROM saved_field")) return false;
     return same ||
            exec(db_, "INSERT INTO saved_field (slot, version, body) SELECT 1, version, body FROM saved_field_kept");

@@ -51,6 +51,7 @@ private:
     bool has_oversize_column();
     bool move_aside();
     bool restore_kept();
+    bool is_kept();
     std::optional<StoredField> refuse(const std::string& why);
     std::optional<StoredField> read(const char* table);
     Database db_;
