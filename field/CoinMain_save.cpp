@@ -82,7 +82,10 @@ void CoinMain::keepBank() {
 // writes has the coins dropped since the last field in both (owed twice), never in neither.
 void CoinMain::writeField() {
     FieldStore* store = stored_field();
-    if (!store) return;
+    if (!store) {
+        keepOwed();
+        return;
+    }
     FieldCapture kept = capture_fit_field(fieldLimits);
     store->save_field(encode_field(kept.pieces));
     paidSinceField_ = 0;

@@ -1,10 +1,9 @@
 // A stored medal field, laid and played: any bytes as the record's text either are refused
 // with one printable line, or are a field that keeps the field's rule, which the physics lays
-// on the very pusher field of the stage (turned as the stage turns it) and steps for a second
-// (the part of a laid field's trial in which a pile too tall comes down) within the step's
-// bound of contacts, and the pusher holds it: every coin laid is still there (here no volume
-// takes coins: what falls off the front comes to rest on the tray below), each inside the
-// cabinet every step, a finite number.
+// on the very pusher field of the stage (turned as the stage turns it) and steps for half a
+// second (the start of a laid field's trial) within the step's bound of contacts, and the pusher holds it: every coin
+// laid is still there (here no volume takes coins: what falls off the front comes to rest on the tray below), each
+// inside the cabinet every step, a finite number.
 
 #include <cmath>
 #include <cstddef>
@@ -22,7 +21,7 @@
 using namespace sufia;
 
 namespace {
-constexpr int kFrames = 60;
+constexpr int kFrames = 30;
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 

@@ -124,8 +124,9 @@ FieldLimits stage_field_limits(const PusherFieldLayout& l) {
     const FieldBounds b = pusher_field_cabinet(l);
     const float margin = 0.5f * l.coin_diameter;
     FieldLimits out;
-    // (Beside, behind, before and below the cabinet a centre is past a wall: it falls away.)
-    out.min = {-b.max.x, b.min.y, -b.max.z};
+    // (Beside, behind and before the cabinet a centre is past a wall: it falls away. Below, the
+    // margin takes a coin landing hard on the tray; the tray itself is solid.)
+    out.min = {-b.max.x, b.min.y - margin, -b.max.z};
     out.max = {-b.min.x, b.max.y + margin, -b.min.z};
     out.wall_clearance = 0.5f * l.coin_diameter;
     out.coin_diameter = l.coin_diameter;

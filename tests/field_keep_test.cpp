@@ -60,6 +60,16 @@ struct KeptField : StageFixture {
         EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
         EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
     }
+    // Just after the field is written: every coin on the field or owed is in the saved field or
+    // in the saved owed count (a coin the field leaves out, off the top of a heap where the
+    // payout drops, is owed back).
+    void expect_every_coin_kept() {
+        std::string why;
+        const auto kept = decode_field(*fields.load_field(), why);
+        ASSERT_TRUE(kept.has_value()) << why;
+        EXPECT_EQ(static_cast<long>(kept->size()) + store.get("CoinsOwed", -1),
+                  static_cast<long>(coins()) + field->CoinPay);
+    }
     void leave() {
         b->MenuJump();
         ASSERT_TRUE(step_until(3.0, [&] { return engine.scene_name() == "TopMenu"; }));
@@ -277,6 +287,50 @@ TEST_F(KeptField, TheFieldIsWrittenEveryFewSecondsOfPlaySoAKilledProcessKeepsARe
         ASSERT_TRUE(kept.has_value()) << why;
         EXPECT_EQ(kept->size(), coins_then) << "round " << round;
     }
+}
+
+// Coins still owed to the field are kept with the bank and paid out at the next start of the
+// medal stage (once lost at every exit); the time stage starts with nothing owed.
+TEST_F(KeptField, CoinsOwedAtExitArePaidOutAtTheNextStart) {
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, 0) << "a save from before owed coins were kept owes none";
+    field->CoinPay = 40;  // as a chain's flight leaves it
+    engine.step_frame();
+    leave();
+    const int owed = store.get("CoinsOwed", -1);
+    EXPECT_GT(owed, 30) << "what was owed when the stage was left";
+    EXPECT_LE(owed, 40);
+
+    log.clear();
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, owed);
+    ASSERT_TRUE(step_until(10.0, [&] { return field->CoinPay == 0 && !field->payMode; }));
+    EXPECT_EQ(coins_spawned(), static_cast<std::size_t>(owed)) << "each owed coin dropped once";
+    const std::int64_t written = field->fieldSavedAt();
+    ASSERT_TRUE(step_until(4.0, [&] { return field->fieldSavedAt() > written; }));
+    expect_every_coin_kept();
+
+    loadTime();
+    store.set("CoinsOwed", 50);
+    loadTime();
+    EXPECT_EQ(field->CoinPay, 0) << "the time stage starts with nothing owed";
+    store.set("CoinsOwed", -7);
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, 0) << "a value below 0 owes nothing";
+}
+
+// A process killed at any moment keeps what is owed: the save holds, beside the field it last
+// wrote, the coins owed now and those dropped since that field was captured (not in it).
+TEST_F(KeptField, AKilledProcessKeepsTheCoinsOwedAndThoseDroppedSinceTheFieldWasWritten) {
+    loadMedal();
+    field->CoinPay = 30;
+    engine.step_frame();
+    const std::int64_t entry = field->fieldSavedAt();
+    engine.advance(1.0);
+    EXPECT_LT(field->CoinPay, 30) << "the payout is dropping them";
+    EXPECT_EQ(store.get("CoinsOwed", -1), 30) << "none of the dropped ones is in a saved field yet";
+    ASSERT_TRUE(step_until(4.0, [&] { return field->fieldSavedAt() > entry; }));
+    expect_every_coin_kept();
 }
 
 }  // namespace
