@@ -1,9 +1,10 @@
 // A stored medal field, laid and played: any bytes as the record's text either are refused
 // with one printable line, or are a field that keeps the field's rule, which the physics lays
 // on the very pusher field of the stage (turned as the stage turns it) and steps for half a
-// second (the start of a laid field's trial) within the step's bound of contacts, and the pusher holds it: every coin
-// laid is still there (here no volume takes coins: what falls off the front comes to rest on the tray below), each
-// inside the cabinet every step, a finite number.
+// second (the start of a laid field's trial) within the step's bound of contacts, and the
+// pusher holds it: every coin laid is still there (here no volume takes coins: what falls off
+// the front comes to rest on the tray below), each inside the cabinet every step, a finite
+// number.
 
 #include <cmath>
 #include <cstddef>
