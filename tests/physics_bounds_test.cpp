@@ -70,5 +70,16 @@ TEST(PhysicsBounds, TheFullestOrdinaryFieldIsNeverHeldBack) {
     }
 }
 
+// Two coins whose rims touch exactly (centres a diameter apart, at heights a little apart)
+// once made a contact of no depth that the physics could not step: it stopped the game.
+TEST(PhysicsBounds, TwoCoinsRimToRimStepWithoutAFault) {
+    Field f({kFieldFormat, piles::coin(2, 0.45f, -1) + piles::coin(1, 0.40f, -1)});
+    for (int step = 0; step < 60; ++step) f.engine.step_frame();
+    for (Object o : f.engine.world().find_tagged("COIN")) {
+        const Vec3 p = o.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
 }  // namespace
 }  // namespace sufia
