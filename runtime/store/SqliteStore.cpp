@@ -189,29 +189,22 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
     if (real_dir.empty()) return without_file(nullptr, "the data folder cannot be resolved");
     const std::filesystem::path file = real_dir / named.filename();
 
-    // One game per save: a second one reads the save and plays on in memory.
-    if (options.read_only) {
-        s.beside_other_game_ = SaveLock::taken_by_other(file);
-    } else {
-        s.lock_ = SaveLock::take(file);
-        if (options.other_game || s.lock_.other_game()) {
-            s.beside_other_game_ = true;
-            s.lock_ = SaveLock();
-            StoreOpenOptions read = options;
-            read.read_only = true;
-            Attempt r = attempt(file, read);
-            sqlite3* copy = r.db && r.check.verdict == Verdict::good ? copy_into_memory(r.db, options.check_budget_ms)
-                                                                     : nullptr;
-            sqlite3_close(r.db);
-            const std::string why = options.other_game ? "another tab is playing on this save"
-                                                       : "another window is playing on this save";
-            return without_file(copy, why);
-        }
-    }
+    if (options.read_only) s.beside_other_game_ = SaveLock::taken_by_other(file);
 
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
         if (!options.read_only) {
+            // One game per save: a second one plays on the save's values in memory. (Only a
+            // save in use is locked: a save left alone gets no lock file beside it.)
+            s.lock_ = SaveLock::take(file);
+            if (options.other_game || s.lock_.other_game()) {
+                s.beside_other_game_ = true;
+                s.lock_ = SaveLock();
+                sqlite3* copy = copy_into_memory(a.db, options.check_budget_ms);
+                forget(a, file);
+                return without_file(copy, options.other_game ? "another tab is playing on this save"
+                                                             : "another window is playing on this save");
+            }
             save_place::make_private(file);  // only a save in use: one left alone stays as it was
             s.db_ = a.db;
             return s;
@@ -236,6 +229,7 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
         if (fresh.check.verdict == Verdict::good) {
             std::fprintf(stderr, "sufia: saved progress in %s was unreadable; kept it as %s and started afresh\n",
                          file.string().c_str(), s.moved_aside_.c_str());
+            s.lock_ = SaveLock::take(file);
             s.db_ = fresh.db;
             return s;
         }
