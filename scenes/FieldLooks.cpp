@@ -273,6 +273,7 @@ void cabinet(const Bounds& b, float front_sign) {
 // --- the cameras ---------------------------------------------------------------------------
 
 // The field camera stands in front of the field, above it, and looks down over the pusher.
+constexpr float kEyeHeight = 8.5f, kEyeOut = 6.5f, kEyePitch = 39.f;
 void frame_camera(const StageField& f, const Bounds& b, float front_sign) {
     auto* cam = f.stageCam.get<Camera>();
     if (!cam) return;
@@ -281,11 +282,13 @@ void frame_camera(const StageField& f, const Bounds& b, float front_sign) {
     const float cx = b.empty() ? 0.f : (b.x0 + b.x1) / 2;
     const float front = b.empty() ? 6.f * front_sign : (front_sign > 0 ? b.z1 : b.z0);
     const float top = b.empty() ? 0.f : b.y1;
-    // Eye 8.5 above and 4 out from the front edge, pitched down 45 degrees: with the field's
-    // 50-degree view the front edge sits low in the frame and the pusher's back wall just
-    // below its top.
-    f.stageCam.set_position({cx, top + 8.5f, front + front_sign * 4.f});
-    f.stageCam.set_rotation(from_euler_degrees(45.f, front_sign > 0 ? 180.f : 0.f, 0));
+    // Eye 8.5 above and 6.5 out from the front edge, pitched down 39 degrees: with the field's
+    // 50-degree view the front edge sits a fifth of the way up the frame, above the bank
+    // counter and the pool view that stand on the field's lower edge, so the coins are seen
+    // tipping over it and dropping into the tray; the back wall stays just inside the top.
+    // (A taller screen only adds view above.)
+    f.stageCam.set_position({cx, top + kEyeHeight, front + front_sign * kEyeOut});
+    f.stageCam.set_rotation(from_euler_degrees(kEyePitch, front_sign > 0 ? 180.f : 0.f, 0));
 }
 
 }  // namespace

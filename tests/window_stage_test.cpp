@@ -88,11 +88,24 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
             drawn += std::abs(px.r - bg.r) + std::abs(px.g - bg.g) + std::abs(px.b - bg.b) > 24;
         }
     EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
-    // The carpet: the floor band ahead of the pusher, down to the front edge's row, is covered
+    // The front edge is in sight above the bank counter and the pool view (they end at 720),
+    // so that coins are seen going over it: the shaded face of its gold lip runs right across
+    // the field's lower part.
+    int lip_rows = 0;
+    for (float y = 722; y <= 840; y += 1) {
+        int lip = 0;
+        for (float x = 200; x <= 520; x += 8) {
+            const Rgb px = at(f, {x, y});
+            lip += px.r > 110 && px.r < 180 && px.b < 60 && px.r > px.b + 70;
+        }
+        lip_rows += lip >= 37;
+    }
+    EXPECT_GE(lip_rows, 4) << "no front edge across the field between 722 and 840";
+    // The carpet: the floor band ahead of the pusher, back from the front edge, is covered
     // with gold coins, not the floor's blue.
     int gold = 0, blue = 0, band = 0;
-    for (float y = 740; y <= 960; y += 10)
-        for (float x = 130; x <= 590; x += 10) {
+    for (float y = 810; y <= 960; y += 10)
+        for (float x = 150; x <= 570; x += 10) {
             const Rgb px = at(f, {x, y});
             ++band;
             gold += px.r > px.b + 60 && px.g > px.b + 30;
@@ -101,8 +114,8 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     EXPECT_GT(gold, band * 7 / 10) << "coins cover " << gold << " of " << band << " points, floor shows at " << blue;
     // Lit head-on, a coin stays gold: its channels do not clip one by one into a pale lemon.
     int pale = 0;
-    for (float y = 740; y <= 960; y += 1)
-        for (float x = 130; x <= 590; x += 1) {
+    for (float y = 810; y <= 960; y += 1)
+        for (float x = 150; x <= 570; x += 1) {
             const Rgb px = at(f, {x, y});
             pale += px.r > px.b + 60 && px.g > 235;
         }
