@@ -51,6 +51,7 @@ void CoinMain::BGMChenge(i32 a) {
 }
 
 void CoinMain::update() {
+    reopenPockets();
     keepBank();
     endLayTrial();
     keepField();

@@ -21,6 +21,7 @@
 namespace sufia {
 
 class SufiaData;
+class SideSet;
 
 class CoinMain : public Behaviour<CoinMain> {
 public:
@@ -105,6 +106,12 @@ public:
 
 private:
     void layStoredField();
+    // The side pockets' seconds kept with the field, and where they are open again (at the
+    // first step, once the pockets' own start has run; -1: nothing to open).
+    i32 keptPockets() const;
+    SideSet* pockets() const;
+    void reopenPockets();
+    i32 pocketsToOpen_ = -1;
     i32 savedBank_ = 0;
     std::int64_t savedAt_ = 0;
     std::int64_t fieldSavedAt_ = -1;  // = -1: not yet in this visit (the clock at entry counts)
