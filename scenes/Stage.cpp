@@ -92,7 +92,7 @@ Object caption(const std::string& name, Object parent, Rect rect, std::string te
 }
 
 constexpr Color kGoldText{1, 0.86f, 0.35f, 1};
-constexpr float kFieldBottom = 640;  // where the field's view begins, above the board
+constexpr float kGlowFrom = 616;  // the stage's ground glows towards the gold rule under the field from here
 // The result panel's lines, inside its border.
 constexpr float kResultX = 92, kResultW = 536, kResultLineH = 32;
 
@@ -427,11 +427,26 @@ void build_panels(SufiaData& b, Object board, Object note) {
         digits(*counts[k - 1], {x + 88, y + 10, 40, 26}, 2, 7);
     }
 
-    // Spheres refilling the top row drop in from under this band, in the stage's own colour,
-    // rather than over the hint's words above the board.
-    Object slot = image("RefillSlot", {}, {kLeft - 8, kTop + 9, 5 * kCell + 16, kFieldBottom - kTop - 9}, "", 3);
-    slot.get<UiImage>()->tint = {0.133f, 0.098f, 0.353f, 1};
-    slot.get<UiImage>()->blocks_pointer = false;
+    // Spheres refilling the top row drop in from under this band, in the stage's own colours
+    // (its flat ground, then the glow of the gold rule under the field in a few steps), rather
+    // than over the hint's words above the board; the rule itself stays in sight.
+    struct Step {
+        float top;
+        Color tint;
+    };
+    auto rgb = [](int red, int green, int blue) { return Color{red / 255.f, green / 255.f, blue / 255.f, 1}; };
+    const Step steps[] = {{kGlowFrom, rgb(35, 26, 91)},
+                          {kGlowFrom + 4, rgb(41, 30, 92)},
+                          {kGlowFrom + 8, rgb(50, 38, 91)},
+                          {kGlowFrom + 12, rgb(60, 45, 91)},
+                          {kGlowFrom + 16, rgb(69, 53, 91)}};
+    float bottom = kTop + 9;
+    for (const Step& st : steps) {
+        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, 5 * kCell + 16, st.top - bottom}, "", 3);
+        slot.get<UiImage>()->tint = st.tint;
+        slot.get<UiImage>()->blocks_pointer = false;
+        bottom = st.top;
+    }
     // A reminder for new players where the mode panels show; any panel covers it.
     Object hint = caption("MoveHint", {}, {160, 558, 400, 78},
                           "Line up " + std::to_string(board_rules::kLineMin) +

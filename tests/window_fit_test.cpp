@@ -64,8 +64,13 @@ TEST_P(WindowFit, TheDaysStageAndItsResultKeepEveryLineInsideThePanel) {
     expect_fits("CHANCE", kField);
 
     // Time up with a standing as the device reports it while its replay is being checked.
-    services.standing = {.known = true, .score = 1234, .best = 1234, .rank = 1, .entries = 1,
-                         .check = Standing::Check::Pending, .world_note = "offline"};
+    services.standing = {.known = true,
+                         .score = 1234,
+                         .best = 1234,
+                         .rank = 1,
+                         .entries = 1,
+                         .check = Standing::Check::Pending,
+                         .world_note = "offline"};
     engine.advance(3.0);
     b->timeSts = 1;
     ASSERT_TRUE(step_until(2.0, [&] { return b->EndFlag; }));
@@ -78,8 +83,13 @@ TEST_P(WindowFit, TheDaysStageAndItsResultKeepEveryLineInsideThePanel) {
     expect_fits("World: offline", kResultInside);
     shot("window_fit_result_" + std::to_string(window.w) + ".png");
     // A standing as long as a save can make it: set smaller or cut, never over the border.
-    services.standing = {.known = true, .score = 12, .best = 2147483647, .rank = 99999, .entries = 99999,
-                         .check = Standing::Check::Rejected, .world_rank = 123456,
+    services.standing = {.known = true,
+                         .score = 12,
+                         .best = 2147483647,
+                         .rank = 99999,
+                         .entries = 99999,
+                         .check = Standing::Check::Rejected,
+                         .world_rank = 123456,
                          .world_note = "not ranked (played under other rules)"};
     engine.advance(1.0);
     expect_fits("Your best: 2147483647", kResultInside);

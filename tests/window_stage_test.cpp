@@ -128,6 +128,27 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
         << coin.r << "," << coin.g << "," << coin.b;
 }
 
+// A sphere refilling the top row starts a cell above it, where the hint speaks: it drops in
+// from under a band in the stage's colour, and the hint's words stay clear of it.
+TEST_F(WindowStage, ARefillingSphereDropsInUnderTheHintNotOverItsWords) {
+    loadMedal(kNoLines);
+    animations_by_hand();
+    frames(1);
+    const Object drop = b->sufiaUp[3];
+    show_texture(drop, texture("sphere_1"));  // red
+    drop.set_active(true);
+    frames(1);
+    const FramePixels f = shot("window_refill_under_hint.png");
+    const Vec2 cell = stage_layout::cell_centre(3);
+    int red = 0;
+    for (float y = stage_layout::kTop + 12; y < 636; y += 2)
+        for (float x = cell.x - 36; x <= cell.x + 36; x += 2) {
+            const Rgb px = at(f, {x, y});
+            red += px.r > px.g + 60 && px.r > px.b + 60;
+        }
+    EXPECT_EQ(red, 0) << "the dropping sphere shows over the hint's line";
+}
+
 TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
     ASSERT_TRUE(engine.load_now("TopMenu"));
     frames(2);
