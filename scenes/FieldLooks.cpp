@@ -245,7 +245,9 @@ void cabinet(const Bounds& b, float front_sign) {
     for (float s : {-1.f, 1.f})
         part(s < 0 ? "CabinetL" : "CabinetR", {}, {cx + s * (w / 2 + 0.7f), 1.2f, (b.z0 + b.z1) / 2}, Shape::Box,
              {1.2f, 5.f, depth + 1.f}, kMachine);
-    part("Backboard", {}, {cx, 3.5f, back - front_sign * 1.2f}, Shape::Box, {w + 3.f, 7.f, 0.4f}, rgb(0x2A1E5C),
+    // The back board rises well above the eye: a tall phone's view, grown upward, meets it
+    // rather than the fever's event set far beyond the cabinet.
+    part("Backboard", {}, {cx, 8.f, back - front_sign * 1.2f}, Shape::Box, {w + 3.f, 16.f, 0.4f}, rgb(0x2A1E5C),
          Finish::Matte);
     const Color bulbs[4] = {rgb(0xFFEB3B), rgb(0xFF4081), rgb(0x40C4FF), rgb(0x69F0AE)};
     for (int i = 0; i <= 12; ++i) {

@@ -44,7 +44,41 @@ struct WindowStage : boardtest::WindowStageFixture {
         const unsigned char* q = f.at(static_cast<int>(p.x), static_cast<int>(p.y));
         return {q[0], q[1], q[2]};
     }
+    // The front edge in sight above the bank counter and the pool view (they end at 720), so
+    // that coins are seen going over it: rows of the canvas where the shaded face of its gold
+    // lip runs right across the field's lower part.
+    static int front_edge_rows(const FramePixels& f) {
+        int rows = 0;
+        for (float y = 722; y <= 840; y += 1) {
+            int lip = 0;
+            for (float x = 200; x <= 520; x += 8) {
+                const Rgb px = at(f, {x, y});
+                lip += px.r > 110 && px.r < 180 && px.b < 60 && px.r > px.b + 70;
+            }
+            rows += lip >= 37;
+        }
+        return rows;
+    }
 };
+
+// A phone taller than the canvas: the page fills its screen and the field's view grows upward.
+struct WindowStageTall : WindowStage {
+    WindowStageTall() {
+        window = {390, 844};
+        fill_tall = true;
+    }
+};
+
+TEST_F(WindowStageTall, TheFieldsViewGrowsUpwardAndKeepsTheFrontEdgeInSight) {
+    loadMedal(kNoLines);
+    engine.advance(3);
+    frames(1);
+    const FramePixels f = shot("window_medal_stage_tall.png");
+    EXPECT_GT(letterbox({f.width, f.height}).h, 0);
+    EXPECT_LT(shown_span({f.width, f.height}).lo, 1.f) << "the canvas sits at the bottom";
+    EXPECT_GT(shown_span({f.width, f.height}).hi, 1400.f) << "the view has grown upward";
+    EXPECT_GE(front_edge_rows(f), 3) << "no front edge across the field between 722 and 840";
+}
 
 // Hue classes of the five normal sphere colours, sampled left of the symbol, where the light falls.
 bool looks_like(int colour, Rgb c) {
@@ -88,19 +122,7 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
             drawn += std::abs(px.r - bg.r) + std::abs(px.g - bg.g) + std::abs(px.b - bg.b) > 24;
         }
     EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
-    // The front edge is in sight above the bank counter and the pool view (they end at 720),
-    // so that coins are seen going over it: the shaded face of its gold lip runs right across
-    // the field's lower part.
-    int lip_rows = 0;
-    for (float y = 722; y <= 840; y += 1) {
-        int lip = 0;
-        for (float x = 200; x <= 520; x += 8) {
-            const Rgb px = at(f, {x, y});
-            lip += px.r > 110 && px.r < 180 && px.b < 60 && px.r > px.b + 70;
-        }
-        lip_rows += lip >= 37;
-    }
-    EXPECT_GE(lip_rows, 4) << "no front edge across the field between 722 and 840";
+    EXPECT_GE(front_edge_rows(f), 4) << "no front edge across the field between 722 and 840";
     // The carpet: the floor band ahead of the pusher, back from the front edge, is covered
     // with gold coins, not the floor's blue.
     int gold = 0, blue = 0, band = 0;

@@ -22,7 +22,8 @@ namespace sufia::boardtest {
 struct WindowStageFixture : StageFixture {
     static constexpr Size kWindow{720, 1280};
     std::unique_ptr<WindowHost> host;
-    Size window = kWindow;  // a test may open a smaller one (a phone's width in CSS pixels)
+    Size window = kWindow;   // a test may open a smaller one (a phone's width in CSS pixels)
+    bool fill_tall = false;  // = false: letterboxed; true: a taller window is filled, as a phone's page
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -30,6 +31,7 @@ struct WindowStageFixture : StageFixture {
         StageFixture::SetUp();
         WindowHostOptions opt;
         opt.window.size = window;
+        opt.fill_tall = fill_tall;
         opt.window.hidden = true;
         opt.fixed_steps = true;
         opt.adverts = &ads;
