@@ -14,6 +14,7 @@
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
+#include "runtime/physics/OdePhysics.h"
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/input/UiPointer.h"
 #include "runtime/render/Layout.h"
@@ -169,6 +170,43 @@ TEST_F(WindowStage, ARefillingSphereDropsInUnderTheHintNotOverItsWords) {
             red += px.r > px.g + 60 && px.r > px.b + 60;
         }
     EXPECT_EQ(red, 0) << "the dropping sphere shows over the hint's line";
+}
+
+// The fever's spurt is seen paying out: once the event is over, coins are seen in the gap
+// under the front edge, going over it, in the stage's own view.
+struct WindowStagePhysics : WindowStage {
+    OdePhysics physics;  // the pusher, the coins and the edge for real
+};
+
+TEST_F(WindowStagePhysics, TheFeversSpurtIsSeenPouringOverTheFrontEdge) {
+    engine.set_physics(&physics);
+    loadMedal(kNoLines);
+    set_items(0, 0, 1);
+    set_pool({1, 2, 3});  // the fever item works at three colours
+    board_from_rows({"12312", "23123", "31231", "12312", "23123"});
+    b->forcedFever();
+    ASSERT_TRUE(CoinMain::FEVER_EVENT);
+    ASSERT_TRUE(step_until(20.0, [] { return !CoinMain::FEVER_EVENT; }));
+    // Coins in the gap under the lip (its dark rows, 750 to 764): the most seen in one frame.
+    int most = 0;
+    const int bank = field->CoinScore;
+    for (int k = 0; k < 120 && (most < 40 || field->CoinScore < bank + 10); ++k) {
+        engine.advance(0.2);
+        frames(1);
+        const FramePixels f = host->capture();
+        int gold = 0;
+        for (float y = 750; y <= 764; y += 2)
+            for (float x = 120; x <= 600; x += 4) {
+                const Rgb px = at(f, {x, y});
+                gold += px.r > 150 && px.g > 110 && px.b < 110 && px.r > px.b + 80;
+            }
+        if (gold > most) {
+            most = gold;
+            shot("window_fever_pour.png");
+        }
+    }
+    EXPECT_GE(most, 40) << "no coins seen going over the front edge after the fever's spurt";
+    EXPECT_GE(field->CoinScore, bank + 10) << "and none of them reached the bank";
 }
 
 TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {
