@@ -97,16 +97,31 @@ TEST_P(WindowFit, TheDaysStageAndItsResultKeepEveryLineInsideThePanel) {
     expect_fits("World #123456  \u00b7  not ranked (played under other rules)", kResultInside, false);
 }
 
+// Where the host lets the game end itself (the desktop window): Quit on the title, and a
+// press on it made of SDL mouse events ends the frame loop as closing the window does.
 TEST_P(WindowFit, TheTitlesQuitFitsItsButtonAndEndsTheGame) {
-    int quits = 0;
-    engine.set_quit([&quits] { ++quits; });
+    ASSERT_TRUE(engine.load_now("Top"));
+    frames(2);
+    EXPECT_FALSE(find_object("Quit")) << "a host that cannot end the game offers no Quit";
+    engine.set_quit([] {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    });
     ASSERT_TRUE(engine.load_now("Top"));
     frames(2);
     const Object quit = find_object("Quit");
     ASSERT_TRUE(quit);
     expect_fits("Quit", quit.get<UiImage>()->rect);
-    quit.get<UiButton>()->click();
-    EXPECT_EQ(quits, 1);
+    const Rect r = quit.get<UiImage>()->rect;
+    SDL_Delay(UiPointer::kSettleMs + 20);
+    const Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+    push_mouse(SDL_MOUSEMOTION, at);
+    push_mouse(SDL_MOUSEBUTTONDOWN, at);
+    push_mouse(SDL_MOUSEBUTTONUP, at);
+    bool open = true;
+    for (int i = 0; i < 5 && open; ++i) open = host->frame();
+    EXPECT_FALSE(open) << "the window stays open";
 }
 
 TEST_P(WindowFit, TheRankingsDayHeadingsShareOneSizeOnOneLine) {
