@@ -505,13 +505,16 @@ void build_time_and_exit(SufiaData& b, Object board) {
     b.TimerDsp = create_object("Timer", b.TimerDspSub);
     digits(b.TimerDsp, {282, kRowY + 4, 126, kRowH - 8}, 3, 7);
     // The day's stage says so, and which day, over the field's top left below the side counter.
-    if (const std::string& day = Engine::current()->run_day(); b.timeStage && !day.empty()) {
-        Object tag = image("DailyTag", {}, {20, 1128, 300, 50}, "items_usable", 20);
-        tag.get<UiImage>()->blocks_pointer = false;
-        UiText& t = label(tag, "Daily " + day,
-                          {.size = 24, .color = kGoldText, .outline = 2, .rect = {32, 1128, 276, 50}});
-        t.least = 0.6f;
-    }
+    // Made in every stage, shown in the day's only: a replay of the day's stage re-run where no
+    // day is named (a verifier) builds the very same objects.
+    const std::string& day = Engine::current()->run_day();
+    const bool daily = b.timeStage && !day.empty();
+    Object tag = image("DailyTag", {}, {20, 1128, 300, 50}, "items_usable", 20);
+    tag.get<UiImage>()->blocks_pointer = false;
+    UiText& t = label(tag, daily ? "Daily " + day : "",
+                      {.size = 24, .color = kGoldText, .outline = 2, .rect = {32, 1128, 276, 50}});
+    t.least = 0.6f;
+    tag.set_active(daily);
 
     b.CounterTx.clear();
     for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
@@ -552,10 +555,10 @@ void build_time_and_exit(SufiaData& b, Object board) {
         return o;
     };
     // The day's stage names itself and its day above the score; its places below are the day's.
-    if (const std::string& day = Engine::current()->run_day(); !day.empty()) {
-        Object daily = result_line("ResultDaily", 630, "Daily " + day, {.size = 26, .color = kGoldText, .outline = 2});
-        daily.get<UiText>()->rect.h = 40;
-    }
+    // (Made in every time stage, empty but in the day's: see the day's tag.)
+    result_line("ResultDaily", 630, day.empty() ? "" : "Daily " + day, {.size = 26, .color = kGoldText, .outline = 2})
+        .get<UiText>()
+        ->rect.h = 40;
     Object note = result_line("TimeUpNote", 468, "coins in your bank at time-up", line);
     Words warn = line;
     warn.color = {1, 0.62f, 0.5f, 1};
