@@ -199,9 +199,10 @@ TEST(BotChoice, TheCoachedNewcomerClearsWhatTheCoachNames) {
          6,
          {},
          {InputKind::SlideRight, 4, 0}},
-        // At three colours without reach the coach waits for a prize, and in a fever it is
-        // quiet: it names no colour.
-        {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 0, {}, {}},
+        // At three colours without reach the coach keeps the rarest colour few for the chance
+        // to come (blue and green 8 against red's 9; blue first in pool order), and in a fever it is quiet: it names
+        // no colour.
+        {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 2, {}, {}},
         {"fever",
          {"12345", "23451", "34512", "45123", "51234"},
          [](BoardView& v) {

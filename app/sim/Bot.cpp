@@ -30,6 +30,8 @@ public:
     PlayerBot(std::uint64_t seed, Pace pace, Mind mind = Mind::Good) : rng_(seed), pace_(pace), mind_(mind) {}
 
     std::optional<Input> decide(const BoardView& v) override {
+        // The coached player reads the hint line every frame, as it changes.
+        if (mind_ == Mind::Coached) advice_ = coach_advice(advisor_, v);
         if (v.swap_open) {
             if (v.first_choice == 0 || v.second_choice != 0) return std::nullopt;  // the exchange is under way
             // A chosen cell cannot be let go: complete the swap, with the partner planned or,
@@ -67,7 +69,9 @@ public:
 
 private:
     std::optional<Input> next_input(const BoardView& v) {
-        if (const int item = item_to_use(v)) return Input{v.frame, InputKind::Item, item};
+        // The coached player taps the item the hint line names; the others as a good player would.
+        const int item = mind_ == Mind::Coached ? (v.time_up || v.busy ? 0 : advice_.item) : item_to_use(v);
+        if (item) return Input{v.frame, InputKind::Item, item};
         std::optional<Move> m = pick(v);
         if (!m) {
             // No single move leads to a line: turn the board over at random.
@@ -87,11 +91,11 @@ private:
             const auto m = choose(v);
             return m ? m : prepare(v);
         }
-        return newcomer_choose(v, mind_ == Mind::Coached ? coach_target(v) : 0);
+        return newcomer_choose(v, mind_ == Mind::Coached ? advice_.target : 0);
     }
     int partner_for(const BoardView& v, int first) {
         if (mind_ == Mind::Good) return best_partner(v, first);
-        return newcomer_partner(v, first, mind_ == Mind::Coached ? coach_target(v) : 0);
+        return newcomer_partner(v, first, mind_ == Mind::Coached ? advice_.target : 0);
     }
 
     int draw(int lo, int hi) { return lo + 1 >= hi ? lo : rng_.draw(lo, hi); }
@@ -119,6 +123,8 @@ private:
     RandomStream rng_;
     Pace pace_;
     Mind mind_;
+    Advisor advisor_;
+    Advice advice_;
     bool resting_ = false;
     std::int64_t ready_at_ = 0, last_ = -1'000'000, partner_at_ = 0;
     int partner_ = 0;

@@ -1,13 +1,10 @@
 #include "app/sim/NewcomerChoice.h"
 
 #include "board/BoardRules.h"
-#include "board/SufiaData.h"
-#include "scenes/Coach.h"
 
 namespace sufia::sim {
 
 namespace {
-constexpr int kZombie = 6;
 // Per target sphere in a line, and for the last of them: worth more than any plain line.
 constexpr double kTargetSphere = 2, kTargetGone = 15;
 
@@ -28,21 +25,30 @@ Best best_free_for(const Colors& c, int target) {
 }
 }  // namespace
 
+Situation situation_of(const BoardView& v) {
+    Situation s;
+    for (int i = 1; i <= 25; ++i) s.cells[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < s.pool.size(); ++i) s.pool[i] = v.pool_order[i];
+    s.colours = v.pool;
+    s.reach = v.reach;
+    s.fever = v.fever;
+    s.zombie_mode = v.zombie_mode;
+    s.zombie_request = v.zombie_request;
+    s.time_stage = v.time_stage;
+    s.time_up = v.time_up;
+    s.busy = v.busy;
+    for (int i = 1; i <= 3; ++i) s.items[static_cast<std::size_t>(i)] = v.items[i];
+    s.zombies_on_field = v.zombies_on_field;
+    s.zombie_removal_playing = v.zombie_removal_playing;
+    s.side_pocket_seconds = v.side_pocket_seconds;
+    return s;
+}
+
+Advice coach_advice(Advisor& advisor, const BoardView& v) { return advisor.next(situation_of(v)); }
+
 int coach_target(const BoardView& v) {
-    // The coach reads the board's own data: the same fields, from what the player sees.
-    SufiaData b;
-    for (int i = 0; i < 30; ++i) b.sufiaColor[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
-    b.colorSoat = v.pool_order;
-    b.colorCount = v.pool;
-    b.ZONMI_MODE = v.zombie_mode;
-    using K = Advice::Kind;
-    switch (advise(b, v.reach, v.fever).kind) {
-    case K::Zombie: return spheres_of(b, kZombie) > 0 ? kZombie : 0;
-    case K::RareColour:
-    case K::Chance:
-    case K::ChanceColour: return rarest_colour(b);
-    default: return 0;
-    }
+    Advisor fresh;
+    return coach_advice(fresh, v).target;
 }
 
 double newcomer_judge(const Colors& after, int target) {

@@ -7,11 +7,17 @@
 #include <optional>
 
 #include "app/sim/MoveChoice.h"
+#include "scenes/Advice.h"
 
 namespace sufia::sim {
 
-// The colour the coach's advice names for this board (the rarest colour, the last of it under
-// reach, the zombies in zombie mode), or 0 when the coach names none.
+// What the hint line reads of the board the bot sees.
+Situation situation_of(const BoardView& v);
+// The coach's advice for the board, from the advisor that has followed the play so far (the
+// coached bot keeps one, as the stage's coach does).
+Advice coach_advice(Advisor& advisor, const BoardView& v);
+// The colour a fresh coach would name for this board (the rarest colour, the last of it under
+// reach, the zombies in zombie mode), or 0 when it names none.
 int coach_target(const BoardView& v);
 
 // The worth of the board `after` a move to a newcomer who clears `target` (0: none): the
