@@ -70,18 +70,24 @@ int Advisor::pick_target(const Situation& s) {
     return rare;
 }
 
-std::string Advisor::counted(const Situation& s, int colour, const char* ones) {
+int Advisor::counted(const Situation& s, int colour, bool& rose) {
     const int n = spheres_of(s, colour);
-    if (shown_ >= 0 && n > shown_) return "";  // more than the line last said: the refill brought them
-    if (!s.busy) shown_ = n;
-    return std::to_string(n) + " " + ones;
+    if (shown_ < 0) shown_ = n;
+    if (!s.busy) {
+        if (n > shown_) explain_until_ = s.seconds + kExplainSeconds;
+        shown_ = n;
+    }
+    rose = n > shown_ || s.seconds < explain_until_;
+    return n;
 }
 
 Advice Advisor::next(const Situation& s) {
     using K = Advice::Kind;
     const int target = pick_target(s);
-    if (target != target_) shown_ = -1;
+    const int phase = (s.reach ? 100 : 0) + s.colours * 10 + (s.zombie_mode ? 1 : 0);
+    if (target != target_ || phase != phase_) shown_ = -1, explain_until_ = 0;
     target_ = target;
+    phase_ = phase;
     const std::string name = colour_name(target);
     const bool zombie_item = !s.fever && !s.reach && !s.time_up && s.items[kZombieItem] > 0 && s.zombies_on_field &&
                              !s.zombie_removal_playing;
@@ -91,29 +97,36 @@ Advice Advisor::next(const Situation& s) {
             return {K::Item, "FEVER! Tap the pocket item:\nthe side pockets catch coins", 0, kPocketItem};
         return {K::Fever, "FEVER! Every line pays:\nchain all you can", 0, 0};
     }
+    bool rose = false;
+    const int left = target ? counted(s, target, rose) : 0;
+    const std::string n = std::to_string(left) + " ";
+    // Three to five spheres can be swapped into one row and go in one clear; two make no line.
+    const bool gather = left >= board_rules::kLineMin && left <= board_rules::kSide;
+    const bool too_few = left > 0 && left < board_rules::kLineMin;
+    // A count that went up says why, on a line of its own.
+    const std::string why = rose ? "\n(the refill brought more)" : "";
+    auto say = [&](K kind, std::string text, int item = 0) {
+        return Advice{kind, std::move(text), target, item, gather};
+    };
     if (s.zombie_mode) {
         std::string text;
         if (target != kZombie) text = "No zombies left: the next line\nends zombie mode";
-        else if (const std::string n = counted(s, kZombie, "left"); !n.empty())
-            text = "Zombies: " + n + ". Clear them all\nto end zombie mode";
-        else text = "Clear the zombies: the refill\nbrings more. All gone ends it";
+        else if (gather) text = "Zombies: " + n + "left. Swap them into\none row to end zombie mode";
+        else if (too_few) text = "Zombies: " + n + "left. Clear other\nlines till a third one comes";
+        else text = "Zombies: " + n + "left. Clear them all\nto end zombie mode";
         // Another zombie piece over the edge would bring the zombies back: the item takes them.
-        if (zombie_item) text += "\nTap the zombie item: no more";
-        return {K::Zombie, text, target, zombie_item ? kZombieItem : 0};
+        text += zombie_item ? "\nTap the zombie item: no more" : why;
+        return say(K::Zombie, text, zombie_item ? kZombieItem : 0);
     }
     if (zombie_item)
         return {K::Item, "A zombie piece is on the field:\ntap the zombie item to clear it", 0, kZombieItem};
     if (!target) return {K::Basics, "", 0, 0};
     if (s.reach) {
-        const std::string n = counted(s, target, "");
-        if (s.colours == kThreeColours) {
-            if (n.empty())
-                return {K::ChanceColour, "CHANCE! Clear the " + name + " ones:\nall gone starts the FEVER", target, 0};
-            return {K::ChanceColour, "CHANCE! Clear the last " + n + name + "\nand the FEVER starts", target, 0};
-        }
-        if (n.empty())
-            return {K::Chance, "CHANCE! Clear the " + name + " ones:\nat two colours the FEVER starts", target, 0};
-        return {K::Chance, "CHANCE! Clear the last " + n + name + ":\nat two colours the FEVER starts", target, 0};
+        const K kind = s.colours == kThreeColours ? K::ChanceColour : K::Chance;
+        const std::string fever = s.colours == kThreeColours ? "starts FEVER" : "nears FEVER";
+        if (gather) return say(kind, "CHANCE! Swap the " + n + name + " into\none row: all gone " + fever + why);
+        if (too_few) return say(kind, "CHANCE! " + n + name + " make no line:\nclear others till a third comes");
+        return say(kind, "CHANCE! Clear " + name + " lines down\nto 5, then swap them in a row" + why);
     }
     if (s.colours == kThreeColours) {
         if (s.items[kFeverItem] > 0 && !s.time_stage && !s.zombie_request && !s.time_up)
@@ -123,9 +136,11 @@ Advice Advisor::next(const Situation& s) {
                 "Three colours! Clear " + name + " often.\nThe reach prize over the front\nbrings a CHANCE: clear it all",
                 target, 0};
     }
-    if (const std::string n = counted(s, target, name.c_str()); !n.empty())
-        return {K::RareColour, "Clear the last " + n + ":\nwith none left, it leaves play", target, 0};
-    return {K::RareColour, "Clear the " + name + " ones: the refill\nbrings more, each line helps", target, 0};
+    if (gather)
+        return say(K::RareColour, "Swap the last " + n + name + " into one\nrow: cleared, it leaves play" + why);
+    if (too_few)
+        return say(K::RareColour, "Only " + n + name + ": they make no line.\nClear others till a third comes");
+    return say(K::RareColour, "Clear the last " + n + name + ":\nwith none left, it leaves play" + why);
 }
 
 }  // namespace sufia

@@ -21,6 +21,7 @@ struct Situation {
     bool reach = false, fever = false, zombie_mode = false, time_stage = false, time_up = false;
     bool zombie_request = false;    // a zombie piece has gone over: the zombies come at the next settle
     bool busy = false;              // a chain or a refill runs: the counts are on their way
+    double seconds = 0;             // the play's clock
     std::array<int, 4> items{};     // stored counts of items 1..3
     bool zombies_on_field = false;  // zombie pieces lie on the field
     bool zombie_removal_playing = false;
@@ -35,8 +36,9 @@ struct Advice {
     enum class Kind { Basics, RareColour, ThreeColours, Item, Chance, ChanceColour, Zombie, Fever };
     Kind kind = Kind::Basics;
     std::string text;
-    int target = 0;  // the colour whose spheres to clear first (6: the zombies), 0 none
-    int item = 0;    // the stored item to tap now, 0 none
+    int target = 0;       // the colour whose spheres to clear first (6: the zombies), 0 none
+    int item = 0;         // the stored item to tap now, 0 none
+    bool gather = false;  // the words say to swap the target's 3 to 5 spheres into one row or column
 };
 
 // Spheres of `colour` on the board's 25 cells.
@@ -60,13 +62,17 @@ public:
 
 private:
     int pick_target(const Situation& s);
-    // "4 blue" while the count falls or holds; "" (the words then say that the refill brings
-    // more) once a refill has brought more than the line last counted, until the count is back
-    // down. Only a board at rest sets the count the line goes by.
-    std::string counted(const Situation& s, int colour, const char* ones);
+    // The target's count, and whether it has just risen: a board at rest with more of the
+    // target than the line last counted (the refill brought them) says so for a few seconds.
+    int counted(const Situation& s, int colour, bool& rose);
 
     int target_ = 0;
-    int shown_ = -1;  // the target's lowest count the line has shown since it was named
+    int shown_ = -1;            // the target's count the line last went by (-1: none yet)
+    double explain_until_ = 0;  // the line says the refill brought more until then
+    int phase_ = -1;            // reach, pool size and zombie mode: a new phase counts afresh
+
+public:
+    static constexpr double kExplainSeconds = 4;
 };
 
 }  // namespace sufia

@@ -35,6 +35,7 @@ Situation Coach::look(const SufiaData& b) const {
     Situation s = situation_of(b);
     s.reach = CoinMain::REACHS;
     s.fever = CoinMain::FEVERS;
+    s.seconds = static_cast<double>(now_micros()) / 1e6;
     for (int i = 1; i <= 3; ++i) s.items[static_cast<std::size_t>(i)] = SaveLoad::itemsLoad(i);
     s.zombies_on_field = !find_all_with_tag("Zonbi").empty();
     s.zombie_removal_playing = b.ZonbiDels.active();

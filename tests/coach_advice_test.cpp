@@ -53,32 +53,47 @@ TEST(CoachAdvice, TheNamedColourHoldsUntilAnotherIsPlainlyCloserOrItLeavesPlay) 
     const Advice first = a.next(s);
     EXPECT_EQ(first.target, 2);
     EXPECT_TRUE(has(first.text, "last 3 blue")) << first.text;
+    EXPECT_TRUE(first.gather) << "three can be swapped into one row";
     // The refill brings blue up to 5 and purple down to 3, the rarest now: blue stays named,
-    // and the line says where the new ones came from instead of counting up.
+    // and the line says where the new ones came from, for a few seconds.
+    s.seconds = 10;
     set_count(s, 2, 5);
     set_count(s, 5, 3);
     const Advice wobble = a.next(s);
     EXPECT_EQ(wobble.target, 2);
-    EXPECT_TRUE(has(wobble.text, "refill")) << wobble.text;
-    EXPECT_FALSE(has(wobble.text, "5")) << "a count that rose is not shown: " << wobble.text;
-    // Down to 2: counted again.
+    EXPECT_TRUE(has(wobble.text, "5 blue")) << wobble.text;
+    EXPECT_TRUE(has(wobble.text, "refill brought more")) << wobble.text;
+    s.seconds = 10 + Advisor::kExplainSeconds;
+    EXPECT_FALSE(has(a.next(s).text, "refill")) << "said for a while, then the count stands on its own";
+    // A rise while a chain runs is not yet the count the line goes by.
+    s.busy = true;
+    set_count(s, 3, 4);
+    set_count(s, 5, 4);
+    set_count(s, 2, 6);  // red 6, yellow 5: blue is still within the margin
+    const Advice busy = a.next(s);
+    EXPECT_TRUE(has(busy.text, "refill brought more")) << busy.target << " " << busy.text;
+    s.busy = false;
+    // Down to 2: two make no line, and the line says what to do instead.
     set_count(s, 2, 2);
-    EXPECT_TRUE(has(a.next(s).text, "last 2 blue"));
+    const Advice few = a.next(s);
+    EXPECT_TRUE(has(few.text, "Only 2 blue")) << few.text;
+    EXPECT_FALSE(few.gather);
     // Blue back at 6 and purple at 2, more than the margin fewer: purple is named now.
     set_count(s, 2, 6);
     set_count(s, 5, 2);
     const Advice moved = a.next(s);
     EXPECT_EQ(moved.target, 5);
-    EXPECT_TRUE(has(moved.text, "last 2 purple")) << moved.text;
+    EXPECT_TRUE(has(moved.text, "Only 2 purple")) << moved.text;
     // Purple gone from the board and the pool: the colour now rarest is named.
     set_count(s, 5, 0);
     s.colours = 4;
-    EXPECT_EQ(a.next(s).target, 4);
+    EXPECT_EQ(a.next(s).target, 3) << "green, 4 against yellow's 5";
     // Zombie mode names the zombies and counts them down the same way.
     s.zombie_mode = true;
     s.pool[5] = 6, s.colours = 5;
     set_count(s, 6, 3);
     EXPECT_TRUE(has(a.next(s).text, "Zombies: 3 left"));
+    s.seconds = 20;
     set_count(s, 6, 8);
     const Advice more = a.next(s);
     EXPECT_EQ(more.target, 6);
@@ -115,7 +130,7 @@ TEST(CoachAdvice, EachModeAndItemIsNamedWhenItHelps) {
              s.colours = 3;
              s.reach = true;
          },
-         Advice::Kind::ChanceColour, 0, "FEVER starts"},
+         Advice::Kind::ChanceColour, 0, "starts FEVER"},
         {"a zombie piece on the field and the item",
          [](Situation& s) {
              s.items[1] = 2;

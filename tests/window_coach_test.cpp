@@ -57,15 +57,16 @@ TEST_F(WindowCoach, ASwapThatLeavesOnePurpleBringsTheRareColourAdviceOnceTheBoar
     ASSERT_EQ(on_board(5), 1) << "the swap cleared three purple";
     seconds(2);
     EXPECT_TRUE(coach().speaking());
-    EXPECT_TRUE(has(words(), "Clear the last 1 purple")) << words();
-    EXPECT_TRUE(has(words(), "leaves play")) << words();
+    EXPECT_TRUE(has(words(), "Only 1 purple")) << words();
+    EXPECT_TRUE(has(words(), "make no line")) << words();
     shot("coach_rare_colour.png");
     // The player works on: the board changes under the words, and they stay; the purple
-    // count rose, and the line says why instead of counting up.
+    // count rose, and the line says why.
     board_from_rows({"15123", "12534", "23412", "34123", "41235"});
     frames(2);
     EXPECT_TRUE(coach().speaking()) << "said once, the advice stays while the player works";
-    EXPECT_TRUE(has(words(), "Clear the purple ones: the refill")) << words();
+    EXPECT_TRUE(has(words(), "Swap the last 3 purple into one")) << words();
+    EXPECT_TRUE(has(words(), "(the refill brought more)")) << words();
 }
 
 TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartTheFever) {
@@ -83,7 +84,7 @@ TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartThe
     field->ReachStart();  // what the reach prize does when it falls over the front edge
     ASSERT_TRUE(CoinMain::REACHS);
     frames(2);  // the chance's countdown runs: said at once
-    EXPECT_TRUE(has(words(), "CHANCE! Clear the last 4 green")) << words();
+    EXPECT_TRUE(has(words(), "CHANCE! Swap the 4 green into")) << words();
     EXPECT_TRUE(has(words(), "FEVER")) << words();
     shot("coach_chance.png");
 }

@@ -91,6 +91,14 @@ private:
             const auto m = choose(v);
             return m ? m : prepare(v);
         }
+        // "Swap them into one row": the coached player gathers the named colour's last spheres
+        // with paid swaps, unless a free move clears them all at once already.
+        if (mind_ == Mind::Coached && advice_.gather && !v.time_up && v.bank >= board_rules::kSwapCost) {
+            const auto m = newcomer_choose(v, advice_.target);
+            if (m && m->kind != InputKind::Tap && clears_all(v.colors, *m, advice_.target)) return m;
+            if (const auto g = gather_swap(v.colors, advice_.target)) return g;
+            return m;
+        }
         return newcomer_choose(v, mind_ == Mind::Coached ? advice_.target : 0);
     }
     int partner_for(const BoardView& v, int first) {

@@ -1,5 +1,8 @@
 #include "app/sim/NewcomerChoice.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "board/BoardRules.h"
 
 namespace sufia::sim {
@@ -37,6 +40,7 @@ Situation situation_of(const BoardView& v) {
     s.time_stage = v.time_stage;
     s.time_up = v.time_up;
     s.busy = v.busy;
+    s.seconds = static_cast<double>(v.frame) / 60;
     for (int i = 1; i <= 3; ++i) s.items[static_cast<std::size_t>(i)] = v.items[i];
     s.zombies_on_field = v.zombies_on_field;
     s.zombie_removal_playing = v.zombie_removal_playing;
@@ -81,6 +85,73 @@ std::optional<Move> newcomer_choose(const BoardView& v, int target) {
     Best setup;
     for (const auto& [m, after] : free_moves(v.colors)) setup.keep(m, best_free_for(after, target).value);
     return setup.move;
+}
+
+std::optional<Move> gather_swap(const Colors& c, int target) {
+    using board_rules::kSide;
+    int count = 0;
+    for (int i = 1; i <= 25; ++i) count += c[i] == target;
+    if (target <= 0 || count < board_rules::kLineMin || count > kSide) return std::nullopt;
+    // Every window of `count` cells in a row or a column, by how many of its cells want a swap.
+    struct Window {
+        std::array<int, kSide> cells{};
+        int missing = 0;
+    };
+    std::vector<Window> windows;
+    for (int line = 0; line < 2 * kSide; ++line)
+        for (int from = 0; from + count <= kSide; ++from) {
+            Window w;
+            for (int k = 0; k < count; ++k) {
+                const int at = from + k, fixed = line % kSide;
+                const int cell = line < kSide ? fixed * kSide + at + 1 : at * kSide + fixed + 1;
+                w.cells[static_cast<std::size_t>(k)] = cell;
+                w.missing += c[cell] != target;
+            }
+            if (w.missing > 0) windows.push_back(w);
+        }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Window& a, const Window& b) { return a.missing < b.missing; });
+    for (const Window& w : windows) {
+        auto inside = [&](int cell) {
+            return std::find(w.cells.begin(), w.cells.begin() + count, cell) != w.cells.begin() + count;
+        };
+        for (int from = 1; from <= 25; ++from) {
+            if (c[from] != target || inside(from)) continue;
+            for (int k = 0; k < count; ++k) {
+                const int to = w.cells[static_cast<std::size_t>(k)];
+                if (!swappable(c, from, to)) continue;
+                const Colors after = swap(c, from, to);
+                const CellMask mask = line_mask(after);
+                bool any = false, all = true;
+                for (int i = 1; i <= 25; ++i) {
+                    any |= mask[i];
+                    if (after[i] == target && !mask[i]) all = false;
+                }
+                // The last swap clears them all; one before it leaves the board as it is.
+                if (w.missing == 1 ? all : !any) return Move{InputKind::Tap, std::min(from, to), std::max(from, to)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool clears_all(const Colors& c, const Move& m, int target) {
+    Colors after = c;
+    switch (m.kind) {
+    case InputKind::Tap: after = swap(c, m.a, m.b); break;
+    case InputKind::SlideLeft: after = slide_left(c, m.a); break;
+    case InputKind::SlideRight: after = slide_right(c, m.a); break;
+    case InputKind::Rotate: after = rotate(c); break;
+    default: return false;
+    }
+    const CellMask mask = line_mask(after);
+    bool any = false;
+    for (int i = 1; i <= 25; ++i)
+        if (after[i] == target) {
+            if (!mask[i]) return false;
+            any = true;
+        }
+    return any;
 }
 
 int newcomer_partner(const BoardView& v, int first, int target) {

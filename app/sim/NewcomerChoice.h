@@ -25,6 +25,14 @@ int coach_target(const BoardView& v);
 // are its last. 0 when no line forms.
 double newcomer_judge(const Colors& after, int target);
 
+// The hint line's "swap them into one row or column": with 3 to 5 spheres of `target` on the
+// board, the swap that brings one more of them into the row or column window that needs the
+// fewest swaps to hold them all, never making a line on the way, and on the last swap clearing
+// all of them at once. nullopt when there are fewer than 3 or more than 5, or no such swap.
+std::optional<Move> gather_swap(const Colors& c, int target);
+// Whether `m` leaves every sphere of `target` in a line, so that one clear takes them all.
+bool clears_all(const Colors& c, const Move& m, int target);
+
 // The move to make now: the best free line, a swap when no free line is there (or when it
 // clears the target better than the free line by more than its price), a set-up move, else
 // nullopt.
