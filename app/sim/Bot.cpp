@@ -182,7 +182,9 @@ const char* bot_summary(const std::string& name) {
     if (name == "person") return "the same choices at a person's pace (a move every 1-2 s), with the odd miss-tap";
     if (name == "newcomer")
         return "a newcomer at a person's pace: the longest line, a swap only when no slide makes one, no pool play";
-    if (name == "coached") return "the newcomer following the hint line's coach: clears the colour it names first";
+    if (name == "coached")
+        return "the newcomer doing what the hint line says: clears the colour it names first, swaps its last "
+               "spheres into one row, taps the items it names";
     if (name == "random") return "random slides, rotations and taps";
     if (name == "idle") return "gives no input";
     return "";
