@@ -62,7 +62,8 @@ set_tests_properties(browser.online PROPERTIES TIMEOUT 1500)
 # (scripts/ode-recipe.sh builds ODE for both).
 add_executable(sufia_headless_node ${CMAKE_CURRENT_LIST_DIR}/HeadlessNode.cpp)
 target_link_libraries(sufia_headless_node PRIVATE sufia_sim)
-target_link_options(sufia_headless_node PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1)
+# The session links the online client, whose requests go through emscripten's fetch.
+target_link_options(sufia_headless_node PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sFETCH=1)
 include(${PROJECT_SOURCE_DIR}/tests/golden/runs.cmake)
 foreach(golden IN LISTS SUFIA_GOLDEN_RUNS)
   string(REPLACE ":" ";" golden "${golden}")
