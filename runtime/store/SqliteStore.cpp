@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
+#include "runtime/store/ReadGate.h"
 #include "runtime/store/SavePlace.h"
 #include "runtime/store/Statement.h"
 #include "runtime/store/StoreCheck.h"
@@ -20,12 +22,13 @@ using Verdict = StoreCheck::Verdict;
 
 sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+    // Through the gated VFS, so that the checks of a large file end on time (ReadGate.h).
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, gated_vfs_name()) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
-    sqlite3_busy_timeout(db, busy_timeout_ms);
+    wait_for_locks(db, busy_timeout_ms);
     guard_connection(db);
     return db;
 }
@@ -82,10 +85,15 @@ sqlite3* copy_into_memory(sqlite3* file, int budget_ms) {
     if (pages <= 0 || page_size <= 0 || pages > kMaxCopyBytes / page_size) return nullptr;
     sqlite3* mem = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     if (!mem) return nullptr;
-    sqlite3_busy_timeout(file, 0);  // the busy wait has been had already
-    sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
-    const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-    sqlite3_backup_finish(b);
+    wait_for_locks(file, 0);  // the busy wait has been had already
+    bool copied = false;
+    {
+        // Bounded like the check: a slow disk or a stop ends the copy, and the run starts afresh.
+        const ReadGate gate(std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms));
+        sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
+        copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE && !gate.closed();
+        sqlite3_backup_finish(b);
+    }
     // What the game does not make stays behind: the copy holds the game's own tables alone.
     if (!copied || !drop_foreign_objects(mem) || sqlite3_exec(mem, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
         check_store(mem, true, budget_ms).verdict != Verdict::good) {
@@ -189,9 +197,22 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
     if (real_dir.empty()) return without_file(nullptr, "the data folder cannot be resolved");
     const std::filesystem::path file = real_dir / named.filename();
 
+    if (options.read_only) s.beside_other_game_ = SaveLock::taken_by_other(file);
+
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
         if (!options.read_only) {
+            // One game per save: a second one plays on the save's values in memory. (Only a
+            // save in use is locked: a save left alone gets no lock file beside it.)
+            s.lock_ = SaveLock::take(file);
+            if (options.other_game || s.lock_.other_game()) {
+                s.beside_other_game_ = true;
+                s.lock_ = SaveLock();
+                sqlite3* copy = copy_into_memory(a.db, options.check_budget_ms);
+                forget(a, file);
+                return without_file(copy, options.other_game ? "another tab is playing on this save"
+                                                             : "another window is playing on this save");
+            }
             save_place::make_private(file);  // only a save in use: one left alone stays as it was
             s.db_ = a.db;
             return s;
@@ -216,6 +237,7 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
         if (fresh.check.verdict == Verdict::good) {
             std::fprintf(stderr, "sufia: saved progress in %s was unreadable; kept it as %s and started afresh\n",
                          file.string().c_str(), s.moved_aside_.c_str());
+            s.lock_ = SaveLock::take(file);
             s.db_ = fresh.db;
             return s;
         }
@@ -232,7 +254,8 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
     : db_(o.db_), has_st_(o.has_st_), get_st_(o.get_st_), moved_aside_(std::move(o.moved_aside_)),
-      status_(std::move(o.status_)), write_failing_(o.write_failing_) {
+      status_(std::move(o.status_)), write_failing_(o.write_failing_), beside_other_game_(o.beside_other_game_),
+      lock_(std::move(o.lock_)) {
     o.db_ = nullptr;
     o.has_st_ = o.get_st_ = nullptr;
 }
@@ -249,6 +272,8 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
         write_failing_ = o.write_failing_;
+        beside_other_game_ = o.beside_other_game_;
+        lock_ = std::move(o.lock_);
     }
     return *this;
 }
