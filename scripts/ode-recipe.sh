@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one recipe for ODE and libccd, sourced by scripts/install-ode.sh (the desktop) and
 # scripts/install-web-deps.sh (the page): the same Debian source packages, the same patches,
 # options and flags, so both targets compute every contact and joint alike.
