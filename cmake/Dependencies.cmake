@@ -22,5 +22,5 @@ pkg_check_modules(GLM REQUIRED IMPORTED_TARGET glm)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 set(SUFIA_UI_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH
     "TrueType font of the UI text (fonts-dejavu-core)")
-# ODE 0.16 (libode-dev) for the physics backend.
-pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
+# ODE 0.16 for the physics backend, built from Debian's source by scripts/install-ode.sh.
+include(${CMAKE_CURRENT_LIST_DIR}/Ode.cmake)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building and testing sufia needs on Debian 12, skipping what is there.
+# Installs what building and testing sufia needs on Debian 12, skipping what is there, then
+# builds ODE from Debian's source package (scripts/install-ode.sh; skipped when cached).
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
   libsqlite3-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libode-dev libcurl4-openssl-dev libcpp-httplib-dev
+  dpkg-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev
   fonts-dejavu-core xvfb
   clang libclang-rt-14-dev clang-format-14
@@ -22,7 +24,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything needed is installed"
-  exit 0
+  exec scripts/install-ode.sh
 fi
 
 echo "install-deps: installing ${missing[*]}"
@@ -50,3 +52,4 @@ trap drop_policy EXIT
 if [ -d /run/systemd/system ] && printf '%s\n' "${missing[@]}" | grep -qx nginx; then
   "${run[@]}" systemctl disable nginx >/dev/null 2>&1 || true
 fi
+scripts/install-ode.sh

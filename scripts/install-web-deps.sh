@@ -30,23 +30,9 @@ if [ ${#want[@]} -gt 0 ]; then
   "${run[@]}" apt-get install -y -q --no-install-recommends "${want[@]}"
 fi
 
-# Source packages need deb-src entries for the suites the machine already uses.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "install-web-deps: adding deb-src entries beside the deb entries"
-  tmp=$(mktemp)
-  for f in /etc/apt/sources.list.d/debian.sources; do
-    [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" >>"$tmp"
-  done
-  if [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb [^[]*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' >>"$tmp" || true
-  fi
-  "${run[@]}" cp "$tmp" /etc/apt/sources.list.d/sufia-deb-src.sources
-  if ! grep -q '^Types:' "$tmp"; then
-    "${run[@]}" mv /etc/apt/sources.list.d/sufia-deb-src.sources /etc/apt/sources.list.d/sufia-deb-src.list
-  fi
-  rm -f "$tmp"
-  "${run[@]}" apt-get update -q
-fi
+# shellcheck source=scripts/ode-recipe.sh
+. scripts/ode-recipe.sh
+ode_recipe_add_deb_src
 
 # Library versions and the recipe's number make the cache key: a change of either rebuilds.
 recipe=1
@@ -58,7 +44,7 @@ for l in "${libs[@]}"; do
   [ -n "$v" ] || { echo "install-web-deps: no source package $l" >&2; exit 1; }
   key_text+=" $l-$v"
 done
-key_text+=" recipe-$recipe"
+key_text+=" recipe-$recipe ode-recipe-$ode_recipe_version $ode_recipe_flags"
 key=$(echo "$key_text" | sha256sum | cut -c1-16)
 cache_root="${SUFIA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sufia-web}"
 cache="$cache_root/$key"
@@ -69,17 +55,7 @@ echo "$key_text" >"$cache/key.txt"
 ln -sfn "$key" "$cache_root/current"
 jobs=${SUFIA_WEB_JOBS:-6}
 
-fetch() {  # fetch NAME: unpacks Debian's source package NAME under $src, prints its folder
-  local name=$1
-  local dir
-  dir=$(find "$src/$name" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -1)
-  if [ -z "$dir" ]; then
-    rm -rf "$src/$name" && mkdir -p "$src/$name"
-    (cd "$src/$name" && apt-get source -q "$name" >/dev/null)
-    dir=$(find "$src/$name" -mindepth 1 -maxdepth 1 -type d | head -1)
-  fi
-  echo "$dir"
-}
+fetch() { ode_recipe_fetch "$src" "$1"; }  # fetch NAME: unpacks NAME under $src, prints its folder
 
 # SUFIA_WEB_ONLY="ode sqlite3" builds only those (several runs may then go side by side).
 done_mark() {
@@ -132,40 +108,17 @@ if ! done_mark sdl2-mixer; then
   mark sdl2-mixer
 fi
 
-# libccd as Debian builds it (its debian/rules: double precision), for ODE's colliders.
+# ODE and libccd by the recipe the desktop shares (scripts/ode-recipe.sh).
 if ! done_mark libccd; then
-  d=$(fetch libccd)
   # Emscripten's maths is in its C library; "m" links as a no-op.
-  cmake_lib libccd "$d" -DCCD_DOUBLE:BOOL=True -DBUILD_DOCUMENTATION=OFF -DBUILD_TESTING=OFF -DLIBM_LIBRARY=m
+  ode_recipe_build_libccd "$src" "$prefix" -DLIBM_LIBRARY=m
   mark libccd
 fi
 
-# ODE as Debian builds it for the desktop (its debian/rules: --enable-double-precision
-# --enable-libccd --with-libccd=system): double precision, every libccd collider but
-# box-cylinder (coin on coin needs one: without it coins pass through each other), against
-# the libccd above, not ODE's in-tree copy, so collisions compute the same on both targets.
-# No built-in maths: the compiler would work out sin and cos of constants itself (as the
-# desktop's compiler did not), where they must go to the game's portable ones
-# (runtime/physics/OdeLibm.cpp) as on the desktop.
-if ! done_mark ode-ccd-nobuiltin; then
-  d=$(fetch ode)
-  # ODE's configure step knows only desktop systems and turns on x86 timer assembly from
-  # the build machine; the browser gets the plain Linux-like branch and no PENTIUM.
-  sed -i 's/^\(\s*\)set(PENTIUM ON)/\1# sufia-web: no x86 timer assembly in the browser/' "$d/CMakeLists.txt"
-  sed -i 's/#error "Need some help identifying the platform!"/#define ODE_PLATFORM_LINUX \/\/ sufia-web/' \
-    "$d/config.h.cmake.in"
-  # Its system-libccd branch names its own target in lower case, libccd's as ccd::ccd
-  # (libccd 2.1 exports plain `ccd`, which brings the include folder) and leaves out ODE's
-  # own ccdcustom headers, which its autotools build (Debian's) adds in both branches.
-  sed -i -e 's/target_compile_definitions(ode PRIVATE -DdLIBCCD_ENABLED -DdLIBCCD_SYSTEM)/target_compile_definitions(ODE PRIVATE -DdLIBCCD_ENABLED -DdLIBCCD_SYSTEM)/' \
-    -e 's|target_link_libraries(ODE ccd::ccd)|target_link_libraries(ODE ccd)\ntarget_include_directories(ODE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/libccd/src/custom)|' \
-    "$d/CMakeLists.txt"
+if ! done_mark ode; then
   rm -rf "$cache/build/ode"
-  cmake_lib ode "$d" -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF -DODE_DOUBLE_PRECISION=ON \
-    -DODE_NO_THREADING_INTF=ON -DODE_NO_BUILTIN_THREADING_IMPL=ON -DODE_WITH_LIBCCD=ON \
-    -DODE_WITH_LIBCCD_SYSTEM=ON -DODE_WITH_LIBCCD_BOX_CYL=OFF -Dccd_DIR="$prefix/lib/ccd" \
-    -DCMAKE_C_FLAGS=-fno-builtin -DCMAKE_CXX_FLAGS=-fno-builtin
-  mark ode-ccd-nobuiltin
+  ode_recipe_build_ode "$src" "$prefix"
+  mark ode
 fi
 
 if ! done_mark sqlite3; then

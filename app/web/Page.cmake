@@ -59,6 +59,25 @@ set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)
 # played while the server was down and sent after the page and the server came back.
 add_test(NAME browser.online COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-online-test.sh ${PROJECT_BINARY_DIR}/page)
 set_tests_properties(browser.online PROPERTIES TIMEOUT 1500)
+# The headless game as a node program of this build: it plays the desktop's golden runs and
+# must end each on the same state hash, so the page and the desktop share one physics
+# (scripts/ode-recipe.sh builds ODE for both).
+add_executable(sufia_headless_node ${CMAKE_CURRENT_LIST_DIR}/HeadlessNode.cpp)
+target_link_libraries(sufia_headless_node PRIVATE sufia_sim)
+# The session links the online client, whose requests go through emscripten's fetch.
+target_link_options(sufia_headless_node PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sFETCH=1)
+include(${PROJECT_SOURCE_DIR}/tests/golden/runs.cmake)
+foreach(golden IN LISTS SUFIA_GOLDEN_RUNS)
+  string(REPLACE ":" ";" golden "${golden}")
+  list(GET golden 0 stage)
+  list(GET golden 1 seed)
+  list(GET golden 2 seconds)
+  list(GET golden 3 file)
+  add_test(NAME golden.node.${file} COMMAND ${CMAKE_COMMAND} -DEXE=node
+           "-DARGS=--no-experimental-fetch;$<TARGET_FILE:sufia_headless_node>;--stage;${stage};--seed;${seed};--seconds;${seconds}"
+           -DGOLDEN=${PROJECT_SOURCE_DIR}/tests/golden/${file}.hash -P ${PROJECT_SOURCE_DIR}/tests/golden.cmake)
+endforeach()
+
 # All three run the test's npm client from web/test and may build the desktop game: one at a
 # time, so none finds another's half-made folder.
 set_tests_properties(browser browser_time_stage browser.online PROPERTIES RESOURCE_LOCK sufia_web_test)

@@ -3,7 +3,8 @@
 // be compared for the same seed, stage and length.
 //
 //   node --no-experimental-fetch sufia_headless_node.js [--stage medal|time] [--seed N]
-//        [--seconds S] [--bot NAME] [--replay FILE] [--record FILE]
+//        [--seconds S] [--bot NAME] [--replay FILE] [--record FILE] [--json]
+// (the summary is always JSON; --json is taken for the desktop's command line's sake).
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     opt.json = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--json") continue;
         if (i + 1 >= argc) {
             std::fprintf(stderr, "%s needs a value\n", a.c_str());
             return 2;
