@@ -99,7 +99,10 @@ void Service::migrate() {
     auto db = pool_.get();
     if (db->dialect() == Dialect::Postgres) {
         // A read replica takes its tables from the primary; a process on it only reads boards.
-        if (db->query("SELECT pg_is_in_recovery()", {}).at(0).at(0) == "t") return;
+        if (db->query("SELECT pg_is_in_recovery()", {}).at(0).at(0) == "t") {
+            read_only_ = true;
+            return;
+        }
         // Processes starting together take turns; CREATE ... IF NOT EXISTS alone can race.
         Tx tx(*db);
         db->query("SELECT pg_advisory_xact_lock(7340861)");
@@ -478,7 +481,9 @@ void Service::ping(std::int64_t now) {
         auto db = pool_.get();
         db->query("SELECT 1");
     }
-    // A full disk or a database that turned read-only answers reads but not writes.
+    // A full disk or a database that turned read-only answers reads but not writes. (A
+    // process on a read replica serves board reads only and writes nothing.)
+    if (read_only_) return;
     pool_.write([&](Sql& db) {
         db.query("INSERT INTO health(id, at) VALUES(1, $1) ON CONFLICT(id) DO UPDATE SET at = $1", {now});
     });

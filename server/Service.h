@@ -6,6 +6,7 @@
 // bucket of 64 scores, so a rank is a sum over the few buckets and scores above it plus the
 // ties before it, never a walk over the board.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -147,6 +148,7 @@ private:
     void place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id);
     void bump(Sql& db, const std::string& board, std::int64_t score, int by);
     Pool& pool_;
+    std::atomic<bool> read_only_{false};  // on a PostgreSQL read replica
 };
 
 }  // namespace sufia::server

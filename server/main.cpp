@@ -159,10 +159,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (target.dialect == Dialect::Sqlite) {
-        // The data folder is made when it is the default; a path named with sqlite:PATH must
-        // lie in a folder that exists (a mistyped path makes no folders).
+        // The data folder is made when it is missing; a database named with sqlite:PATH
+        // elsewhere must lie in a folder that exists (a mistyped path makes no folders).
         const std::string folder = std::filesystem::path(target.where).parent_path().string();
-        const bool named = c.database.rfind("sqlite:", 0) == 0 && c.database != "sqlite:";
+        const bool named = c.database.rfind("sqlite:", 0) == 0 && c.database != "sqlite:" &&
+                           std::filesystem::path(folder).lexically_normal() !=
+                               std::filesystem::path(c.data_dir).lexically_normal();
         struct stat st {};
         if (named ? (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                   : !make_data_dir(folder)) {
