@@ -299,7 +299,9 @@ void Api::routes() {
         r.board = b.board;
         r.play = b.play;
         r.seed = h.seed;
-        r.seconds = h.seconds;
+        // A person's play cannot be posted sooner after it began than it lasts (most of it: a
+        // few seconds go to the ticket's trip and the countdown).
+        r.min_wait = std::max<std::int64_t>(0, static_cast<std::int64_t>(h.seconds * opt_.daily_pace) - 5);
         r.inhuman = h.inhuman;
         r.rules_version = b.rules_version;
         r.score = b.score;

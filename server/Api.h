@@ -34,6 +34,9 @@ struct ApiOptions {
     std::string metrics_host = "127.0.0.1";
     int metrics_port = -1;
     std::string admin_secret;  // opens the review listing; "" keeps it closed
+    // The share of a daily's length that must pass between its ticket (or, without one, the
+    // account's creation) and its post; 0 turns the check off (bots that play faster than time).
+    double daily_pace = 0.9;
 };
 
 class Api {

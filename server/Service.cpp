@@ -167,19 +167,13 @@ SubmitOutcome Service::submit(const NewResult& r, std::int64_t now) {
     return out;
 }
 
-namespace {
-// A person's play cannot be posted sooner after it began than it lasts; a few seconds are
-// allowed for the ticket's trip and the countdown.
-constexpr std::int64_t kPostSlackSeconds = 10;
-}  // namespace
-
 SubmitOutcome Service::submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now) {
     const bool pg = db.dialect() == Dialect::Postgres;
     const bool daily = r.board.rfind("daily-", 0) == 0;
     auto same = db.query("SELECT id FROM results WHERE player = $1 AND board = $2 AND replay_sha = $3",
                          {r.player, r.board, sha});
     if (!same.empty()) return {Submitted::Duplicate, as_int(same[0][0])};
-    const std::int64_t length = static_cast<std::int64_t>(r.seconds) - kPostSlackSeconds;
+    const std::int64_t length = r.min_wait;
     if (r.play && daily) {
         const auto t = db.query("SELECT player, board, issued_at FROM daily_tickets WHERE id = $1", {*r.play});
         if (t.empty() || as_int(t[0][0]) != r.player || t[0][1] != r.board) return {Submitted::UnknownPlay, 0};

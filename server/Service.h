@@ -22,7 +22,7 @@ struct NewResult {
     std::string board;
     std::optional<std::int64_t> play;  // the time board's handed-out play, or a daily ticket
     std::uint64_t seed = 0;            // the replay's seed, checked against the play's
-    double seconds = 0;                // the replay's length in simulated seconds
+    std::int64_t min_wait = 0;         // a daily: seconds that must pass between its ticket and its post
     std::string inhuman;               // why its inputs look machine-made ("" when they do not)
     int rules_version = 0;
     std::int64_t score = 0;

@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     app.add_option("--admin-secret-file", admin_secret_file,
                    "File holding the secret of the review listing (/v1/admin/...; default: $SUFIA_ADMIN_SECRET; "
                    "neither: closed)");
+    app.add_option("--daily-pace", api.daily_pace,
+                   "Share of a daily's length that must pass between its ticket (or the account's creation) and its "
+                   "post (0: no check)")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--workers", workers, "Verification worker processes (default: a quarter of the cores, 1 to 4)")
         ->check(CLI::Range(0, 256));
     app.add_option("--threads", api.threads, "Requests served at once (idle connections hold no thread)")
