@@ -50,7 +50,7 @@ std::string todays_board() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char day[32];
+    char day[64];
     std::snprintf(day, sizeof day, "daily-%04d-%02d-%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
     return day;
 }
