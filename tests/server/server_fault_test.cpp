@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -218,17 +219,34 @@ TEST_P(ServerFaults, ARestartedDatabaseIsReachedAgain) {
     auto server = start({"--workers", "1"});
     Http http(server->port());
     const Player ana = new_player(http);
+    // Requests at once, each on a connection of the pool; true when every one was answered.
+    auto together = [&](int n, const std::function<int(Http&)>& call, int want) {
+        std::atomic<int> good{0};
+        std::vector<std::thread> ts;
+        for (int i = 0; i < n; ++i)
+            ts.emplace_back([&] {
+                Http h(server->port());
+                good += call(h) == want;
+            });
+        for (auto& t : ts) t.join();
+        return good.load() == n;
+    };
+    auto boards = [](Http& h) { return h.get("/v1/boards/time/top").status; };
+    auto plays = [&](Http& h) { return h.post("/v1/plays", R"({"board":"time"})", ana.token).status; };
+    // The pool opens several connections, which then sit idle while the database restarts.
+    EXPECT_TRUE(together(12, boards, 200));
+    EXPECT_TRUE(together(12, plays, 201));
     pg->stop("fast");
     EXPECT_NE(http.get("/healthz").status, 200);
     EXPECT_EQ(http.post("/v1/plays", R"({"board":"time"})", ana.token).status, 503);
     pg->start();
-    Reply health;
-    for (int tries = 0; tries < 100 && health.status != 200; ++tries) {
-        health = http.get("/healthz");
-        if (health.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_EQ(health.status, 200);
-    // The API and the worker both work on new connections.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past the health check's last look
+    // Every pooled connection died with the old server: each is opened again on its next
+    // use, and not one request fails for it.
+    EXPECT_EQ(http.get("/healthz").status, 200);
+    EXPECT_TRUE(together(12, boards, 200));
+    EXPECT_TRUE(together(12, plays, 201));
+    // The worker works on new connections too.
     const Play play = new_play(http, ana);
     const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)),
                               ana.token);
