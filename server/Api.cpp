@@ -258,7 +258,10 @@ void Api::routes() {
         const std::uint64_t seed = random_u64();
         const std::int64_t id = service_.create_play(*player, "time", seed, now + opt_.play_seconds);
         reply(res, 201,
-              {{"play", std::to_string(id)}, {"seed", std::to_string(seed)}, {"expires_in", opt_.play_seconds}, {"start", none}});
+              {{"play", std::to_string(id)},
+               {"seed", std::to_string(seed)},
+               {"expires_in", opt_.play_seconds},
+               {"start", none}});
     });
 
     s.Post("/v1/results", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
@@ -322,8 +325,7 @@ void Api::routes() {
         case Submitted::ExpiredPlay: return error(res, 422, "this play has expired");
         case Submitted::WrongSeed: return error(res, 422, "the replay does not play the seed of this play");
         case Submitted::Copied: return error(res, 409, "another player posted this play first");
-        case Submitted::TooSoon:
-            return error(res, 422, "posted sooner after the day's ticket than the play lasts");
+        case Submitted::TooSoon: return error(res, 422, "posted sooner after the day's ticket than the play lasts");
         case Submitted::TooEarly:
             res.set_header("Retry-After", std::to_string(std::max<std::int64_t>(1, out.wait_seconds)));
             return error(res, 429, "this account is younger than the play: send it again later");

@@ -23,7 +23,8 @@ std::string inhuman_inputs(const std::vector<sim::Input>& inputs) {
             return "more than 5 inputs a second for 20 seconds";
     int same = 0;
     for (std::size_t i = 2; i < inputs.size(); ++i) {
-        const std::int64_t gap = inputs[i].frame - inputs[i - 1].frame, before = inputs[i - 1].frame - inputs[i - 2].frame;
+        const std::int64_t gap = inputs[i].frame - inputs[i - 1].frame,
+                           before = inputs[i - 1].frame - inputs[i - 2].frame;
         same = gap == before ? same + 1 : 0;
         if (same + 1 >= kRegularGaps) return std::to_string(kRegularGaps) + " gaps in a row of exactly the same length";
     }

@@ -195,8 +195,9 @@ SubmitOutcome Service::submit_in(Sql& db, const NewResult& r, const std::string&
         if (play[0][2] != std::to_string(r.seed)) return {Submitted::WrongSeed, 0};
     }
     if (daily) {
-        const auto owner = db.query("SELECT player, result_id FROM daily_plays WHERE board = $1 AND score = $2 AND state_hash = $3",
-                                    {r.board, r.score, r.state_hash});
+        const auto owner =
+            db.query("SELECT player, result_id FROM daily_plays WHERE board = $1 AND score = $2 AND state_hash = $3",
+                     {r.board, r.score, r.state_hash});
         if (!owner.empty()) {
             if (as_int(owner[0][0]) == r.player) return {Submitted::Duplicate, as_int(owner[0][1])};
             return {Submitted::Copied, 0};
@@ -512,9 +513,10 @@ ReviewDone Service::decide_review(std::int64_t result_id, bool rank, std::int64_
             return;
         }
         if (status != "verified" && status != "pending") return;
-        db.query("UPDATE results SET status = 'rejected', why = 'rejected on review', verdict_at = $1, lease_owner = NULL, "
-                 "lease_until = NULL WHERE id = $2",
-                 {now, result_id});
+        db.query(
+            "UPDATE results SET status = 'rejected', why = 'rejected on review', verdict_at = $1, lease_owner = NULL, "
+            "lease_until = NULL WHERE id = $2",
+            {now, result_id});
         db.query("DELETE FROM daily_plays WHERE board = $1 AND result_id = $2", {*r[0][1], result_id});
         if (status == "verified") db.query("UPDATE verdict_counts SET n = n - 1 WHERE status = 'verified'");
         db.query(

@@ -71,8 +71,8 @@ struct Job {
     std::int64_t score = 0;
     std::string state_hash;
     std::string replay;
-    int attempts = 0;           // leases so far, this one included
-    std::string last_failure;   // why the last failed re-run failed ("" when none did)
+    int attempts = 0;          // leases so far, this one included
+    std::string last_failure;  // why the last failed re-run failed ("" when none did)
 };
 
 struct Entry {

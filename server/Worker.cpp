@@ -189,7 +189,8 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     }
     if (end.how == ChildEnd::How::Failed) {
         if (job.attempts >= opt.max_attempts)
-            return verdict("rejected", "the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")",
+            return verdict("rejected",
+                           "the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")",
                            std::nullopt, "");
         // Tried again later, behind every job with fewer attempts, so it blocks no other.
         const std::int64_t delay = retry_delay(opt, job.attempts);

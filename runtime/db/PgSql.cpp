@@ -84,8 +84,7 @@ public:
             }
             // Out of disk, memory or connections (class 53), or a database that takes no
             // writes (a read-only transaction): unavailable for now, as on SQLite.
-            if (state.rfind("53", 0) == 0 || state == "25006" || state == "55P03")
-                throw DbUnavailable(e.what());
+            if (state.rfind("53", 0) == 0 || state == "25006" || state == "55P03") throw DbUnavailable(e.what());
             throw std::runtime_error(std::string("postgresql: ") + e.what());
         }
     }

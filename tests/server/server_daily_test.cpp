@@ -145,8 +145,9 @@ TEST_P(ServerDaily, InputsNoPersonGivesAreHeldForReviewBehindTheOperatorsSecret)
     std::vector<std::string> held;
     int n = 0;
     for (const Case& c : cases) {
-        const Reply r = http.post(
-            "/v1/results", result_body(board, "", 5, "bb0" + std::to_string(n++), daily_replay(120, c.frames)), ana.token);
+        const Reply r = http.post("/v1/results",
+                                  result_body(board, "", 5, "bb0" + std::to_string(n++), daily_replay(120, c.frames)),
+                                  ana.token);
         ASSERT_EQ(r.status, 202) << c.what << ": " << r.body.dump();
         const Reply st = http.get("/v1/results/" + r.body["result_id"].get<std::string>());
         EXPECT_EQ(st.body.value("review", false), c.flagged) << c.what;
@@ -164,7 +165,8 @@ TEST_P(ServerDaily, InputsNoPersonGivesAreHeldForReviewBehindTheOperatorsSecret)
     // A decision closes the review; the held result of a pending re-run is ranked by its verdict.
     httplib::Client raw("127.0.0.1", open->port());
     auto decide = [&](const std::string& id, const char* action) {
-        auto r = raw.Post(("/v1/admin/reviews/" + id).c_str(), admin, json{{"action", action}}.dump(), "application/json");
+        auto r = raw.Post(("/v1/admin/reviews/" + id).c_str(), admin, json{{"action", action}}.dump(),
+                          "application/json");
         return r ? r->status : 0;
     };
     EXPECT_EQ(decide(held[0], "rank"), 200);

@@ -47,8 +47,7 @@ TEST(ServerOps, AFullOrReadOnlyDatabaseIsUnavailableOnBoth) {
     lite->query("CREATE TABLE t(x BLOB)");
     const std::int64_t pages = as_int(lite->query("PRAGMA page_count").at(0).at(0));
     lite->query("PRAGMA max_page_count = " + std::to_string(pages + 2));
-    EXPECT_THROW(
-        for (int i = 0; i < 100; ++i) lite->query("INSERT INTO t VALUES(zeroblob(4096))"), DbUnavailable);
+    EXPECT_THROW(for (int i = 0; i < 100; ++i) lite->query("INSERT INTO t VALUES(zeroblob(4096))"), DbUnavailable);
 
     PgCluster pg;
     auto admin = open_postgres(pg.url());

@@ -20,9 +20,22 @@ protected:
     // Two workers, three attempts a second apart, and re-runs that obey the fault markers.
     std::unique_ptr<ServerProcess> start(const std::string& wall_seconds) {
         std::filesystem::create_directories(faults);
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "2",
-                                         "--rerun-attempts", "3", "--rerun-retry-seconds", "1", "--rerun-wall-seconds",
-                                         wall_seconds, "--poll-ms", "50", "--daily-pace", "0"};
+        std::vector<std::string> args = {"--listen",
+                                         "127.0.0.1:0",
+                                         "--data-dir",
+                                         dir.path + "/data",
+                                         "--workers",
+                                         "2",
+                                         "--rerun-attempts",
+                                         "3",
+                                         "--rerun-retry-seconds",
+                                         "1",
+                                         "--rerun-wall-seconds",
+                                         wall_seconds,
+                                         "--poll-ms",
+                                         "50",
+                                         "--daily-pace",
+                                         "0"};
         if (GetParam() == "postgresql") {
             pg = std::make_unique<PgCluster>();
             args.insert(args.end(), {"--database", pg->url()});
@@ -37,7 +50,8 @@ protected:
     std::string poison(Http& http, const Player& p, const std::string& kind) {
         const Play play = new_play(http, p);
         std::ofstream(faults + "/" + std::to_string(play.seed) + "." + kind).put('\n');
-        const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)), p.token);
+        const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)),
+                                  p.token);
         EXPECT_EQ(r.status, 202);
         return r.body.value("result_id", "");
     }
@@ -45,8 +59,8 @@ protected:
     void expect_used_up(const std::vector<std::string>& ids, const std::string& why) {
         auto db = open_sql(parse_db_target(pg ? pg->url() : "", dir.path + "/data"));
         for (const auto& id : ids) {
-            const auto row =
-                db->query("SELECT status, attempts, why FROM results WHERE id = $1", {std::int64_t{std::stoll(id)}});
+            const auto row = db->query("SELECT status, attempts, why FROM results WHERE id = $1",
+                                       {std::int64_t{std::stoll(id)}});
             ASSERT_EQ(row.size(), 1u);
             EXPECT_EQ(row[0][0], "rejected") << id;
             EXPECT_EQ(row[0][1], "3") << id;
@@ -74,8 +88,8 @@ TEST_P(ServerQueue, PoisonJobsEndRejectedAfterTheirAttemptsAndBlockNoOther) {
     const json summary = json::parse(read_file(SUFIA_SERVER_TEST_DIR "/daily.json"));
     const std::string replay = read_file(SUFIA_SERVER_TEST_DIR "/daily.replay");
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::string day =
-        daily_seed(utc_day(now)) == summary["seed"].get<std::uint64_t>() ? utc_day(now) : utc_day(now - 86400);
+    const std::string day = daily_seed(utc_day(now)) == summary["seed"].get<std::uint64_t>() ? utc_day(now)
+                                                                                             : utc_day(now - 86400);
     const std::string daily = "daily-" + day;
     const std::string body = result_body(daily, "", summary["time_score"].get<long long>(),
                                          summary["reported_hash"].get<std::string>(), replay);
