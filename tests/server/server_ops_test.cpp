@@ -21,6 +21,7 @@ TEST(ServerOps, ADatabaseThatCannotBeUsedIsOneLineAndExitTwoAtOnce) {
     const std::vector<std::vector<std::string>> cases = {
         {"--database", missing, "--listen", "127.0.0.1:0"},
         {"worker", "--database", missing},
+        {"--database", "sqlite:" + dir.path, "--listen", "127.0.0.1:0"},  // a folder, not a file
         {"--database", no_db, "--listen", "127.0.0.1:0"},
         {"worker", "--database", no_role},
     };
