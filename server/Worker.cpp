@@ -34,7 +34,8 @@ std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); 
 double steady_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct ChildEnd {
-    enum class How { Done, Failed, Stopped, LeaseLost } how = How::Failed;
+    // NotStarted: the child could not be made or run (the worker's fault, not the replay's).
+    enum class How { Done, Failed, NotStarted, Stopped, LeaseLost } how = How::Failed;
     std::string output;
     std::string why;  // what went wrong with a failed re-run, for the result's reason
 };
@@ -43,17 +44,17 @@ struct ChildEnd {
 // the lease meanwhile.
 ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (::pipe2(in, O_CLOEXEC) != 0) return {ChildEnd::How::NotStarted, {}, {}};
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
-        return {};
+        return {ChildEnd::How::NotStarted, {}, {}};
     }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-        return {};
+        return {ChildEnd::How::NotStarted, {}, {}};
     }
     if (pid == 0) {
         // The child: dies with its worker, and cannot outgrow its limits.
@@ -138,6 +139,7 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
         end.why = "the re-run went past its CPU limit";
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) end.why = "the re-run ran out of memory";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) end.how = ChildEnd::How::NotStarted;
     else if (WIFSIGNALED(status)) end.why = "the re-run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     else end.why = "the re-run exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return end;
@@ -173,6 +175,14 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     if (end.how == ChildEnd::How::Stopped) {
         service.release(job);
         log_event("info", "job_released", {{"result", job.result_id}});
+        return;
+    }
+    if (end.how == ChildEnd::How::NotStarted) {
+        // A worker that cannot start its re-runs (a broken install) must not use up the
+        // attempts of every result it leases: the job goes back as it was.
+        service.release(job);
+        log_event("error", "rerun_cannot_start", {{"result", job.result_id}, {"self", opt.self}});
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         return;
     }
     if (end.how == ChildEnd::How::LeaseLost) {
