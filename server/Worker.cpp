@@ -280,17 +280,19 @@ int run_rerun_child() {
             return 0;
         }
     }
-#ifdef SUFIA_SERVER_TEST_HOOKS
-    // Test builds only: a marker file named after the replay's seed makes this re-run crash
-    // or hang, so the tests can show what a poison job does to the queue.
-    if (const char* dir = std::getenv("SUFIA_TEST_RERUN_FAULTS"); dir && *dir) {
-        const std::string base = std::string(dir) + "/" + std::to_string(read_header(text).seed);
-        if (::access((base + ".crash").c_str(), F_OK) == 0) ::raise(SIGSEGV);
-        if (::access((base + ".hang").c_str(), F_OK) == 0)
-            for (;;) ::pause();
-    }
-#endif
     try {
+#ifdef SUFIA_SERVER_TEST_HOOKS
+        // Test builds only: a marker file named after the replay's seed makes this re-run
+        // crash, hang or run out of memory (as the allocator says it), so the tests can show
+        // what a poison job does to the queue.
+        if (const char* dir = std::getenv("SUFIA_TEST_RERUN_FAULTS"); dir && *dir) {
+            const std::string base = std::string(dir) + "/" + std::to_string(read_header(text).seed);
+            if (::access((base + ".crash").c_str(), F_OK) == 0) ::raise(SIGSEGV);
+            if (::access((base + ".oom").c_str(), F_OK) == 0) throw std::bad_alloc();
+            if (::access((base + ".hang").c_str(), F_OK) == 0)
+                for (;;) ::pause();
+        }
+#endif
         const RerunEnd end = rerun(text);
         nlohmann::json j = {{"reported", end.reported}, {"why", end.why}};
         if (end.reported) {

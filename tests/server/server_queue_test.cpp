@@ -1,5 +1,5 @@
-// Poison jobs, on both databases: re-runs that really crash or hang (a test build's marker
-// file makes the child do so) use an attempt each, back off behind the other jobs and end
+// Poison jobs, on both databases: re-runs that really crash or hang, or run out of memory (a
+// test build's marker file makes the child do so) use an attempt each, back off behind the other jobs and end
 // rejected with the reason once the attempts are used up, while the day's recorded stage,
 // posted after more crashing jobs than there are workers, is verified and ranked beside them;
 // the same play posted under another account is refused and the first poster keeps the place.
@@ -122,14 +122,15 @@ TEST_P(ServerQueue, PoisonJobsEndRejectedAfterTheirAttemptsAndBlockNoOther) {
     EXPECT_EQ(http.post("/v1/results", body, ben.token).status, 409);
 }
 
-TEST_P(ServerQueue, AHangingRerunUsesAnAttemptAtEachTimeOut) {
+TEST_P(ServerQueue, HangingAndOutOfMemoryRerunsUseAnAttemptEachTime) {
 #ifndef SUFIA_SERVER_TEST_HOOKS
     GTEST_SKIP() << "this build has no re-run fault hooks";
 #endif
     auto server = start("2");
     Http http(server->port());
     const Player mal = new_player(http);
-    std::vector<std::string> hung = {poison(http, mal, "hang"), poison(http, mal, "hang")};
+    const std::vector<std::string> hung = {poison(http, mal, "hang"), poison(http, mal, "hang")};
+    const std::vector<std::string> greedy = {poison(http, mal, "oom")};
     const Play plain = new_play(http, mal);
     const Reply other = http.post("/v1/results", result_body("time", plain.id, 1, "ab", short_replay(plain.seed, 2)),
                                   mal.token);
@@ -140,7 +141,9 @@ TEST_P(ServerQueue, AHangingRerunUsesAnAttemptAtEachTimeOut) {
     EXPECT_EQ(v["status"], "rejected");
     EXPECT_EQ(http.get("/v1/results/" + hung[0]).body["status"], "pending");
     for (const auto& id : hung) EXPECT_EQ(await_verdict(http, id, 60)["status"], "rejected") << id;
+    for (const auto& id : greedy) EXPECT_EQ(await_verdict(http, id, 60)["status"], "rejected") << id;
     expect_used_up(hung, "wall-clock limit");
+    expect_used_up(greedy, "ran out of memory");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ServerQueue, ::testing::Values("sqlite", "postgresql"));
