@@ -1,7 +1,8 @@
 // Faults under load, on both databases: kill -9 of the server and of a worker loses no
 // accepted result and writes no verdict twice; SIGTERM releases the job under way; a
-// restarted PostgreSQL is reached again; a full queue turns results away (to be sent again)
-// and loses none.
+// restarted PostgreSQL is reached again, with no request failing on a dead pooled connection;
+// a full queue turns results away (to be sent again) and loses none; a database that takes no
+// writes fails /healthz and asks writes to wait, the same on both.
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,40 @@ TEST_P(ServerFaults, ARestartedDatabaseIsReachedAgain) {
                               ana.token);
     ASSERT_EQ(r.status, 202);
     EXPECT_EQ(await_verdict(http, r.body["result_id"], 60)["status"], "rejected");
+}
+
+// A database that takes no writes (SQLite locked by another process past the busy wait,
+// PostgreSQL turned read-only) answers both the same way: /healthz fails, a write is 503 with
+// Retry-After and nothing of it stays, reads go on; once it takes writes again all is well.
+TEST_P(ServerFaults, ADatabaseThatTakesNoWritesFailsHealthAndAsksWritesToWait) {
+    auto server = start({"--workers", "0"});
+    Http http(server->port());
+    const Player ana = new_player(http);
+    auto other = db();
+    auto refuse_writes = [&](bool on) {
+        if (!pg) {
+            // Another process's write lock, held past the server's 10-second busy wait.
+            other->query(on ? "BEGIN EXCLUSIVE" : "ROLLBACK");
+        } else {
+            other->query(on ? "ALTER SYSTEM SET default_transaction_read_only = on"
+                            : "ALTER SYSTEM RESET default_transaction_read_only");
+            other->query("SELECT pg_reload_conf()");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the health check's last look ages out
+    };
+    refuse_writes(true);
+    const std::int64_t players = count("SELECT COUNT(*) FROM players");
+    const Reply health = http.get("/healthz");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_TRUE(health.headers.count("Retry-After"));
+    const Reply signup = http.post("/v1/players", "{}");
+    EXPECT_EQ(signup.status, 503) << signup.body.dump();
+    EXPECT_TRUE(signup.headers.count("Retry-After"));
+    EXPECT_EQ(http.get("/v1/boards/time/top").status, 200);
+    refuse_writes(false);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM players"), players);  // the refused sign-up left nothing
+    EXPECT_EQ(http.get("/healthz").status, 200);
+    EXPECT_EQ(http.post("/v1/plays", R"({"board":"time"})", ana.token).status, 201);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ServerFaults, ::testing::Values("sqlite", "postgresql"));

@@ -1,7 +1,7 @@
 // What the operators are told: a database that does not exist or a folder that is not there
-// stops the server at once with one line; a database that takes no writes (full, read-only)
-// makes /healthz fail and writes answer 503 with Retry-After on both databases; /metrics can
-// live on a listener of its own.
+// stops the server at once with one line; a full or read-only database is "unavailable" on
+// both databases (server_fault_test.cpp shows what a client then gets); /metrics can live on a
+// listener of its own.
 
 #include <gtest/gtest.h>
 
@@ -61,17 +61,14 @@ TEST(ServerOps, AFullOrReadOnlyDatabaseIsUnavailableOnBoth) {
     conn->rollback();
 }
 
-TEST(ServerOps, HealthFailsAndWritesWaitWhileTheDatabaseTakesNoWrites) {
+TEST(ServerOps, MetricsCanHaveAListenerOfTheirOwn) {
     TempDir dir;
-    PgCluster pg;
-    ServerProcess server({"--listen", "127.0.0.1:0", "--database", pg.url(), "--workers", "0", "--metrics-listen",
-                          "127.0.0.1:0"},
+    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0",
+                          "--metrics-listen", "127.0.0.1:0"},
                          dir.path + "/server.log");
     ASSERT_GT(server.port(), 0) << server.log();
     Http http(server.port());
     EXPECT_EQ(http.get("/healthz").status, 200);
-    const Player ana = new_player(http);
-
     // /metrics is on its own listener only.
     EXPECT_EQ(http.get("/metrics").status, 404);
     const auto lines = log_events(server.log(), "metrics_listening");
@@ -81,27 +78,9 @@ TEST(ServerOps, HealthFailsAndWritesWaitWhileTheDatabaseTakesNoWrites) {
     ASSERT_TRUE(metrics);
     EXPECT_EQ(metrics->status, 200);
     EXPECT_NE(metrics->body.find("sufia_queue_length 0\n"), std::string::npos) << metrics->body;
-
-    auto admin = open_postgres(pg.url());
-    auto set_read_only = [&](bool on) {
-        admin->query(on ? "ALTER SYSTEM SET default_transaction_read_only = on"
-                        : "ALTER SYSTEM RESET default_transaction_read_only");
-        admin->query("SELECT pg_reload_conf()");
-        // The health check answers from a second-old look; the reload reaches every session.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    };
-    set_read_only(true);
-    const Reply health = http.get("/healthz");
-    EXPECT_EQ(health.status, 503);
-    EXPECT_TRUE(health.headers.count("Retry-After"));
-    const Reply play = http.post("/v1/plays", R"({"board":"time"})", ana.token);
-    EXPECT_EQ(play.status, 503) << play.body.dump();
-    EXPECT_TRUE(play.headers.count("Retry-After"));
-    // Reads still work.
-    EXPECT_EQ(http.get("/v1/boards/time/top").status, 200);
-    set_read_only(false);
-    EXPECT_EQ(http.get("/healthz").status, 200);
-    EXPECT_EQ(http.post("/v1/plays", R"({"board":"time"})", ana.token).status, 201);
+    const auto health = scraper.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
 }
 
 }  // namespace
