@@ -37,6 +37,11 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms = kCheckBudgetM
 // game is asked to stop. For every connection to a save, and to a copy of one.
 void guard_connection(sqlite3* db);
 
+// Waits up to timeout_ms for another connection's lock, in short sleeps that look at the stop
+// request: a game asked to stop waits half a second at most (SQLite's own busy timeout sleeps
+// on regardless).
+void wait_for_locks(sqlite3* db, int timeout_ms);
+
 // Drops from a copy of a save every object the game does not make; false when one cannot go.
 bool drop_foreign_objects(sqlite3* db);
 
