@@ -58,6 +58,7 @@ struct WindowHostOptions {
     std::function<void()> between_frames;      // = none; called after each displayed frame
     bool fill_tall = false;                    // = false: letterboxed; true: a taller screen is filled (a phone)
     OnlineGameServices* online = nullptr;      // = none; the online board and status beside them
+    TextBox* text_box = nullptr;               // = none: names are typed with the window's keys
 };
 
 class WindowHost {

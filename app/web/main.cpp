@@ -4,7 +4,9 @@
 // read-only `sufia` object fed by the exported readers at the end of this file.
 //
 // Start-up: main() mounts the save folder and asks the browser for its files; the game starts
-// when they are in (or, when the browser keeps none, on a store in memory with a notice).
+// when they are in (or, when the browser keeps none, on a store in memory with a notice). The
+// page holds the browser's lock on the save for its whole life (Web Locks); a second tab on
+// the same save plays on its values without saving, and says so.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -18,6 +20,7 @@
 
 #include "app/WindowHost.h"
 #include "app/web/PageReport.h"
+#include "app/web/PageTextBox.h"
 #include "app/session/Session.h"
 #include "app/session/TimeRuns.h"
 #include "board/SufiaData.h"
@@ -43,6 +46,7 @@ struct PageGame {
 
     Session session;
     std::unique_ptr<WindowHost> host;
+    web::PageTextBox text_box;  // the name card's field, typed on a phone's keyboard
     int flushed_changes = -1;
 
     // The medal stage's live bank, or nothing outside it.
@@ -89,11 +93,13 @@ void notice(const char* text) {
     EM_ASM({ if (Module.sufiaNotice) Module.sufiaNotice(UTF8ToString($0)); }, text);
 }
 
-int start(bool storage) {
+int start(bool storage, bool other_tab) {
     std::optional<SqliteStore> store;
     if (storage) {
         // A file there that cannot be used: the store says so, and so does the game's strip.
-        store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db");
+        // Another tab holding the save's lock: this one plays on its values, saving nothing.
+        store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db", StoreOpenOptions{.other_game = other_tab});
+        if (other_tab) notice("Another tab is playing on this save: this one does not save.");
     } else {
         // The page has said why on the console.
         notice("Progress is not saved in this browser.");
@@ -150,6 +156,7 @@ int start(bool storage) {
     options.between_frames = [] { game->session.between_frames(); };
     options.fill_tall = true;  // a phone's whole screen, see TallFit
     options.online = game->session.online();
+    options.text_box = &game->text_box;
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
         if (why.empty()) {
@@ -183,9 +190,9 @@ extern "C" {
 
 void sufia_keep_sdl_helpers();  // web/page_library.js
 
-// Called by the page once the save folder holds what the browser kept (storage = 1), or
-// when the browser keeps nothing (storage = 0).
-EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0); }
+// Called by the page once the save folder holds what the browser kept (storage = 1; 2 when
+// another tab holds the save's lock), or when the browser keeps nothing (storage = 0).
+EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0, storage == 2); }
 
 // Readers behind the page's `sufia` object.
 EMSCRIPTEN_KEEPALIVE int sufia_ready() { return sufia::game && sufia::game->host ? 1 : 0; }
@@ -224,6 +231,14 @@ EMSCRIPTEN_KEEPALIVE const char* sufia_online() {
     text = o->scores().status() + "\n";
     for (const sufia::OutboxEntry& e : o->scores().outbox())
         text += e.board + " " + e.status + " " + std::to_string(e.rank) + "\n";
+    return text.c_str();
+}
+// The player's name on the server and whether it was picked ("" offline or before the server
+// said it), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* sufia_online_name() {
+    static std::string text;
+    sufia::OnlineGameServices* o = sufia::game ? sufia::game->session.online() : nullptr;
+    text = o ? o->scores().name().name + (o->scores().name().chosen ? "\n1" : "\n0") : "";
     return text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->session.store().persistent() ? 1 : 0; }
