@@ -181,13 +181,13 @@ SubmitOutcome Service::submit_in(Sql& db, const NewResult& r, const std::string&
     if (r.play && daily) {
         const auto t = db.query("SELECT player, board, issued_at FROM daily_tickets WHERE id = $1", {*r.play});
         if (t.empty() || as_int(t[0][0]) != r.player || t[0][1] != r.board) return {Submitted::UnknownPlay, 0};
-        if (now - as_int(t[0][2]) < length) return {Submitted::TooSoon, 0};
+        if (length > 0 && now - as_int(t[0][2]) < length) return {Submitted::TooSoon, 0};
     } else if (daily) {
         // A daily played offline carries no ticket: it is taken once the account is older than
         // the play, so a fresh account cannot post a day's play the moment it is made.
         const auto p = db.query("SELECT created_at FROM players WHERE id = $1", {r.player});
         const std::int64_t age = p.empty() ? 0 : now - as_int(p[0][0]);
-        if (age < length) return {Submitted::TooEarly, 0, length - age};
+        if (length > 0 && age < length) return {Submitted::TooEarly, 0, length - age};
     } else if (r.play) {
         const auto play = db.query(std::string("SELECT player, board, seed, expires_at, result FROM plays WHERE id = $1") +
                                        (pg ? " FOR UPDATE" : ""),
