@@ -8,6 +8,7 @@
 #include "runtime/input/UiPointer.h"
 #include <stb_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -324,6 +325,44 @@ TEST_F(WindowTest, EscapeCallsTheBackHook) {
     SDL_PushEvent(&e);
     frames(1);
     EXPECT_EQ(backs, 1);
+}
+
+// A coin turned face-on to a camera that looks down along the key light, as coins near the
+// field's front edge are: its face takes the highlight whole (a flat face has one normal), and
+// still shows its ring and rim darker than the face, not one flat pale disc.
+TEST_F(WindowTest, ACoinFaceInTheHighlightStillShowsItsRingAndRim) {
+    engine->register_scene("CoinCloseUp", [] {
+        const float pitch = 50.f, a = pitch * 3.14159265f / 180.f;
+        Object cam = create_object("cam");
+        cam.set_position({0, 6 * std::sin(a), -6 * std::cos(a)});
+        cam.set_rotation(from_euler_degrees(pitch, 0, 0));
+        cam.add<Camera>().field_of_view = 30;
+        Object coin = create_object("coin");
+        coin.set_tag("COIN");
+        RigidBody& body = coin.add<RigidBody>();
+        body.shape = Shape::Cylinder;
+        body.size = {1.6f, 0.16f, 1.6f};
+        body.kinematic = true;
+        // Its axis (local y) points at the camera.
+        coin.set_rotation(from_euler_degrees(pitch - 90.f, 0, 0));
+    });
+    ASSERT_TRUE(engine->load_now("CoinCloseUp"));
+    frames(2);
+    const FramePixels f = host->capture();
+    int brightest = 0;
+    std::vector<int> reds;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const unsigned char* p = f.at(x, y);
+            if (p[0] > 100 && p[0] > p[2] + 60) {
+                reds.push_back(p[0]);
+                brightest = std::max<int>(brightest, p[0]);
+            }
+        }
+    ASSERT_GT(reds.size(), 2000u) << "the coin is not in view";
+    const auto shaded = std::count_if(reds.begin(), reds.end(), [&](int r) { return r < brightest * 85 / 100; });
+    EXPECT_GT(shaded * 100 / static_cast<long>(reds.size()), 15)
+        << shaded << " of " << reds.size() << " coin pixels darker than the face (brightest red " << brightest << ")";
 }
 
 // In real time the simulation spends the time that has passed in whole 60 Hz steps: it never
