@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "server/Connections.h"
 #include "server/Log.h"
+#include "server/Operations.h"
 #include "server/Request.h"
 #include "server/Rerun.h"
 #include "server/Token.h"
@@ -65,6 +68,7 @@ Api::Api(Service& service, ApiOptions options)
     : service_(service), opt_(std::move(options)), http_(std::make_unique<Connections>()),
       by_address_(opt_.address_rate, opt_.address_burst), by_player_(opt_.player_rate, opt_.player_burst),
       signups_(opt_.signup_rate, opt_.signup_burst) {
+    ops_ = std::make_unique<Operations>(service, opt_.admin_secret);
     ConnectionLimits limits;
     limits.threads = opt_.threads;
     limits.keep_alive_seconds = opt_.idle_seconds;
@@ -77,6 +81,14 @@ Api::Api(Service& service, ApiOptions options)
     http_->set_keep_alive_timeout(limits.keep_alive_seconds);
     http_->set_payload_max_length(kMaxReplayBytes + 64 * 1024);
     routes();
+    if (opt_.metrics_port >= 0) {
+        metrics_http_ = std::make_unique<Connections>();
+        ConnectionLimits few;
+        few.threads = 4;
+        metrics_http_->set_limits(few);
+        ops_->add_metrics_route(*metrics_http_);
+        ops_->add_health_route(*metrics_http_);
+    }
 }
 
 Api::~Api() = default;
@@ -87,13 +99,29 @@ bool Api::bind() {
         log_event("error", "bind_failed", {{"host", opt_.host}, {"port", opt_.port}});
         return false;
     }
+    if (metrics_http_) {
+        metrics_port_ = metrics_http_->open(opt_.metrics_host, opt_.metrics_port);
+        if (metrics_port_ <= 0) {
+            log_event("error", "bind_failed", {{"host", opt_.metrics_host}, {"port", opt_.metrics_port}});
+            return false;
+        }
+        log_event("info", "metrics_listening", {{"host", opt_.metrics_host}, {"port", metrics_port_}});
+    }
     log_event("info", "listening", {{"host", opt_.host}, {"port", port_}});
     return true;
 }
 
-void Api::serve() { http_->run(); }
+void Api::serve() {
+    std::thread metrics;
+    if (metrics_http_) metrics = std::thread([this] { metrics_http_->run(); });
+    http_->run();
+    if (metrics.joinable()) metrics.join();
+}
 
-void Api::stop() { http_->halt(); }
+void Api::stop() {
+    if (metrics_http_) metrics_http_->halt();
+    http_->halt();
+}
 
 std::int64_t Api::queue_length_cached() {
     const std::int64_t now = steady_ms();
@@ -255,14 +283,30 @@ void Api::routes() {
         if (!player || player_limited(*player, res)) return;
         auto body = parse_play_body(req.body);
         if (auto* why = std::get_if<std::string>(&body)) return error(res, 400, *why);
-        const std::uint64_t seed = random_u64();
-        const std::int64_t id = service_.create_play(*player, "time", seed, unix_now() + opt_.play_seconds);
+        const std::string& board = std::get<PlayBody>(body).board;
+        const std::int64_t now = unix_now();
         // The start values this play may use: the server grants no stored items, so none.
+        const json none = {{"item1", 0}, {"item2", 0}, {"item3", 0}};
+        std::string day;
+        if (valid_board(board, &day) && !day.empty()) {
+            if (day != utc_day(now) && day != utc_day(now - 86400))
+                return error(res, 422, "daily tickets are handed out for today and yesterday (UTC) only");
+            // One ticket per player and day: asking again gives the same one.
+            const DailyTicket t = service_.daily_ticket(*player, board, now);
+            const std::int64_t closes = (now / 86400 + (day == utc_day(now) ? 2 : 1)) * 86400;
+            return reply(res, t.created ? 201 : 200,
+                         {{"play", std::to_string(t.id)},
+                          {"seed", std::to_string(daily_seed(day))},
+                          {"expires_in", closes - now},
+                          {"start", none}});
+        }
+        const std::uint64_t seed = random_u64();
+        const std::int64_t id = service_.create_play(*player, "time", seed, now + opt_.play_seconds);
         reply(res, 201,
               {{"play", std::to_string(id)},
                {"seed", std::to_string(seed)},
                {"expires_in", opt_.play_seconds},
-               {"start", {{"item1", 0}, {"item2", 0}, {"item3", 0}}}});
+               {"start", none}});
     });
 
     s.Post("/v1/results", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
@@ -303,6 +347,10 @@ void Api::routes() {
         r.board = b.board;
         r.play = b.play;
         r.seed = h.seed;
+        // A person's play cannot be posted sooner after it began than it lasts (most of it: a
+        // few seconds go to the ticket's trip and the countdown).
+        r.min_wait = std::max<std::int64_t>(0, static_cast<std::int64_t>(h.seconds * opt_.daily_pace) - 5);
+        r.inhuman = h.inhuman;
         r.rules_version = b.rules_version;
         r.score = b.score;
         r.state_hash = b.state_hash;
@@ -321,6 +369,11 @@ void Api::routes() {
         case Submitted::UsedPlay: return error(res, 409, "this play already has a result");
         case Submitted::ExpiredPlay: return error(res, 422, "this play has expired");
         case Submitted::WrongSeed: return error(res, 422, "the replay does not play the seed of this play");
+        case Submitted::Copied: return error(res, 409, "another player posted this play first");
+        case Submitted::TooSoon: return error(res, 422, "posted sooner after the day's ticket than the play lasts");
+        case Submitted::TooEarly:
+            res.set_header("Retry-After", std::to_string(std::max<std::int64_t>(1, out.wait_seconds)));
+            return error(res, 429, "this account is younger than the play: send it again later");
         case Submitted::Duplicate: {
             const auto st = service_.result(out.result_id);
             return reply(res, 200,
@@ -330,6 +383,7 @@ void Api::routes() {
         }
         queue_cache_.fetch_add(1);  // counted at once, so a burst cannot overrun the cap between refreshes
         log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});
+        if (!r.inhuman.empty()) log_event("warn", "result_flagged", {{"result", out.result_id}, {"why", r.inhuman}});
         reply(res, 202, {{"result_id", std::to_string(out.result_id)}, {"status", "pending"}});
     });
 
@@ -337,7 +391,9 @@ void Api::routes() {
         const auto id = parse_id(req.matches[1].str());
         const auto st = id ? service_.result(*id) : std::nullopt;
         if (!st) return error(res, 404, "no such result");
-        reply(res, 200, {{"status", st->status}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}});
+        json out = {{"status", st->status}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}};
+        if (st->held) out["review"] = true;
+        reply(res, 200, out);
     });
 
     s.Get(R"(/v1/boards/([^/]+)/top)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -363,30 +419,10 @@ void Api::routes() {
         reply(res, 200, {{"board", board}, {"entries", entries_json(entries)}});
     });
 
-    s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        try {
-            service_.ping();
-            reply(res, 200, {{"status", "ok"}});
-        } catch (const std::exception& e) {
-            log_event("warn", "health_check_failed", {{"what", e.what()}});
-            reply(res, 503, {{"status", "unavailable"}});
-        }
-    });
-
-    s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-        const Counts c = service_.counts(unix_now());
-        std::string text;
-        auto line = [&](const std::string& help, const std::string& name, std::int64_t v) {
-            text += "# HELP " + name.substr(0, name.find('{')) + " " + help + "\n";
-            text += name + " " + std::to_string(v) + "\n";
-        };
-        line("Results waiting for their re-run.", "sufia_queue_length", c.queue);
-        line("Re-runs under way (leased jobs).", "sufia_jobs_leased", c.leased);
-        line("Verdicts written in the last 60 seconds.", "sufia_verifications_last_minute", c.last_minute);
-        line("Verdicts written, by verdict.", "sufia_verdicts_total{verdict=\"verified\"}", c.verified);
-        text += "sufia_verdicts_total{verdict=\"rejected\"} " + std::to_string(c.rejected) + "\n";
-        res.set_content(text, "text/plain; version=0.0.4");
-    });
+    ops_->add_health_route(s);
+    // With a listener of its own, /metrics is not on the public one at all.
+    if (opt_.metrics_port < 0) ops_->add_metrics_route(s);
+    ops_->add_admin_routes(s);
 }
 
 }  // namespace sufia::server

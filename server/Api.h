@@ -15,6 +15,7 @@
 namespace sufia::server {
 
 class Connections;
+class Operations;
 
 struct ApiOptions {
     std::string host = "127.0.0.1";
@@ -32,6 +33,13 @@ struct ApiOptions {
     double address_rate = 20, address_burst = 100;  // requests a second per address
     double player_rate = 1, player_burst = 30;      // results and plays a second per player
     double signup_rate = 0.2, signup_burst = 10;    // new players a second per address
+    // A listener of its own for /metrics (and /healthz); port -1: /metrics on the main one.
+    std::string metrics_host = "127.0.0.1";
+    int metrics_port = -1;
+    std::string admin_secret;  // opens the review listing; "" keeps it closed
+    // The share of a daily's length that must pass between its ticket (or, without one, the
+    // account's creation) and its post; 0 turns the check off (bots that play faster than time).
+    double daily_pace = 0.9;
 };
 
 class Api {
@@ -41,6 +49,7 @@ public:
     // Binds the address; false (logged) when it cannot. Then serve() until stop().
     bool bind();
     int port() const { return port_; }
+    int metrics_port() const { return metrics_port_; }
     void serve();
     void stop();
 
@@ -51,8 +60,10 @@ private:
     Service& service_;
     ApiOptions opt_;
     std::unique_ptr<Connections> http_;
+    std::unique_ptr<Connections> metrics_http_;  // only with a metrics listener of its own
+    std::unique_ptr<Operations> ops_;
     RateLimit by_address_, by_player_, signups_;
-    int port_ = 0;
+    int port_ = 0, metrics_port_ = -1;
     std::atomic<std::int64_t> queue_cache_{0};
     std::atomic<std::int64_t> queue_cache_at_ms_{0};
 };

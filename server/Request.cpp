@@ -68,7 +68,7 @@ std::variant<PlayBody, std::string> parse_play_body(std::string_view body) {
     const auto b = j->find("board");
     if (b == j->end() || !b->is_string()) return std::string("\"board\" must be a string");
     PlayBody out{b->get<std::string>()};
-    if (out.board != "time") return std::string("plays are handed out for the \"time\" board only");
+    if (!valid_board(out.board)) return std::string("\"board\" must be \"time\" or \"daily-YYYY-MM-DD\"");
     return out;
 }
 
@@ -86,7 +86,9 @@ std::variant<ResultBody, std::string> parse_result_body(std::string_view body) {
         out.play = parse_id(play->get_ref<const std::string&>());
         if (!out.play) return std::string("\"play\" is not a play id");
     } else if (play != j->end() && !play->is_null()) {
-        return std::string("a daily result takes no \"play\"");
+        // A daily's ticket, when the play began online.
+        if (!play->is_string() || !(out.play = parse_id(play->get_ref<const std::string&>())))
+            return std::string("\"play\" is not a play id");
     }
     const auto rules = j->find("rules_version");
     if (rules == j->end() || !rules->is_number_integer() || rules->get<std::int64_t>() < 0 ||

@@ -21,7 +21,7 @@ struct PlayBody {
 };
 struct ResultBody {
     std::string board;
-    std::optional<std::int64_t> play;
+    std::optional<std::int64_t> play;  // the time board's play, or a daily's ticket (optional there)
     int rules_version = 0;
     std::int64_t score = 0;
     std::string state_hash;

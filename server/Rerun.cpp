@@ -12,6 +12,25 @@ namespace sufia::server {
 namespace {
 // No settings file takes part in a re-run: the server's own user's settings must not change it.
 constexpr const char* kNoSettings = "/nonexistent/sufia-server-settings.toml";
+constexpr std::int64_t kFramesPerSecond = 60;
+constexpr std::int64_t kRateWindowFrames = 20 * kFramesPerSecond;
+constexpr std::size_t kRateWindowInputs = 100;  // five a second, kept up for the whole window
+constexpr int kRegularGaps = 20;
+
+std::string inhuman_inputs(const std::vector<sim::Input>& inputs) {
+    for (std::size_t i = kRateWindowInputs; i < inputs.size(); ++i)
+        if (inputs[i].frame - inputs[i - kRateWindowInputs].frame < kRateWindowFrames)
+            return "more than 5 inputs a second for 20 seconds";
+    int same = 0;
+    for (std::size_t i = 2; i < inputs.size(); ++i) {
+        const std::int64_t gap = inputs[i].frame - inputs[i - 1].frame,
+                           before = inputs[i - 1].frame - inputs[i - 2].frame;
+        same = gap == before ? same + 1 : 0;
+        if (same + 1 >= kRegularGaps) return std::to_string(kRegularGaps) + " gaps in a row of exactly the same length";
+    }
+    return "";
+}
+
 }  // namespace
 
 int rules_version() { return sim::kRulesVersion; }
@@ -32,6 +51,7 @@ ReplayHeader read_header(const std::string& replay_text) {
     h.start = run.start;
     h.has_field = run.field.has_value();
     h.inputs = run.inputs.size();
+    h.inhuman = inhuman_inputs(run.inputs);
     return h;
 }
 

@@ -26,6 +26,9 @@ struct ReplayHeader {
     std::map<std::string, std::int32_t> start;
     bool has_field = false;
     std::size_t inputs = 0;
+    // Why the inputs look as though no person gave them ("" when they do not): more than
+    // five a second over twenty seconds, or twenty gaps in a row of the very same length.
+    std::string inhuman;
 };
 ReplayHeader read_header(const std::string& replay_text);
 

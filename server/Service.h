@@ -6,7 +6,9 @@
 // bucket of 64 scores, so a rank is a sum over the few buckets and scores above it plus the
 // ties before it, never a walk over the board.
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,20 +21,47 @@ namespace sufia::server {
 struct NewResult {
     std::int64_t player = 0;
     std::string board;
-    std::optional<std::int64_t> play;  // the time board's handed-out play
+    std::optional<std::int64_t> play;  // the time board's handed-out play, or a daily ticket
     std::uint64_t seed = 0;            // the replay's seed, checked against the play's
+    std::int64_t min_wait = 0;         // a daily: seconds that must pass between its ticket and its post
+    std::string inhuman;               // why its inputs look machine-made ("" when they do not)
     int rules_version = 0;
     std::int64_t score = 0;
     std::string state_hash;
     std::string replay;
 };
 
-enum class Submitted { Accepted, Duplicate, UnknownPlay, UsedPlay, ExpiredPlay, WrongSeed };
+enum class Submitted {
+    Accepted,
+    Duplicate,
+    UnknownPlay,
+    UsedPlay,
+    ExpiredPlay,
+    WrongSeed,
+    Copied,    // another player posted this daily play first
+    TooSoon,   // posted sooner after its daily ticket than the play lasts
+    TooEarly,  // a ticketless daily from an account younger than the play: sent again later
+};
 
 struct SubmitOutcome {
     Submitted kind = Submitted::Accepted;
     std::int64_t result_id = 0;
+    std::int64_t wait_seconds = 0;  // TooEarly: when it will be taken
 };
+
+// A player's ticket for one day's board: the earliest moment that day's plays could begin.
+struct DailyTicket {
+    std::int64_t id = 0;
+    std::int64_t issued_at = 0;
+    bool created = false;
+};
+
+// A result held back from its board until an operator has looked at it.
+struct Review {
+    std::int64_t result_id = 0, player = 0, score = 0, created_at = 0;
+    std::string board, status, why;
+};
+enum class ReviewDone { Done, NoSuchReview };
 
 struct Job {
     std::int64_t result_id = 0;
@@ -43,7 +72,8 @@ struct Job {
     std::int64_t score = 0;
     std::string state_hash;
     std::string replay;
-    int attempts = 0;
+    int attempts = 0;          // leases so far, this one included
+    std::string last_failure;  // why the last failed re-run failed ("" when none did)
 };
 
 struct Entry {
@@ -65,12 +95,15 @@ struct ResultState {
     std::int64_t player = 0;
     std::string status;
     std::optional<std::int64_t> rank;  // set while this result is its player's entry on the board
+    bool held = false;                 // flagged for review: not ranked before an operator says so
 };
 
 struct Counts {
     std::int64_t queue = 0;
     std::int64_t leased = 0;
-    std::int64_t verified = 0, rejected = 0;
+    std::map<std::string, std::int64_t> verdicts;  // every verdict kind written so far
+    std::int64_t flagged = 0;                      // results flagged for review so far
+    std::int64_t reviews_open = 0;
     std::int64_t last_minute = 0;
 };
 
@@ -84,6 +117,8 @@ public:
     std::int64_t create_player(const std::string& token_hash, std::int64_t now);
     std::optional<std::int64_t> player_by_token(const std::string& token_hash);
     std::int64_t create_play(std::int64_t player, const std::string& board, std::uint64_t seed, std::int64_t expires);
+    // The player's ticket for a daily board, made on the first ask of the day.
+    DailyTicket daily_ticket(std::int64_t player, const std::string& board, std::int64_t now);
 
     // Stores the result and queues its re-run, in one transaction; the same replay posted
     // again by the same player for the same board returns the first result.
@@ -97,7 +132,11 @@ public:
     // enters its board when it beats its player's entry there.
     bool finish(const Job& job, const std::string& status, const std::string& why,
                 std::optional<std::int64_t> rerun_score, const std::string& rerun_hash, std::int64_t now);
+    // Gives the job back unused (its worker was asked to stop): the attempt does not count.
     void release(const Job& job);
+    // Gives the job back after a failed re-run: the attempt counts, the reason is kept, and no
+    // worker takes it again before `not_before`.
+    void retry_later(const Job& job, const std::string& why, std::int64_t not_before);
 
     std::vector<Entry> top(const std::string& board, int n);
     // The player's entry with up to n entries on each side; nullopt when the player has none.
@@ -113,7 +152,12 @@ public:
 
     std::int64_t queue_length();
     Counts counts(std::int64_t now);
-    void ping();
+    // A read and a write, as a request would make them: throws when either cannot be done.
+    void ping(std::int64_t now);
+
+    std::vector<Review> open_reviews(int limit);
+    // Ranks a held result (once verified) or rejects it.
+    ReviewDone decide_review(std::int64_t result_id, bool rank, std::int64_t now);
 
 private:
     SubmitOutcome submit_in(Sql& db, const NewResult& r, const std::string& sha, std::int64_t now);
@@ -122,6 +166,7 @@ private:
     void place(Sql& db, const std::string& board, std::int64_t player, std::int64_t score, std::int64_t result_id);
     void bump(Sql& db, const std::string& board, std::int64_t score, int by);
     Pool& pool_;
+    std::atomic<bool> read_only_{false};  // on a PostgreSQL read replica
 };
 
 }  // namespace sufia::server

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <thread>
@@ -32,25 +34,27 @@ std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); 
 double steady_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct ChildEnd {
-    enum class How { Done, Limits, Failed, Stopped, LeaseLost } how = How::Failed;
+    // NotStarted: the child could not be made or run (the worker's fault, not the replay's).
+    enum class How { Done, Failed, NotStarted, Stopped, LeaseLost } how = How::Failed;
     std::string output;
+    std::string why;  // what went wrong with a failed re-run, for the result's reason
 };
 
 // Starts `self rerun` with the limits, feeds it the replay and waits for its line, renewing
 // the lease meanwhile.
 ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (::pipe2(in, O_CLOEXEC) != 0) return {ChildEnd::How::NotStarted, {}, {}};
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
-        return {};
+        return {ChildEnd::How::NotStarted, {}, {}};
     }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-        return {};
+        return {ChildEnd::How::NotStarted, {}, {}};
     }
     if (pid == 0) {
         // The child: dies with its worker, and cannot outgrow its limits.
@@ -87,6 +91,7 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     ::close(in[1]);
 
     ChildEnd end;
+    end.why = "the re-run ended without an answer";
     const double started = steady_s();
     double renewed = started;
     bool eof = false;
@@ -97,7 +102,8 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
         }
         const double now = steady_s();
         if (now - started > opt.wall_seconds) {
-            end.how = ChildEnd::How::Limits;
+            end.how = ChildEnd::How::Failed;
+            end.why = "the re-run went past its wall-clock limit";
             break;
         }
         if (now - renewed > static_cast<double>(opt.lease_seconds) / 3) {
@@ -131,10 +137,19 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
     if (!eof) return end;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) end.how = ChildEnd::How::Done;
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        end.how = ChildEnd::How::Limits;
-    else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) end.how = ChildEnd::How::Limits;  // out of memory
-    else end.how = ChildEnd::How::Failed;
+        end.why = "the re-run went past its CPU limit";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) end.why = "the re-run ran out of memory";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) end.how = ChildEnd::How::NotStarted;
+    else if (WIFSIGNALED(status)) end.why = "the re-run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    else end.why = "the re-run exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return end;
+}
+
+// The wait before a failed job may be leased again: doubling from the base with each attempt,
+// at most ten minutes, so a job that keeps failing costs a worker less and less often.
+std::int64_t retry_delay(const WorkerOptions& opt, int attempts) {
+    const int doublings = std::clamp(attempts - 1, 0, 16);
+    return std::min<std::int64_t>(600, static_cast<std::int64_t>(opt.retry_seconds) << doublings);
 }
 
 // One job from lease to verdict.
@@ -146,36 +161,57 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
         log_event("info", written ? "verdict" : "verdict_dropped",
                   {{"result", job.result_id}, {"verdict", status}, {"why", why}, {"seconds", steady_s() - t0}});
     };
+    // Every lease is an attempt: a re-run that crashed, hung, ran out of memory or died with
+    // its worker used one. Past the limit the result is rejected with the last failure.
     if (job.attempts > opt.max_attempts)
-        return verdict("rejected", "the re-run failed too many times", std::nullopt, "");
+        return verdict("rejected",
+                       "the re-run failed " + std::to_string(opt.max_attempts) + " times" +
+                           (job.last_failure.empty() ? std::string() : " (last: " + job.last_failure + ")"),
+                       std::nullopt, "");
     if (job.rules_version != rules_version())
         return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt,
                        "");
-    const ChildEnd end = run_child(service, job, opt);
-    switch (end.how) {
-    case ChildEnd::How::Stopped:
+    ChildEnd end = run_child(service, job, opt);
+    if (end.how == ChildEnd::How::Stopped) {
         service.release(job);
         log_event("info", "job_released", {{"result", job.result_id}});
         return;
-    case ChildEnd::How::LeaseLost: log_event("warn", "lease_lost", {{"result", job.result_id}}); return;
-    case ChildEnd::How::Limits: return verdict("rejected", "the re-run went past its limits", std::nullopt, "");
-    case ChildEnd::How::Failed:
-        // Not the replay's fault as far as we know: another attempt, up to max_attempts.
-        service.release(job);
-        log_event("error", "rerun_failed", {{"result", job.result_id}, {"attempt", job.attempts}});
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        return;
-    case ChildEnd::How::Done: break;
     }
-    nlohmann::json j = nlohmann::json::parse(end.output, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("reported")) {
+    if (end.how == ChildEnd::How::NotStarted) {
+        // A worker that cannot start its re-runs (a broken install) must not use up the
+        // attempts of every result it leases: the job goes back as it was.
         service.release(job);
-        log_event("error", "rerun_unreadable", {{"result", job.result_id}});
+        log_event("error", "rerun_cannot_start", {{"result", job.result_id}, {"self", opt.self}});
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        return;
+    }
+    if (end.how == ChildEnd::How::LeaseLost) {
+        log_event("warn", "lease_lost", {{"result", job.result_id}});
+        return;
+    }
+    nlohmann::json j;
+    if (end.how == ChildEnd::How::Done) {
+        j = nlohmann::json::parse(end.output, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("reported") || !j["reported"].is_boolean()) {
+            end.how = ChildEnd::How::Failed;
+            end.why = "the re-run's answer could not be read";
+        }
+    }
+    if (end.how == ChildEnd::How::Failed) {
+        if (job.attempts >= opt.max_attempts)
+            return verdict("rejected",
+                           "the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")",
+                           std::nullopt, "");
+        // Tried again later, behind every job with fewer attempts, so it blocks no other.
+        const std::int64_t delay = retry_delay(opt, job.attempts);
+        service.retry_later(job, end.why, unix_now() + delay);
+        log_event("error", "rerun_failed",
+                  {{"result", job.result_id}, {"attempt", job.attempts}, {"why", end.why}, {"retry_in", delay}});
         return;
     }
     if (!j["reported"].get<bool>()) return verdict("rejected", j.value("why", "no result"), std::nullopt, "");
-    const std::int64_t score = j["score"].get<std::int64_t>();
-    const std::string hash = j["state_hash"].get<std::string>();
+    const std::int64_t score = j.value("score", std::int64_t{-1});
+    const std::string hash = j.value("state_hash", "");
     if (score != job.score)
         return verdict("rejected", "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
                        score, hash);
@@ -245,6 +281,18 @@ int run_rerun_child() {
         }
     }
     try {
+#ifdef SUFIA_SERVER_TEST_HOOKS
+        // Test builds only: a marker file named after the replay's seed makes this re-run
+        // crash, hang or run out of memory (as the allocator says it), so the tests can show
+        // what a poison job does to the queue.
+        if (const char* dir = std::getenv("SUFIA_TEST_RERUN_FAULTS"); dir && *dir) {
+            const std::string base = std::string(dir) + "/" + std::to_string(read_header(text).seed);
+            if (::access((base + ".crash").c_str(), F_OK) == 0) ::raise(SIGSEGV);
+            if (::access((base + ".oom").c_str(), F_OK) == 0) throw std::bad_alloc();
+            if (::access((base + ".hang").c_str(), F_OK) == 0)
+                for (;;) ::pause();
+        }
+#endif
         const RerunEnd end = rerun(text);
         nlohmann::json j = {{"reported", end.reported}, {"why", end.why}};
         if (end.reported) {

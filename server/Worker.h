@@ -16,9 +16,10 @@ struct WorkerOptions {
     int cpu_seconds = 600;            // a re-run's CPU time (a time stage takes 15-30 s)
     int wall_seconds = 900;
     int memory_mb = 2048;
-    int poll_ms = 500;     // how often an idle worker looks for work
-    int max_attempts = 5;  // re-runs that died with their worker; then the result is rejected
-    std::string self;      // this program, to start the re-run children
+    int poll_ms = 500;       // how often an idle worker looks for work
+    int max_attempts = 5;    // leases of one job (each failed re-run uses one); then it is rejected
+    int retry_seconds = 30;  // the wait after a failed re-run, doubled with each attempt
+    std::string self;        // this program, to start the re-run children
 };
 
 // Runs until SIGTERM or SIGINT; returns the exit code.

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -81,6 +83,12 @@ void add_worker_options(CLI::App& app, Common& c) {
     app.add_option("--rerun-cpu-seconds", c.worker.cpu_seconds, "CPU time of one re-run")->check(CLI::Range(1, 7200));
     app.add_option("--rerun-wall-seconds", c.worker.wall_seconds, "Wall time of one re-run")->check(CLI::Range(1, 7200));
     app.add_option("--rerun-memory-mb", c.worker.memory_mb, "Memory of one re-run")->check(CLI::Range(64, 65536));
+    app.add_option("--rerun-attempts", c.worker.max_attempts,
+                   "Re-runs of one result (a crash, a time-out or running out of memory uses one); then it is rejected")
+        ->check(CLI::Range(1, 100));
+    app.add_option("--rerun-retry-seconds", c.worker.retry_seconds,
+                   "Wait after a failed re-run before it is tried again, doubled each time (at most 600)")
+        ->check(CLI::Range(1, 600));
     app.add_option("--poll-ms", c.worker.poll_ms, "How often an idle worker looks for work")->check(CLI::Range(10, 60000));
 }
 
@@ -90,12 +98,22 @@ int main(int argc, char** argv) {
     CLI::App app{"sufia-server: the online leaderboard, re-running every replay"};
     app.set_version_flag("--version", "sufia-server " SUFIA_VERSION);
     Common common;
-    std::string listen = "127.0.0.1:8080";
+    std::string listen = "127.0.0.1:8080", metrics_listen;
+    std::string admin_secret_file;
     int workers = -1;
     int db_connections = 32;
     ApiOptions api;
     add_worker_options(app, common);
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port, logged)");
+    app.add_option("--metrics-listen", metrics_listen,
+                   "HOST:PORT to serve /metrics and /healthz on, apart from the API (then /metrics is not on --listen)");
+    app.add_option("--admin-secret-file", admin_secret_file,
+                   "File holding the secret of the review listing (/v1/admin/...; default: $SUFIA_ADMIN_SECRET; "
+                   "neither: closed)");
+    app.add_option("--daily-pace", api.daily_pace,
+                   "Share of a daily's length that must pass between its ticket (or the account's creation) and its "
+                   "post (0: no check)")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--workers", workers, "Verification worker processes (default: a quarter of the cores, 1 to 4)")
         ->check(CLI::Range(0, 256));
     app.add_option("--threads", api.threads, "Requests served at once (idle connections hold no thread)")
@@ -156,9 +174,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sufia-server: %s\n", e.what());
         return 2;
     }
-    if (target.dialect == Dialect::Sqlite && !make_data_dir(std::filesystem::path(target.where).parent_path().string())) {
-        std::fprintf(stderr, "sufia-server: cannot use the data folder of %s\n", target.where.c_str());
-        return 2;
+    if (target.dialect == Dialect::Sqlite) {
+        // The data folder is made when it is missing; a database named with sqlite:PATH
+        // elsewhere must lie in a folder that exists (a mistyped path makes no folders).
+        const std::string folder = std::filesystem::path(target.where).parent_path().string();
+        const bool named = c.database.rfind("sqlite:", 0) == 0 && c.database != "sqlite:" &&
+                           std::filesystem::path(folder).lexically_normal() !=
+                               std::filesystem::path(c.data_dir).lexically_normal();
+        struct stat st {};
+        if (named ? (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                  : !make_data_dir(folder)) {
+            std::fprintf(stderr, "sufia-server: the folder of the database %s does not exist or is not a folder\n",
+                         target.where.c_str());
+            return 2;
+        }
     }
     Pool pool(target, worker_only ? 2 : static_cast<std::size_t>(db_connections));
     Service service(pool);
@@ -167,6 +196,10 @@ int main(int argc, char** argv) {
         try {
             service.migrate();
             break;
+        } catch (const DbMisconfigured& e) {
+            // No wait helps a database that does not exist: one line, at once.
+            std::fprintf(stderr, "sufia-server: %s\n", e.what());
+            return 2;
         } catch (const std::exception& e) {
             if (attempt == 30 || stop_requested()) {
                 log_event("error", "database_unavailable", {{"what", e.what()}});
@@ -181,21 +214,42 @@ int main(int argc, char** argv) {
                {"where", redact_url(target.where)}});
     if (worker_only) return run_worker(service, c.worker);
 
-    const auto colon = listen.rfind(':');
-    if (colon == std::string::npos) {
+    auto host_port = [](const std::string& text, std::string& host, int& port) {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos) return false;
+        host = text.substr(0, colon);
+        try {
+            port = std::stoi(text.substr(colon + 1));
+        } catch (...) {
+            return false;
+        }
+        return port >= 0 && port <= 65535;
+    };
+    if (!host_port(listen, api.host, api.port)) {
         std::fprintf(stderr, "sufia-server: --listen must be HOST:PORT\n");
         return 2;
     }
-    api.host = listen.substr(0, colon);
-    try {
-        api.port = std::stoi(listen.substr(colon + 1));
-    } catch (...) {
-        api.port = -1;
-    }
-    if (api.port < 0 || api.port > 65535) {
-        std::fprintf(stderr, "sufia-server: --listen must be HOST:PORT\n");
+    if (!metrics_listen.empty() && !host_port(metrics_listen, api.metrics_host, api.metrics_port)) {
+        std::fprintf(stderr, "sufia-server: --metrics-listen must be HOST:PORT\n");
         return 2;
     }
+    if (!admin_secret_file.empty()) {
+        std::ifstream in(admin_secret_file);
+        if (!in || !std::getline(in, api.admin_secret)) {
+            std::fprintf(stderr, "sufia-server: cannot read the secret in %s\n", admin_secret_file.c_str());
+            return 2;
+        }
+    } else if (const char* env = std::getenv("SUFIA_ADMIN_SECRET")) {
+        api.admin_secret = env;
+    }
+    while (!api.admin_secret.empty() && std::isspace(static_cast<unsigned char>(api.admin_secret.back())))
+        api.admin_secret.pop_back();
+    if (!api.admin_secret.empty() && api.admin_secret.size() < 16) {
+        std::fprintf(stderr, "sufia-server: the review secret must be at least 16 characters\n");
+        return 2;
+    }
+    // The workers need no secret: it stays out of their environment.
+    ::unsetenv("SUFIA_ADMIN_SECRET");
     if (workers < 0) workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
 
     // The workers get the database through the environment, so a password in the URL never
@@ -211,6 +265,10 @@ int main(int argc, char** argv) {
                                       std::to_string(c.worker.wall_seconds),
                                       "--rerun-memory-mb",
                                       std::to_string(c.worker.memory_mb),
+                                      "--rerun-attempts",
+                                      std::to_string(c.worker.max_attempts),
+                                      "--rerun-retry-seconds",
+                                      std::to_string(c.worker.retry_seconds),
                                       "--poll-ms",
                                       std::to_string(c.worker.poll_ms)};
     install_stop_handlers();

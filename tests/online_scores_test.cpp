@@ -13,6 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -192,6 +195,57 @@ TEST_F(Outbox, TheOutboxOutlivesTheGameAndABadSavedTokenIsReplaced) {
     c.reset();
     save = SqliteStore::in_memory();
     std::filesystem::remove_all(dir);
+}
+
+// A daily begun online carries the day's ticket, fetched once as soon as the client is signed
+// up; a daily of a day it holds no ticket for (played offline) is sent without one.
+TEST_F(Outbox, ADailyResultCarriesTheDaysTicketWhenOneIsHeld) {
+    std::mutex m;
+    std::vector<nlohmann::json> posted, asked;
+    Peer peer([&](const httplib::Request& q, httplib::Response& r) {
+        std::lock_guard lock(m);
+        const nlohmann::json body = nlohmann::json::parse(q.body, nullptr, false);
+        if (q.path == "/v1/players") {
+            r.status = 201;
+            r.set_content(R"({"player":"5","token":"0123456789abcdef0123"})", "application/json");
+        } else if (q.path == "/v1/plays") {
+            asked.push_back(body);
+            const bool daily = body.value("board", "") != "time";
+            r.status = 201;
+            r.set_content(daily ? R"({"play":"77","seed":"1","expires_in":90000})"
+                                : R"({"play":"9","seed":"2","expires_in":900})",
+                          "application/json");
+        } else if (q.path == "/v1/results") {
+            posted.push_back(body);
+            r.status = 202;
+            r.set_content(R"({"result_id":")" + std::to_string(posted.size()) + R"(","status":"pending"})",
+                          "application/json");
+        } else {
+            r.status = 404;
+        }
+    });
+    const std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char today[64];
+    std::snprintf(today, sizeof today, "daily-%04d-%02d-%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    auto c = client(peer.url());
+    pump(*c, 5.0, [&] { return !c->daily_ticket(today).empty(); });
+    ASSERT_EQ(c->daily_ticket(today), "77");
+    c->add_result(today, "", 7, 1234, "00ff00ff00ff00ff", "sufia-replay 1\nend\n");
+    c->add_result("daily-2026-12-25", "", 7, 99, "00ff00ff00ff00ff", "sufia-replay 1\nend\n");
+    pump(*c, 5.0, [&] {
+        std::lock_guard lock(m);
+        return posted.size() >= 2;
+    });
+    std::lock_guard lock(m);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].value("play", ""), "77");
+    EXPECT_FALSE(posted[1].contains("play"));
+    // The day's ticket was asked for once.
+    int daily_asks = 0;
+    for (const auto& a : asked) daily_asks += a.value("board", "") == today;
+    EXPECT_EQ(daily_asks, 1);
 }
 
 // The player's name on the client's side: an account made before names reads its name once

@@ -1,6 +1,7 @@
-// PostgreSQL through libpqxx: the deployment beyond one machine. A connection that breaks
-// (a restarted server, a network cut) says so and is dropped by the pool; the next request
-// opens a new one.
+// PostgreSQL through libpqxx: the deployment beyond one machine. A pooled connection that
+// died while it sat idle (a restarted server, a network cut) is opened again on its next use,
+// before anything was sent on it, so the request that finds it dead does not fail; one that
+// breaks mid-transaction says so and is dropped by the pool.
 
 #include <pqxx/pqxx>
 
@@ -14,19 +15,26 @@ namespace {
 
 class PgSql final : public Sql {
 public:
-    explicit PgSql(const std::string& url) {
-        try {
-            conn_ = std::make_unique<pqxx::connection>(url);
-        } catch (const std::exception& e) {
-            throw DbUnavailable(std::string("cannot reach PostgreSQL: ") + e.what());
-        }
-    }
+    explicit PgSql(const std::string& url) : url_(url) { connect(); }
     ~PgSql() override { tx_.reset(); }
 
     Dialect dialect() const override { return Dialect::Postgres; }
     bool usable() const override { return !broken_ && conn_ && conn_->is_open(); }
 
     std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
+        if (tx_) return run(sql, params);
+        try {
+            return run(sql, params);
+        } catch (const DbUnavailable&) {
+            if (!broken_) throw;
+            // Outside a transaction this is a read: on a connection that died while it sat in
+            // the pool, it is sent once more on a new one.
+            connect();
+            return run(sql, params);
+        }
+    }
+
+    std::vector<Row> run(const std::string& sql, const std::vector<Param>& params) {
         std::vector<std::optional<std::string>> values;
         values.reserve(params.size());
         for (const Param& p : params) {
@@ -38,16 +46,16 @@ public:
             // Statements are prepared once per connection: planning a rank read costs more
             // than running it.
             const std::string* name = prepared(sql);
-            auto run = [&](pqxx::transaction_base& tx) {
+            auto exec = [&](pqxx::transaction_base& tx) {
                 return name ? tx.exec_prepared(*name, pqxx::prepare::make_dynamic_params(values))
                             : tx.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
             };
             pqxx::result r;
             if (tx_) {
-                r = run(*tx_);
+                r = exec(*tx_);
             } else {
                 pqxx::nontransaction once(*conn_);
-                r = run(once);
+                r = exec(once);
             }
             std::vector<Row> rows;
             rows.reserve(r.size());
@@ -74,16 +82,27 @@ public:
                 broken_ = true;
                 throw DbUnavailable(e.what());
             }
+            // Out of disk, memory or connections (class 53), or a database that takes no
+            // writes (a read-only transaction): unavailable for now, as on SQLite.
+            if (state.rfind("53", 0) == 0 || state == "25006" || state == "55P03") throw DbUnavailable(e.what());
             throw std::runtime_error(std::string("postgresql: ") + e.what());
         }
     }
 
     void begin() override {
-        try {
-            tx_ = std::make_unique<pqxx::work>(*conn_);
-        } catch (const std::exception& e) {
-            broken_ = true;
-            throw DbUnavailable(e.what());
+        for (int round = 0;; ++round) {
+            try {
+                if (broken_ || !conn_) connect();
+                tx_ = std::make_unique<pqxx::work>(*conn_);
+                return;
+            } catch (const DbUnavailable&) {
+                throw;
+            } catch (const std::exception& e) {
+                broken_ = true;
+                // It died while idle: nothing had begun, so a new connection is as good.
+                if (round == 0) continue;
+                throw DbUnavailable(e.what());
+            }
         }
     }
     void commit() override {
@@ -113,6 +132,25 @@ public:
     }
 
 private:
+    void connect() {
+        tx_.reset();
+        names_.clear();  // prepared statements belong to the old connection
+        conn_.reset();
+        try {
+            conn_ = std::make_unique<pqxx::connection>(url_);
+            broken_ = false;
+        } catch (const std::exception& e) {
+            broken_ = true;
+            const std::string what = e.what();
+            // A missing database or role, or a refused login, stays so however often it is tried.
+            if (what.find("does not exist") != std::string::npos ||
+                what.find("authentication failed") != std::string::npos)
+                throw DbMisconfigured("PostgreSQL refuses the connection: " + first_line(what));
+            throw DbUnavailable("cannot reach PostgreSQL: " + first_line(what));
+        }
+    }
+    static std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
     // The prepared name of a statement that can be prepared (not DDL or VACUUM, which run
     // as they are), declaring it on first use.
     const std::string* prepared(const std::string& sql) {
@@ -127,6 +165,7 @@ private:
         return &names_.emplace(sql, std::move(name)).first->second;
     }
 
+    std::string url_;
     std::unique_ptr<pqxx::connection> conn_;
     std::unordered_map<std::string, std::string> names_;
     std::unique_ptr<pqxx::work> tx_;

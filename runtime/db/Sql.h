@@ -25,6 +25,11 @@ enum class Dialect { Sqlite, Postgres };
 struct DbUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The database named cannot be used as configured (it does not exist, or the login is
+// refused): trying again will not help, so a process starting on it stops at once.
+struct DbMisconfigured : DbUnavailable {
+    using DbUnavailable::DbUnavailable;
+};
 // A uniqueness rule refused a row (a result posted twice at the same moment).
 struct DbConflict : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -20,7 +20,8 @@ public:
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
-            throw DbUnavailable("cannot open the database: " + why);
+            // A file that cannot be opened (no such folder, no right to it) stays so: no wait helps.
+            throw DbMisconfigured("cannot open the database " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 10'000);
         query("PRAGMA journal_mode=WAL", {});

@@ -33,8 +33,9 @@ Standing OnlineGameServices::last_standing() const {
         if (e.id != last_result_) continue;
         if (e.status == "verified") {
             s.world_rank = e.rank;
-            s.world_note = e.rank ? "\u2713 verified online, world rank " + std::to_string(e.rank)
-                                  : "\u2713 verified online (your best stands)";
+            s.world_note = e.rank            ? "\u2713 verified online, world rank " + std::to_string(e.rank)
+                           : !e.note.empty() ? "\u2713 verified online, " + e.note
+                                             : "\u2713 verified online (your best stands)";
         } else if (e.status == "pending") {
             s.world_note = "sent: the server is re-running it";
         } else if (e.status == "waiting") {

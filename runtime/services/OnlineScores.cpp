@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "runtime/services/PlayerName.h"
 #include "runtime/store/Statement.h"
@@ -50,6 +51,16 @@ std::string column_text(sqlite3_stmt* st, int i) {
     return p ? reinterpret_cast<const char*>(p) : "";
 }
 std::int64_t backoff_ms(int attempts) { return std::min<std::int64_t>(kMaxBackoffMs, 1000ll << std::min(attempts, 9)); }
+
+// Today's daily board on the UTC calendar, as the server names it.
+std::string todays_board() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[64];
+    std::snprintf(day, sizeof day, "daily-%04d-%02d-%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    return day;
+}
 
 // The server's answer as JSON, or nothing when it is not an object.
 std::optional<json> object_of(const std::string& body) {
@@ -212,7 +223,8 @@ std::int64_t OnlineScores::add_result(const std::string& board, const std::strin
     // A time play on a local seed (the server was not reached when it began) is kept, marked,
     // and never sent: the server ranks only the plays it handed out.
     const bool local_only = board == "time" && play.empty();
-    if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, board) || !bind_text(st.st, 3, play) ||
+    const std::string ticket = board != "time" && play.empty() ? daily_ticket(board) : play;
+    if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, board) || !bind_text(st.st, 3, ticket) ||
         sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
         !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
         !bind_text(st.st, 8, local_only ? "local" : "waiting") ||
@@ -234,8 +246,35 @@ void OnlineScores::poll() {
     if (name_.name.empty() && !asking_name_ && now >= next_name_ms_) ask_name();
     if (!asking_ticket_ && now >= next_ticket_ms_ && (!ticket_ || ticket_->expires_ms - now < kTicketSlackMs))
         ask_ticket();
+    // The day's ticket, fetched once a day ahead of any daily play, so a daily begun online
+    // carries it (a daily played offline goes without).
+    if (!asking_daily_ && now >= next_daily_ms_)
+        if (const std::string today = todays_board(); !daily_tickets_.count(today)) ask_daily_ticket(today);
     if (!sending_) send_next();
     if (!checking_ && now >= next_check_ms_) check_next();
+}
+
+void OnlineScores::ask_daily_ticket(const std::string& board) {
+    asking_daily_ = true;
+    http_->send(request("POST", "/v1/plays", json{{"board", board}}.dump()), [this, board](HttpResponse r) {
+        asking_daily_ = false;
+        auto j = r.status == 201 || r.status == 200 ? object_of(r.body) : std::nullopt;
+        const std::string play = j ? string_at(*j, "play") : "";
+        const bool ok = !play.empty() && play.size() <= 18 &&
+                        std::all_of(play.begin(), play.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!ok) {
+            // Not a failure the screens need: the daily is sent without a ticket meanwhile.
+            next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
+            return;
+        }
+        daily_tickets_[board] = play;
+        daily_backoff_ = 0;
+    });
+}
+
+std::string OnlineScores::daily_ticket(const std::string& board) const {
+    const auto it = daily_tickets_.find(board);
+    return it == daily_tickets_.end() ? "" : it->second;
 }
 
 void OnlineScores::sign_up() {
@@ -389,9 +428,12 @@ void OnlineScores::check_next() {
         }
         int rank = 0;
         if (j->contains("rank") && (*j)["rank"].is_number_integer()) rank = (*j)["rank"].get<int>();
-        Statement up(db_, "UPDATE online_outbox SET status = ?1, rank = ?2 WHERE id = ?3");
+        // A result whose inputs look machine-made is verified but waits for the operators.
+        const bool held = j->contains("review") && (*j)["review"].is_boolean() && (*j)["review"].get<bool>();
+        Statement up(db_, "UPDATE online_outbox SET status = ?1, rank = ?2, note = ?3 WHERE id = ?4");
         if (up && bind_text(up.st, 1, status) && sqlite3_bind_int(up.st, 2, rank) == SQLITE_OK &&
-            sqlite3_bind_int64(up.st, 3, id) == SQLITE_OK)
+            bind_text(up.st, 3, held ? "held for review before it is ranked" : "") &&
+            sqlite3_bind_int64(up.st, 4, id) == SQLITE_OK)
             sqlite3_step(up.st);
         reachable_ = true;
     });

@@ -89,7 +89,9 @@ public:
 
     // Puts a result into the outbox; it is sent from poll(). play: the ticket's play id for a
     // time-board result ("" when it was played on a local seed: such a result is kept
-    // locally only and never sent).
+    // locally only and never sent). A daily result goes with the day's ticket when one was
+    // fetched (it tells the server when the player's plays of that day could first begin),
+    // else without: a daily played offline is still sent.
     // Returns the outbox row's id (0 when it could not be kept).
     std::int64_t add_result(const std::string& board, const std::string& play, int rules_version, std::int64_t score,
                             const std::string& state_hash, const std::string& replay);
@@ -99,6 +101,8 @@ public:
     // is at hand (offline): the play then runs on a local seed.
     std::optional<PlayTicket> take_ticket();
     bool ticket_ready() const;  // take_ticket would give one now
+    // The day's ticket held for a daily board ("" when none was fetched).
+    std::string daily_ticket(const std::string& board) const;
     // Asks for a board's top ten and the player's place (shown by the ranking screens).
     void refresh_board(const std::string& board);
     const WorldBoard& board(const std::string& board) const;
@@ -126,6 +130,7 @@ private:
     void load_account();
     void sign_up();
     void ask_ticket();
+    void ask_daily_ticket(const std::string& board);
     void ask_name();
     void keep_name();
     void send_next();
@@ -142,9 +147,10 @@ private:
     std::string last_error_, told_;  // told_: the last failure written to stderr (once each)
     bool error_answered_ = false;    // the last failure was a server's answer, not a missing one
     // One request of each kind at a time; each kind backs off on its own.
-    bool signing_up_ = false, asking_ticket_ = false, sending_ = false, checking_ = false;
-    std::int64_t next_signup_ms_ = 0, next_ticket_ms_ = 0, next_check_ms_ = 0;
-    int signup_backoff_ = 0, ticket_backoff_ = 0;
+    bool signing_up_ = false, asking_ticket_ = false, asking_daily_ = false, sending_ = false, checking_ = false;
+    std::int64_t next_signup_ms_ = 0, next_ticket_ms_ = 0, next_daily_ms_ = 0, next_check_ms_ = 0;
+    int signup_backoff_ = 0, ticket_backoff_ = 0, daily_backoff_ = 0;
+    std::map<std::string, std::string> daily_tickets_;  // daily board -> its ticket's id
     NameState name_;
     bool asking_name_ = false;
     std::int64_t next_name_ms_ = 0;

@@ -71,7 +71,9 @@ struct OnlineGame : ::testing::Test {
     void start_server() {
         server = std::make_unique<ServerProcess>(std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port),
                                                                           "--data-dir", dir.path + "/server",
-                                                                          "--workers", "1"},
+                                                                          "--workers", "1",
+                                                                          // the bot plays faster than time
+                                                                          "--daily-pace", "0"},
                                                  dir.path + "/server.log");
         port = server->port();
         ASSERT_GT(port, 0) << server->log();

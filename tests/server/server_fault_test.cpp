@@ -1,11 +1,13 @@
 // Faults under load, on both databases: kill -9 of the server and of a worker loses no
 // accepted result and writes no verdict twice; SIGTERM releases the job under way; a
-// restarted PostgreSQL is reached again; a full queue turns results away (to be sent again)
-// and loses none.
+// restarted PostgreSQL is reached again, with no request failing on a dead pooled connection;
+// a full queue turns results away (to be sent again) and loses none; a database that takes no
+// writes fails /healthz and asks writes to wait, the same on both.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -218,22 +220,73 @@ TEST_P(ServerFaults, ARestartedDatabaseIsReachedAgain) {
     auto server = start({"--workers", "1"});
     Http http(server->port());
     const Player ana = new_player(http);
+    // Requests at once, each on a connection of the pool; true when every one was answered.
+    auto together = [&](int n, const std::function<int(Http&)>& call, int want) {
+        std::atomic<int> good{0};
+        std::vector<std::thread> ts;
+        for (int i = 0; i < n; ++i)
+            ts.emplace_back([&] {
+                Http h(server->port());
+                good += call(h) == want;
+            });
+        for (auto& t : ts) t.join();
+        return good.load() == n;
+    };
+    auto boards = [](Http& h) { return h.get("/v1/boards/time/top").status; };
+    auto plays = [&](Http& h) { return h.post("/v1/plays", R"({"board":"time"})", ana.token).status; };
+    // The pool opens several connections, which then sit idle while the database restarts.
+    EXPECT_TRUE(together(12, boards, 200));
+    EXPECT_TRUE(together(12, plays, 201));
     pg->stop("fast");
     EXPECT_NE(http.get("/healthz").status, 200);
     EXPECT_EQ(http.post("/v1/plays", R"({"board":"time"})", ana.token).status, 503);
     pg->start();
-    Reply health;
-    for (int tries = 0; tries < 100 && health.status != 200; ++tries) {
-        health = http.get("/healthz");
-        if (health.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_EQ(health.status, 200);
-    // The API and the worker both work on new connections.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past the health check's last look
+    // Every pooled connection died with the old server: each is opened again on its next
+    // use, and not one request fails for it.
+    EXPECT_EQ(http.get("/healthz").status, 200);
+    EXPECT_TRUE(together(12, boards, 200));
+    EXPECT_TRUE(together(12, plays, 201));
+    // The worker works on new connections too.
     const Play play = new_play(http, ana);
     const Reply r = http.post("/v1/results", result_body("time", play.id, 1, "ab", short_replay(play.seed, 2)),
                               ana.token);
     ASSERT_EQ(r.status, 202);
     EXPECT_EQ(await_verdict(http, r.body["result_id"], 60)["status"], "rejected");
+}
+
+// A database that takes no writes (SQLite locked by another process past the busy wait,
+// PostgreSQL turned read-only) answers both the same way: /healthz fails, a write is 503 with
+// Retry-After and nothing of it stays, reads go on; once it takes writes again all is well.
+TEST_P(ServerFaults, ADatabaseThatTakesNoWritesFailsHealthAndAsksWritesToWait) {
+    auto server = start({"--workers", "0"});
+    Http http(server->port());
+    const Player ana = new_player(http);
+    auto other = db();
+    auto refuse_writes = [&](bool on) {
+        if (!pg) {
+            // Another process's write lock, held past the server's 10-second busy wait.
+            other->query(on ? "BEGIN EXCLUSIVE" : "ROLLBACK");
+        } else {
+            other->query(on ? "ALTER SYSTEM SET default_transaction_read_only = on"
+                            : "ALTER SYSTEM RESET default_transaction_read_only");
+            other->query("SELECT pg_reload_conf()");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the health check's last look ages out
+    };
+    refuse_writes(true);
+    const std::int64_t players = count("SELECT COUNT(*) FROM players");
+    const Reply health = http.get("/healthz");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_TRUE(health.headers.count("Retry-After"));
+    const Reply signup = http.post("/v1/players", "{}");
+    EXPECT_EQ(signup.status, 503) << signup.body.dump();
+    EXPECT_TRUE(signup.headers.count("Retry-After"));
+    EXPECT_EQ(http.get("/v1/boards/time/top").status, 200);
+    refuse_writes(false);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM players"), players);  // the refused sign-up left nothing
+    EXPECT_EQ(http.get("/healthz").status, 200);
+    EXPECT_EQ(http.post("/v1/plays", R"({"board":"time"})", ana.token).status, 201);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ServerFaults, ::testing::Values("sqlite", "postgresql"));

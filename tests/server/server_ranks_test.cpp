@@ -41,7 +41,8 @@ TEST_P(ServerRanks, TopAroundAndResultRanksMatchTheBoardSortedByHand) {
         r.seed = daily_seed("2026-12-24");
         r.rules_version = rules_version();
         r.score = score;
-        r.state_hash = "ab";
+        // Each a play of its own: one day's play ends in one state, and is ranked once.
+        r.state_hash = "ab" + std::to_string(i);
         r.replay = short_replay(r.seed) + std::to_string(i);
         const SubmitOutcome out = service.submit(r, 1000 + i);
         ASSERT_EQ(out.kind, Submitted::Accepted);

@@ -57,7 +57,9 @@ class ServerVerify : public ::testing::TestWithParam<std::string> {};
 TEST_P(ServerVerify, ARecordedPlayIsVerifiedAndRankedAndForgedOnesAreNot) {
     TempDir dir;
     std::unique_ptr<PgCluster> pg;
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "2"};
+    // The day's stage was recorded faster than time, and its posters are new accounts.
+    std::vector<std::string> args = {"--listen",  "127.0.0.1:0", "--data-dir",   dir.path + "/data",
+                                     "--workers", "2",           "--daily-pace", "0"};
     if (GetParam() == "postgresql") {
         pg = std::make_unique<PgCluster>();
         args.insert(args.end(), {"--database", pg->url()});
@@ -84,7 +86,7 @@ TEST_P(ServerVerify, ARecordedPlayIsVerifiedAndRankedAndForgedOnesAreNot) {
     const std::string time_id = posted.body["result_id"];
 
     // The day's stage: genuine from ben; from cai with the score raised by one; from dan with
-    // one input edited (and the score as recorded).
+    // one input edited (and the score as recorded, but another end: ben's is his already).
     const Player ben = new_player(http), cai = new_player(http), dan = new_player(http);
     std::vector<std::pair<std::string, std::string>> expect;  // result id, verdict
     auto post = [&](const Player& p, const std::string& body, const char* verdict) {
@@ -99,7 +101,9 @@ TEST_P(ServerVerify, ARecordedPlayIsVerifiedAndRankedAndForgedOnesAreNot) {
         Recorded edited = daily;
         edited.replay = edit_one_input(daily.replay);
         ASSERT_NE(edited.replay, daily.replay);
-        post(dan, post_body(daily_board, "", edited), "rejected");
+        json forged = json::parse(post_body(daily_board, "", edited));
+        forged["state_hash"] = "0123456789abcdef";
+        post(dan, forged.dump(), "rejected");
     }
 
     const json verdict = await_verdict(http, time_id, 600);

@@ -51,8 +51,11 @@ function servePage(dir) {
 }
 
 // sufia-server on the given port (0: any), resolved with its port once it logs "listening".
+// The page's clock runs fast, so a daily is posted sooner than a person could play it: the
+// server's check of that pace is off here.
 function startServer(dataDir, port, origin) {
-  const child = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data-dir", dataDir, "--workers", "1", "--cors-origin", origin],
+  const child = spawn(serverBin, ["--listen", `127.0.0.1:${port}`, "--data-dir", dataDir, "--workers", "1", "--cors-origin", origin,
+    "--daily-pace", "0"],
     { stdio: ["ignore", "ignore", "pipe"] });
   const log = fs.createWriteStream(path.join(dataDir, "..", "server.log"), { flags: "a" });
   child.stderr.on("data", (d) => log.write(d));
