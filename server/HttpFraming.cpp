@@ -147,7 +147,11 @@ RequestFramer::State RequestFramer::step(std::string_view in) {
     if (phase_ != Phase::Done) {
         if (const State s = chunks(in); s != State::Ready) return s;
     }
-    out_ += "Content-Length: " + std::to_string(body_.size()) + "\r\n\r\n";
+    const std::string length = "Content-Length: " + std::to_string(body_.size()) + "\r\n\r\n";
+    // The canonical head must itself keep the limit: the length line it gains may take a head
+    // that was just inside it over.
+    if (out_.size() + length.size() > limits_.head_bytes) return refuse(431, "the request's headers are too large");
+    out_ += length;
     out_ += body_;
     body_.clear();
     return State::Ready;
@@ -179,7 +183,7 @@ RequestFramer::State RequestFramer::parse_head(std::string_view head) {
     out_ += "\r\n";
 
     bool length = false, chunked = false, close = false, keep = false;
-    std::size_t content_length = 0, hosts = 0, count = 0;
+    std::size_t content_length = 0, hosts = 0, count = 0, kept = 0;
     std::string forwarded;  // only the last X-Forwarded-For counts: its last hop is the nearest proxy's
     std::size_t at = eol + 2;
     while (at + 2 <= head.size()) {
@@ -224,7 +228,11 @@ RequestFramer::State RequestFramer::parse_head(std::string_view head) {
         out_ += ": ";
         out_.append(value);
         out_ += "\r\n";
+        ++kept;
     }
+    // The canonical form keeps the limit too: its one length line (and one X-Forwarded-For) may
+    // take a head that was just inside it over.
+    if (kept + 1 + (forwarded.empty() ? 0 : 1) > limits_.headers) return refuse(431, "too many headers");
     if (chunked && (length || http10)) return refuse(400, "Transfer-Encoding with Content-Length or HTTP/1.0");
     if (hosts > 1 || (hosts == 0 && !http10)) return refuse(400, "a request needs exactly one Host header");
     if (!forwarded.empty()) out_ += "X-Forwarded-For: " + forwarded + "\r\n";

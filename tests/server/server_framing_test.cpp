@@ -143,6 +143,12 @@ TEST(ServerFraming, EndsARequestWhereItsFramingSaysAndNoLater) {
     FramingLimits small;
     small.head_bytes = 64;
     EXPECT_EQ(frame("GET / HTTP/1.1\r\nHost: a\r\nX: " + std::string(100, 'a'), false, small).status, 431);
+    // A head just inside the limit whose canonical form, with its length line, would not be.
+    const std::string near = "GET / HTTP/1.1\r\nHost: a\r\nX: " + std::string(30, 'a') + "\r\n\r\n";
+    ASSERT_LE(near.size(), small.head_bytes);
+    EXPECT_EQ(frame(near, false, small).status, 431);
+    EXPECT_EQ(frame("GET / HTTP/1.1\r\nHost: a\r\nA: 1\r\nB: 2\r\n\r\n", false, FramingLimits{16384, 3, 4096}).status,
+              431);
     EXPECT_EQ(frame("POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", false,
                     FramingLimits{16384, 100, 4})
                   .status,
