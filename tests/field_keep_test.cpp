@@ -165,6 +165,13 @@ TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
     loadMedal();
     EXPECT_EQ(coins(), 2u);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
+    // A look at the kept field while it is on trial (the page's sufia.field) changes nothing.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fields.peek_field(), kept);
+    EXPECT_EQ(fields.peek_field(), kept);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 0);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "still on trial";
     engine.advance(static_cast<double>(CoinMain::kLayTrialUs) / 1e6 + 0.1);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
 

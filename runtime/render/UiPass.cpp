@@ -233,6 +233,15 @@ const UiPass::Tex* UiPass::text_for(const std::string& text, const TextLook& loo
         std::copy_n(static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
                     static_cast<std::size_t>(rgba->w) * 4, px.data() + static_cast<std::size_t>(y) * rgba->w * 4);
     TextEntry e;
+    // Where the letters are, for the tests that measure texts against their boxes.
+    e.tex.ink_x0 = rgba->w, e.tex.ink_y0 = rgba->h;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            if (px[(static_cast<std::size_t>(y) * rgba->w + x) * 4 + 3] > 25) {
+                e.tex.ink_x0 = std::min(e.tex.ink_x0, x), e.tex.ink_x1 = std::max(e.tex.ink_x1, x + 1);
+                e.tex.ink_y0 = std::min(e.tex.ink_y0, y), e.tex.ink_y1 = std::max(e.tex.ink_y1, y + 1);
+            }
+    if (e.tex.ink_x1 == 0) e.tex.ink_x0 = e.tex.ink_y0 = 0;
     e.tex.name = gl::upload_rgba(rgba->w, rgba->h, px.data());
     e.tex.w = rgba->w;
     e.tex.h = rgba->h;
@@ -320,6 +329,13 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     const float y = r.y + (r.h - h) / 2;
     const Color tint = look.outline > 0 ? Color{1, 1, 1, t.color.a} : t.color;
     quad(e.place.corners({x, y, w, h}), tint, tex->name.get());
+    if (scale >= 0.95f && tex->ink_x1 > tex->ink_x0) {
+        // The picture's rows run from its top.
+        const Rect ink{x + static_cast<float>(tex->ink_x0) * k, y + h - static_cast<float>(tex->ink_y1) * k,
+                       static_cast<float>(tex->ink_x1 - tex->ink_x0) * k, static_cast<float>(tex->ink_y1 - tex->ink_y0) * k};
+        const bool boxed = r.w != 0 || r.h != 0;
+        drawn_texts_.push_back({e.object, t.text, pixels, e.place.corners(ink), boxed ? e.place.corners(r) : std::array<Vec2, 4>{}});
+    }
 }
 
 void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
@@ -340,6 +356,7 @@ void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     batch_tex_ = 0;
     // Window pixels per canvas unit: texts are rasterised at that size.
     const float px_per_unit = static_cast<float>(box.h) / kCanvasHeight;
+    drawn_texts_.clear();
     for (const UiEntry& e : ui_draw_list(engine_.world())) entry(e, px_per_unit);
     for (const UiEntry& e : overlay) entry(e, px_per_unit);
     flush();

@@ -14,6 +14,7 @@
 
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,12 +58,26 @@ public:
     std::size_t picture_pixels(bool mipmapped_only) const;
     std::size_t cached_texts() const { return texts_.size(); }
 
+    // Every text drawn at rest in the last frame (the scene's and the overlay's), as drawn:
+    // what a test measures against the box the text was given (its rect) and the screen.
+    struct DrawnText {
+        Object object;
+        std::string text;
+        int pixels = 0;                  // the font's size, in drawable pixels
+        std::array<Vec2, 4> drawn{};     // the text's ink (its letters and their border), canvas corners
+        std::array<Vec2, 4> box{};       // its rect; all zero when it has none
+    };
+    const std::vector<DrawnText>& drawn_texts() const { return drawn_texts_; }
+
 private:
     struct Tex {
         gl::TextureName name;
         int w = 0, h = 0;
         bool mipmapped = false;
         int small_frames = 0;        // frames in a row it has been drawn well under its size
+        // A text's ink: the pixels drawn clearly (alpha over a tenth), from the top left, x1
+        // and y1 past the last; all 0 when none.
+        int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
         std::int64_t small_at = -1;  // the last of them
     };
     struct Vertex {
@@ -108,6 +123,7 @@ private:
     GLuint batch_tex_ = 0;
     CanvasSpan span_;  // the canvas y the target shows (this frame)
     float min_text_px_ = 0;
+    std::vector<DrawnText> drawn_texts_;  // the last frame's
 };
 
 }  // namespace sufia

@@ -61,7 +61,7 @@ std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
     return std::nullopt;
 }
 
-std::optional<StoredField> FieldSnapshotStore::load_field() {
+std::optional<StoredField> FieldSnapshotStore::read(bool mind_laying, std::string& why) {
     if (!db_ || in_memory_) return memory_;
     // A save from before fields were kept has no table: nothing is stored.
     Statement q(db_, "SELECT version FROM saved_field WHERE slot = 1");
@@ -71,16 +71,23 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
     sqlite3_reset(q.st);
     {
         Statement laying(db_, "SELECT 1 FROM saved_field_laying");
-        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW) return refuse("stopped the game when it was last laid");
+        if (mind_laying && laying.st && sqlite3_step(laying.st) == SQLITE_ROW) {
+            why = "stopped the game when it was last laid";
+            return std::nullopt;
+        }
     }
     // The size first, from the record's header: a huge record is never read into memory.
     const Body body(db_, "saved_field", 1, false);
-    if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes))
-        return refuse("is too large (" + std::to_string(body.size()) + " bytes, at most " +
-                      std::to_string(kMaxFieldBytes) + ")");
+    if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes)) {
+        why = "is too large (" + std::to_string(body.size()) + " bytes, at most " + std::to_string(kMaxFieldBytes) + ")";
+        return std::nullopt;
+    }
     if (body.size() >= 0) {
         f.body.resize(static_cast<std::size_t>(body.size()));
-        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0)) return refuse("cannot be read");
+        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0)) {
+            why = "cannot be read";
+            return std::nullopt;
+        }
         return f;
     }
     // Not a text (a number, a null: a hand-edited save): its text, short by nature, is the body.
@@ -89,6 +96,18 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
         if (const unsigned char* t = sqlite3_column_text(text.st, 0))
             f.body.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(text.st, 0)));
     return f;
+}
+
+std::optional<StoredField> FieldSnapshotStore::load_field() {
+    std::string why;
+    std::optional<StoredField> f = read(true, why);
+    return why.empty() ? f : refuse(why);
+}
+
+std::optional<StoredField> FieldSnapshotStore::peek_field() {
+    std::string why;
+    std::optional<StoredField> f = read(false, why);
+    return why.empty() ? f : std::nullopt;
 }
 
 void FieldSnapshotStore::save_field(const StoredField& f) {

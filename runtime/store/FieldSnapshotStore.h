@@ -28,6 +28,7 @@ public:
     explicit FieldSnapshotStore(Database db) : db_(std::move(db)) {}
 
     std::optional<StoredField> load_field() override;
+    std::optional<StoredField> peek_field() override;
     void save_field(const StoredField& f) override;
     void set_field_aside() override;
     void mark_laying(bool laying) override;
@@ -37,6 +38,8 @@ private:
     bool has_oversize_column();
     bool move_aside();
     std::optional<StoredField> refuse(const std::string& why);
+    // The record, or why it is refused (why is then set); `mind_laying`: a laying mark refuses it.
+    std::optional<StoredField> read(bool mind_laying, std::string& why);
     Database db_;
     bool in_memory_ = false;  // a write failed: memory_ is the record from now on
     std::optional<StoredField> memory_;
