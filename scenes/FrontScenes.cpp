@@ -237,8 +237,8 @@ void stage_cards(Object menuObj) {
            .align = TextAlign::Left},
           4);
     // 100 tall: 44 CSS px on a phone 320 px wide.
-    button("Daily", {}, {80, 562, 560, 100}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage, kButtonLayer,
-           "button_orange", 28);
+    button("Daily", {}, {80, 562, 560, 100}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
+           kButtonLayer, "button_orange", 28);
 }
 
 // The rewarded-video panel: watch a video for a free item.

@@ -70,7 +70,8 @@ Rect press_area(const std::vector<UiEntry>& list, Object owner, Rect own, Rect g
     for (int guard = 0;; ++guard) {
         if (r.w <= step / 2 || r.h <= step / 2 || guard > 2000) return {};
         const float top = missed(true, r.y + r.h - in, r.x, r.x + r.w), bottom = missed(true, r.y + in, r.x, r.x + r.w),
-                    left = missed(false, r.x + in, r.y, r.y + r.h), right = missed(false, r.x + r.w - in, r.y, r.y + r.h);
+                    left = missed(false, r.x + in, r.y, r.y + r.h),
+                    right = missed(false, r.x + r.w - in, r.y, r.y + r.h);
         const float worst = std::max({top, bottom, left, right});
         if (worst <= 0) break;
         if (top == worst) r.h -= step;
@@ -81,15 +82,17 @@ Rect press_area(const std::vector<UiEntry>& list, Object owner, Rect own, Rect g
     // Out by a step, or what is left of the way to the grown rect.
     for (bool moved = true; moved;) {
         moved = false;
-        if (const float d = std::min(step, grown.y + grown.h - (r.y + r.h)); d > 0.01f &&
-            missed(true, r.y + r.h + d - std::min(in, d / 2), r.x, r.x + r.w) <= 0)
+        if (const float d = std::min(step, grown.y + grown.h - (r.y + r.h));
+            d > 0.01f && missed(true, r.y + r.h + d - std::min(in, d / 2), r.x, r.x + r.w) <= 0)
             r.h += d, moved = true;
-        if (const float d = std::min(step, r.y - grown.y); d > 0.01f && missed(true, r.y - d + std::min(in, d / 2), r.x, r.x + r.w) <= 0)
+        if (const float d = std::min(step, r.y - grown.y);
+            d > 0.01f && missed(true, r.y - d + std::min(in, d / 2), r.x, r.x + r.w) <= 0)
             r.y -= d, r.h += d, moved = true;
-        if (const float d = std::min(step, r.x - grown.x); d > 0.01f && missed(false, r.x - d + std::min(in, d / 2), r.y, r.y + r.h) <= 0)
+        if (const float d = std::min(step, r.x - grown.x);
+            d > 0.01f && missed(false, r.x - d + std::min(in, d / 2), r.y, r.y + r.h) <= 0)
             r.x -= d, r.w += d, moved = true;
-        if (const float d = std::min(step, grown.x + grown.w - (r.x + r.w)); d > 0.01f &&
-            missed(false, r.x + r.w + d - std::min(in, d / 2), r.y, r.y + r.h) <= 0)
+        if (const float d = std::min(step, grown.x + grown.w - (r.x + r.w));
+            d > 0.01f && missed(false, r.x + r.w + d - std::min(in, d / 2), r.y, r.y + r.h) <= 0)
             r.w += d, moved = true;
     }
     return r;
@@ -117,10 +120,11 @@ std::string report() {
         Rect best{};
         for (const UiEntry& o : list) {
             if (!o.image || !o.image->blocks_pointer || press_owner(o.object) != owner) continue;
-            const float sx = std::max(std::fabs(o.place.scale.x), 1e-6f), sy = std::max(std::fabs(o.place.scale.y), 1e-6f);
+            const float sx = std::max(std::fabs(o.place.scale.x), 1e-6f),
+                        sy = std::max(std::fabs(o.place.scale.y), 1e-6f);
             const Rect grown = bounds(o.place.corners(grown_rect(o.image->rect, min_target / sx, min_target / sy)));
-            const Rect area =
-                press_area(list, owner, bounds(o.place.corners(o.image->rect)), grown, min_target, span, 1 / css_per_unit);
+            const Rect area = press_area(list, owner, bounds(o.place.corners(o.image->rect)), grown, min_target, span,
+                                         1 / css_per_unit);
             if (area.w * area.h > best.w * best.h) best = area;
         }
         done.push_back(owner);

@@ -332,9 +332,11 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (scale >= 0.95f && tex->ink_x1 > tex->ink_x0) {
         // The picture's rows run from its top.
         const Rect ink{x + static_cast<float>(tex->ink_x0) * k, y + h - static_cast<float>(tex->ink_y1) * k,
-                       static_cast<float>(tex->ink_x1 - tex->ink_x0) * k, static_cast<float>(tex->ink_y1 - tex->ink_y0) * k};
+                       static_cast<float>(tex->ink_x1 - tex->ink_x0) * k,
+                       static_cast<float>(tex->ink_y1 - tex->ink_y0) * k};
         const bool boxed = r.w != 0 || r.h != 0;
-        drawn_texts_.push_back({e.object, t.text, pixels, e.place.corners(ink), boxed ? e.place.corners(r) : std::array<Vec2, 4>{}});
+        drawn_texts_.push_back(
+            {e.object, t.text, pixels, e.place.corners(ink), boxed ? e.place.corners(r) : std::array<Vec2, 4>{}});
     }
 }
 

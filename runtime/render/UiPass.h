@@ -63,9 +63,9 @@ public:
     struct DrawnText {
         Object object;
         std::string text;
-        int pixels = 0;                  // the font's size, in drawable pixels
-        std::array<Vec2, 4> drawn{};     // the text's ink (its letters and their border), canvas corners
-        std::array<Vec2, 4> box{};       // its rect; all zero when it has none
+        int pixels = 0;               // the font's size, in drawable pixels
+        std::array<Vec2, 4> drawn{};  // the text's ink (its letters and their border), canvas corners
+        std::array<Vec2, 4> box{};    // its rect; all zero when it has none
     };
     const std::vector<DrawnText>& drawn_texts() const { return drawn_texts_; }
 
@@ -74,7 +74,7 @@ private:
         gl::TextureName name;
         int w = 0, h = 0;
         bool mipmapped = false;
-        int small_frames = 0;        // frames in a row it has been drawn well under its size
+        int small_frames = 0;  // frames in a row it has been drawn well under its size
         // A text's ink: the pixels drawn clearly (alpha over a tenth), from the top left, x1
         // and y1 past the last; all 0 when none.
         int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
