@@ -23,7 +23,7 @@ namespace sufia {
 
 namespace {
 
-constexpr int kHelpPages = 4;
+constexpr int kHelpPages = 5;
 constexpr int kButtonLayer = 3;  // over the coin rain
 
 constexpr Color kGold{1, 0.86f, 0.35f, 1};
@@ -155,17 +155,20 @@ std::vector<Page> help_pages() {
                                 "reach.\n\n"
                                 "Reach: a " +
                                 n(kChanceSeconds) + "-second chance. Bring the board down to " + n(kFeverColours) +
-                                " colours in time for a FEVER: every sphere scores and the treasure box spurts coins.\n\n"
-                                "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
-                                "Clear every zombie sphere off the board to end it.\n"
-                                "Gold spheres score double."},
+                                " colours in time for a FEVER: every sphere scores and the treasure box spurts coins."},
+        // A page of its own: with the reach and the fever it ran out of its box at a phone's
+        // smallest text.
+        {"Zombies and gold",
+         "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+         "Clear every zombie sphere off the board to end it.\n\n"
+         "Gold spheres score double."},
         {"Items and stages",
          "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
          "Prize pieces and the free video in the menu give more.\n\n"
          "Medal stage: your bank is kept from play to play.\n\n"
          "Time stage: " +
              n(kTimeStageBank) + " coins, " + countdown + " and " + n(kTimeStageSeconds) +
-             " seconds. A fever holds the clock. Your bank at time-up goes on the ranking.\n"
+             " seconds. A fever holds the clock. Your bank at time-up goes on the ranking.\n\n"
              "Escape: the menu window in a stage, back in the menus."},
     };
 }
@@ -216,7 +219,7 @@ void stage_cards(Object menuObj) {
                           "card_medal");
     label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
           {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
-    label("MedalNote", medal, {240, 856, 390, 72}, "Your coin bank is kept between plays",
+    label("MedalNote", medal, {240, 854, 390, 76}, "Your coin bank is kept between plays",
           {.size = 22,
            .color = {1, 0.97f, 0.88f, 1},
            .outline = 2,
@@ -227,7 +230,7 @@ void stage_cards(Object menuObj) {
                           "card_time");
     label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
           {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
-    label("TimeNote", timed, {240, 668, 390, 70},
+    label("TimeNote", timed, {240, 666, 390, 74},
           std::to_string(board_rules::kTimeStageSeconds) + " seconds from " +
               std::to_string(field_rules::kTimeStageBank) + " coins: bank all you can",
           {.size = 22,

@@ -511,7 +511,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
         .key({0.0, {}, Vec3{0.2f, 0.2f, 1}, {}})
         .key({0.4, {}, Vec3{1, 1, 1}, {}})
         .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
-    b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
+    b.TimeUpset = image("TimeUpResult", {}, {60, 250, 600, 550}, "result_panel", 71);
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE",
           {.size = 50,
@@ -529,10 +529,11 @@ void build_time_and_exit(SufiaData& b, Object board) {
     notice.NotRecorded = refused;
     // Where the score stands: the player's best and its place here, then on the world board.
     ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
-    standing.local = caption("ResultLocal", b.TimeUpset, {60, 438, 600, 34}, "", {.size = 22, .color = kGoldText}, 72);
-    standing.world = caption("ResultWorld", b.TimeUpset, {60, 404, 600, 32}, "",
+    // Two lines' room for the place here: at a phone's smallest text it wraps.
+    standing.local = caption("ResultLocal", b.TimeUpset, {60, 398, 600, 74}, "", {.size = 22, .color = kGoldText}, 72);
+    standing.world = caption("ResultWorld", b.TimeUpset, {60, 356, 600, 40}, "",
                              {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
-    Object menu = button("ResultMenu", b.TimeUpset, {210, 316, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 262, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);

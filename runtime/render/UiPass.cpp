@@ -307,8 +307,9 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (t.color.a <= 0 || t.size <= 0) return;
     const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
     float want = t.size * px_per_unit * scale;
-    if (scale >= 0.95f) want = std::max(want, min_text_px_);  // not while it pops in or out
-    const int pixels = std::clamp(static_cast<int>(std::lround(want)), 4, 400);
+    int pixels = std::clamp(static_cast<int>(std::lround(want)), 4, 400);
+    // Not while it pops in or out; the least size in whole pixels, rounded up.
+    if (scale >= 0.95f) pixels = std::max(pixels, static_cast<int>(std::ceil(min_text_px_ - 0.01f)));
     const Rect r = text_rect(e);
     const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
     TextLook look;
