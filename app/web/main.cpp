@@ -149,6 +149,10 @@ int start(bool storage) {
     // the flush after the frame takes it to the browser's storage).
     options.between_frames = [] { game->session.between_frames(); };
     options.fill_tall = true;  // a phone's whole screen, see TallFit
+    // The page's script notes how long each press waited for the browser to hand it over.
+    options.press_lag_ms = [] {
+        return static_cast<std::uint32_t>(EM_ASM_INT({ return window.sufiaPage ? sufiaPage.pressLag | 0 : 0; }));
+    };
     options.online = game->session.online();
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
