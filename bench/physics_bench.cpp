@@ -52,24 +52,28 @@ const std::vector<Drop>& stage_drops() {
     return drops;
 }
 
+constexpr int kScenarios = 7;
+// By number, so the closing table can name a scenario without building it (building "play"
+// records a whole headless stage).
+constexpr const char* kScenarioNames[kScenarios] = {"steady",  "idle",     "spurt", "hold200",
+                                                    "hold500", "hold1000", "play"};
+
 Scenario scenario(int which) {
     switch (which) {
-    case 0: return {"steady", {true, 0, 0, 0}, 3600, 3000};
+    case 0: return {kScenarioNames[0], {true, 0, 0, 0}, 3600, 3000};
     case 6: {
         Schedule play;
         play.payout = false;
         play.recorded = &stage_drops();
-        return {"play", play, 1800, static_cast<int>(kPlaySeconds * 60) - 1800};
+        return {kScenarioNames[6], play, 1800, static_cast<int>(kPlaySeconds * 60) - 1800};
     }
-    case 1: return {"idle", {false, 0, 0, 0}, 1800, 3000};
-    case 2: return {"spurt", {true, 0, 300, 3600}, 3600, 900};
-    case 3: return {"hold200", {false, 200, 0, 0}, 900, 1800, true};
-    case 4: return {"hold500", {false, 500, 0, 0}, 900, 1800, true};
-    default: return {"hold1000", {false, 1000, 0, 0}, 900, 1800, true};
+    case 1: return {kScenarioNames[1], {false, 0, 0, 0}, 1800, 3000};
+    case 2: return {kScenarioNames[2], {true, 0, 300, 3600}, 3600, 900};
+    case 3: return {kScenarioNames[3], {false, 200, 0, 0}, 900, 1800, true};
+    case 4: return {kScenarioNames[4], {false, 500, 0, 0}, 900, 1800, true};
+    default: return {kScenarioNames[5], {false, 1000, 0, 0}, 900, 1800, true};
     }
 }
-
-constexpr int kScenarios = 7;
 
 struct Result {
     double median = 0, p99 = 0, total_ms = 0, physics_ms = 0, awake_steps = 0;
@@ -151,7 +155,7 @@ void print_overheads() {
     std::printf("%-10s %11s %11s %11s | %11s %11s %11s\n", "scenario", "in-run", "engine", "raw", "twin med",
                 "twin/coin", "raw around");
     for (int which = 0; which < kScenarios; ++which) {
-        const std::string name = scenario(which).name;
+        const std::string name = kScenarioNames[which];
         const auto e = g_results.find("engine/" + name), r = g_results.find("raw/" + name);
         if (e == g_results.end() || r == g_results.end()) continue;
         const Result& en = e->second;
