@@ -198,6 +198,12 @@ EMSCRIPTEN_KEEPALIVE int sufia_bank() {
     if (const auto bank = sufia::game->live_bank()) return *bank;
     return sufia::game->session.store().get("Coins", -1);
 }
+// The running stage's bank (the time stage's too), -1 outside a stage.
+EMSCRIPTEN_KEEPALIVE int sufia_stage_bank() {
+    sufia::SufiaData* b = sufia::game ? sufia::game->session.board() : nullptr;
+    const sufia::CoinMain* field = b ? b->coinMain() : nullptr;
+    return field ? field->CoinScore : -1;
+}
 EMSCRIPTEN_KEEPALIVE const char* sufia_scene() {
     return sufia::game ? sufia::game->session.engine().scene_name().c_str() : "";
 }

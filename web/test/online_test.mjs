@@ -115,8 +115,8 @@ async function playStage(page, daily) {
   // clock run fast a frame may also hold coins banked, so a swap shows as a step down).
   await page.evaluate(() => {
     window.bankSteps = [];
-    let last = sufia.bank;
-    const look = () => { const b = sufia.bank; if (b !== last) { window.bankSteps.push(b - last); last = b; } requestAnimationFrame(look); };
+    let last = sufia.stageBank;
+    const look = () => { const b = sufia.stageBank; if (b !== last) { window.bankSteps.push(b - last); last = b; } requestAnimationFrame(look); };
     requestAnimationFrame(look);
   });
   for (let i = 0; i < 3; ++i) {
