@@ -8,6 +8,10 @@
 //       fills the time board with that many verified entries (scores 1200-3199)
 //   sufia_server_load ranks --port P [--clients 100] [--seconds 20] [--entries 1000000]
 //       reads the top ten and the five around a random seeded player, again and again
+//   sufia_server_load crowd --port P [--idle 10000] [--slow 1000] [--seconds 20]
+//       holds that many idle connections and that many sending a request a byte a second
+//       (from addresses 127.1.x.y, 50 each), and meanwhile times a normal client's
+//       GET /healthz, ten a second, on a new connection each and on one kept alive
 // Run the server with limits raised for one address (all clients are 127.0.0.1) and, for
 // accept, without workers, so the figures are the API's own; see README.md.
 
@@ -28,6 +32,7 @@
 #include "runtime/db/Sql.h"
 #include "server/Rerun.h"
 #include "server/Service.h"
+#include "tests/server/Crowd.h"
 
 using namespace sufia::server;
 using json = nlohmann::json;
@@ -39,6 +44,7 @@ struct Args {
     std::string mode, database;
     int port = 8080, clients = 1000, seconds = 20, think_ms = 0;
     long entries = 1'000'000;
+    int idle = 10000, slow = 1000;
 };
 
 std::map<std::string, std::vector<double>> merged;
@@ -245,13 +251,54 @@ int rank_load(const Args& a) {
     return 0;
 }
 
+int crowd_load(const Args& a) {
+    using sufia::server::test::Crowd;
+    const std::size_t limit = sufia::server::test::raise_fd_limit(static_cast<std::size_t>(a.idle + a.slow) + 1024);
+    if (limit < static_cast<std::size_t>(a.idle + a.slow) + 256) {
+        std::fprintf(stderr, "sufia_server_load: RLIMIT_NOFILE %zu is too low for %d connections\n", limit,
+                     a.idle + a.slow);
+        return 2;
+    }
+    const auto t0 = Clock::now();
+    Crowd crowd(a.port, a.idle, a.slow, 50);
+    std::printf("crowd: %zu idle and %zu slow connections open in %.0f ms\n", crowd.idle(), crowd.slow(), ms_since(t0));
+    crowd.dribble();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<double> fresh, kept;
+    int failures = 0;
+    httplib::Client keep("127.0.0.1", a.port);
+    keep.set_keep_alive(true);
+    keep.set_tcp_nodelay(true);
+    const auto end = Clock::now() + std::chrono::seconds(a.seconds);
+    while (Clock::now() < end) {
+        auto t = Clock::now();
+        {
+            httplib::Client once("127.0.0.1", a.port);
+            once.set_tcp_nodelay(true);
+            const auto r = once.Get("/healthz");
+            if (r && r->status == 200) fresh.push_back(ms_since(t));
+            else ++failures;
+        }
+        t = Clock::now();
+        const auto r = keep.Get("/healthz");
+        if (r && r->status == 200) kept.push_back(ms_since(t));
+        else ++failures;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("crowd: %zu of %zu connections still open at the end; failed requests: %d\n", crowd.still_open(),
+                crowd.idle() + crowd.slow(), failures);
+    report("healthz, new conn", fresh, a.seconds);
+    report("healthz, kept alive", kept, a.seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Args a;
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: sufia_server_load accept|seed|ranks [--port P] [--clients N] [--seconds S] "
+                     "usage: sufia_server_load accept|seed|ranks|crowd [--port P] [--clients N] [--seconds S] "
                      "[--database URL] [--entries N]\n");
         return 2;
     }
@@ -264,6 +311,8 @@ int main(int argc, char** argv) {
         else if (k == "--database") a.database = v;
         else if (k == "--entries") a.entries = std::stol(v);
         else if (k == "--think-ms") a.think_ms = std::stoi(v);
+        else if (k == "--idle") a.idle = std::stoi(v);
+        else if (k == "--slow") a.slow = std::stoi(v);
         else {
             std::fprintf(stderr, "sufia_server_load: unknown option %s\n", k.c_str());
             return 2;
@@ -272,6 +321,7 @@ int main(int argc, char** argv) {
     if (a.mode == "accept") return accept_load(a);
     if (a.mode == "seed") return seed_board(a);
     if (a.mode == "ranks") return rank_load(a);
-    std::fprintf(stderr, "sufia_server_load: mode must be accept, seed or ranks\n");
+    if (a.mode == "crowd") return crowd_load(a);
+    std::fprintf(stderr, "sufia_server_load: mode must be accept, seed, ranks or crowd\n");
     return 2;
 }

@@ -60,6 +60,7 @@ run_backend() {  # name url-of-database-NAME (NAME is replaced) port
     local tag=${s%%:*} bin=${s#*:} url=${url_pattern//NAME/${s%%:*}}
     local extra=()
     [ "$tag" = other ] && extra=(--threads 1100)
+    [ "$tag" = this ] && extra=(--connections-per-address 100000)
     start_server "$bin" "$url" $port "$work/$name-$tag.log" "${extra[@]}"
     measure "$tag: accept, 1000 clients, each a play and a result then 1 s of thought" $server_pid \
       accept --port $port --clients 1000 --think-ms 1000
@@ -74,6 +75,15 @@ run_backend() {  # name url-of-database-NAME (NAME is replaced) port
 
 mkdir -p "$work/data"
 run_backend sqlite "sqlite:$work/data/NAME.db" 18181
+
+# A normal client among 10,000 idle connections and 1,000 sending a byte a second (target:
+# answered within 100 ms); idle connections are kept for the run's length here.
+ulimit -n 16384 2>/dev/null || true
+echo "== crowd"
+start_server "$build/sufia-server" "sqlite:$work/data/crowd.db" 18183 "$work/crowd.log" --idle-seconds 120
+measure "this: healthz among 10000 idle and 1000 slow connections" $server_pid crowd --port 18183 --idle 10000 --slow 1000
+kill "$server_pid"
+wait "$server_pid" || true
 
 mkdir -p "$work/pg"
 [ -n "$as" ] && chown nobody "$work/pg"

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format-14
   python3 python3-matplotlib
   libcpp-httplib-dev libpqxx-dev libssl-dev postgresql-15 util-linux
+  nginx openssl
 )
 
 missing=()
@@ -31,5 +32,21 @@ if [ "$(id -u)" -ne 0 ]; then
   run=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The packages' daemons are not started (nginx's default site would take port 80 and fail
+# the install where that is in use): the server's tests run their own nginx and PostgreSQL.
+# A policy-rc.d already there (a container's) is left as it is.
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | "${run[@]}" tee "$policy" >/dev/null
+  "${run[@]}" chmod 755 "$policy"
+  own_policy=yes
+fi
+drop_policy() { if [ -n "$own_policy" ]; then "${run[@]}" rm -f "$policy"; fi; }
+trap drop_policy EXIT
 "${run[@]}" apt-get update -q
 "${run[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Nor at the next boot, under systemd.
+if [ -d /run/systemd/system ] && printf '%s\n' "${missing[@]}" | grep -qx nginx; then
+  "${run[@]}" systemctl disable nginx >/dev/null 2>&1 || true
+fi

@@ -1,5 +1,6 @@
 #include "server/Api.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -44,6 +45,19 @@ json entries_json(const std::vector<Entry>& entries) {
 
 thread_local std::int64_t request_started_ms = 0;
 
+// The address a proxy appended last to X-Forwarded-For, when it is an IP address.
+std::optional<std::string> last_forwarded_hop(const std::string& header) {
+    const auto comma = header.rfind(',');
+    std::string hop = comma == std::string::npos ? header : header.substr(comma + 1);
+    while (!hop.empty() && (hop.front() == ' ' || hop.front() == '\t')) hop.erase(0, 1);
+    while (!hop.empty() && (hop.back() == ' ' || hop.back() == '\t')) hop.pop_back();
+    unsigned char bytes[sizeof(in6_addr)];
+    if (hop.size() > 45 ||
+        (::inet_pton(AF_INET, hop.c_str(), bytes) != 1 && ::inet_pton(AF_INET6, hop.c_str(), bytes) != 1))
+        return std::nullopt;
+    return hop;
+}
+
 }  // namespace
 
 Api::Api(Service& service, ApiOptions options)
@@ -52,6 +66,10 @@ Api::Api(Service& service, ApiOptions options)
       signups_(opt_.signup_rate, opt_.signup_burst) {
     ConnectionLimits limits;
     limits.threads = opt_.threads;
+    limits.keep_alive_seconds = opt_.idle_seconds;
+    limits.request_seconds = opt_.request_seconds;
+    limits.per_address = opt_.connections_per_address;
+    limits.framing.body_bytes = kMaxReplayBytes + 64 * 1024;
     http_->set_limits(limits);
     // The same figures go into each reply's Keep-Alive header.
     http_->set_keep_alive_max_count(static_cast<std::size_t>(limits.max_requests));
@@ -89,13 +107,10 @@ void Api::routes() {
     auto& s = *http_;
 
     auto address = [this](const httplib::Request& req) {
-        if (opt_.trust_proxy && req.has_header("X-Forwarded-For")) {
-            // The last hop is the one our own proxy added.
-            std::string xff = req.get_header_value("X-Forwarded-For");
-            const auto comma = xff.rfind(',');
-            std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
-            while (!last.empty() && last.front() == ' ') last.erase(0, 1);
-            if (!last.empty() && last.size() <= 64) return last;
+        // Only the last hop: the one our own proxy added (the framing keeps only the last
+        // X-Forwarded-For header); whatever the client wrote before it is its own say.
+        if (opt_.trust_proxy) {
+            if (const auto hop = last_forwarded_hop(req.get_header_value("X-Forwarded-For"))) return *hop;
         }
         return req.remote_addr;
     };

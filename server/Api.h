@@ -23,7 +23,10 @@ struct ApiOptions {
     // its commit's fsync holds its thread, so there are enough to fill the group commits.
     int threads = 256;
     std::vector<std::string> cors_origins;          // page origins allowed to call from a browser
-    bool trust_proxy = false;                       // take the client address from X-Forwarded-For
+    bool trust_proxy = false;                       // take the client address from X-Forwarded-For's last hop
+    int idle_seconds = 5;                           // a kept-alive connection left idle is closed
+    int request_seconds = 20;                       // a request's head and body must arrive within this
+    int connections_per_address = 64;               // open connections from one address (the proxy's, behind one)
     std::int64_t play_seconds = 900;                // how long a handed-out seed may be played
     std::int64_t queue_max = 10'000;                // pending results beyond which new ones wait
     double address_rate = 20, address_burst = 100;  // requests a second per address

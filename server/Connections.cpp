@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -15,6 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
+
+#include "server/Log.h"
 
 namespace sufia::server {
 
@@ -24,14 +26,14 @@ struct Connections::Conn {
     int fd = -1;
     std::string remote_ip, local_ip;
     int remote_port = 0, local_port = 0;
-    // Bytes read past the request being parsed (the library reads its lines a byte at a time,
-    // so reads are buffered here); a second request already in it is served at once.
-    char buf[4096];
-    std::size_t at = 0, end = 0;
+    std::string in;  // received and not yet served: the request being framed, and any after it
+    RequestFramer framer;
     int served = 0;
     std::uint32_t generation = 0;
-    bool busy = false;  // queued or with a request thread; not armed in the epoll set
-    Clock::time_point last_active;
+    bool busy = false;       // with a request thread; not armed in the epoll set
+    bool draining = false;   // answered for the last time: what still comes is read and dropped
+    bool continued = false;  // "100 Continue" sent for the request being framed
+    Clock::time_point last_active, request_started, drain_until;
 };
 
 namespace {
@@ -45,41 +47,33 @@ void numeric_name(const sockaddr_storage& sa, socklen_t len, std::string& ip, in
     }
 }
 
-int wait_for(int fd, short events, int seconds) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int r = ::poll(&p, 1, seconds * 1000);
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0 && (p.revents & (events | POLLHUP | POLLERR)) ? 1 : r < 0 ? -1 : 0;
+bool send_all(int fd, std::string_view s, int flags = 0) {
+    while (!s.empty()) {
+        const ssize_t n = ::send(fd, s.data(), s.size(), MSG_NOSIGNAL | flags);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        s.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
-// One connection as the library's request parser sees it: reads and writes with the
-// server's time limits.
-class ConnStream final : public httplib::Stream {
+// One framed request as the library's parser sees it: read from its canonical bytes, never
+// from the socket, and answered on the socket (sends wait up to the write limit, set on it).
+class RequestStream final : public httplib::Stream {
 public:
-    ConnStream(Connections::Conn& c, const ConnectionLimits& l) : c_(c), l_(l) {}
+    RequestStream(const Connections::Conn& c, const std::string& request) : c_(c), req_(request) {}
 
-    bool is_readable() const override { return c_.at < c_.end || wait_for(c_.fd, POLLIN, l_.read_seconds) > 0; }
-    bool is_writable() const override { return wait_for(c_.fd, POLLOUT, l_.write_seconds) > 0; }
+    bool is_readable() const override { return at_ < req_.size(); }
+    bool is_writable() const override { return true; }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (c_.at == c_.end) {
-            if (!is_readable()) return -1;
-            if (size >= sizeof c_.buf) return recv_into(ptr, size);  // a large body skips the buffer
-            const ssize_t n = recv_into(c_.buf, sizeof c_.buf);
-            if (n <= 0) return n;
-            c_.at = 0;
-            c_.end = static_cast<std::size_t>(n);
-        }
-        const std::size_t n = std::min(size, c_.end - c_.at);
-        std::memcpy(ptr, c_.buf + c_.at, n);
-        c_.at += n;
+        const std::size_t n = std::min(size, req_.size() - at_);
+        std::memcpy(ptr, req_.data() + at_, n);
+        at_ += n;
         return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
         for (;;) {
             const ssize_t n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
@@ -98,16 +92,33 @@ public:
     socket_t socket() const override { return c_.fd; }
 
 private:
-    ssize_t recv_into(char* p, std::size_t n) {
-        for (;;) {
-            const ssize_t r = ::recv(c_.fd, p, n, 0);
-            if (r < 0 && errno == EINTR) continue;
-            return r;
-        }
-    }
-    Connections::Conn& c_;
-    const ConnectionLimits& l_;
+    const Connections::Conn& c_;
+    const std::string& req_;
+    std::size_t at_ = 0;
 };
+
+const char* reason_phrase(int status) {
+    switch (status) {
+    case 400: return "Bad Request";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Error";
+    }
+}
+
+// An answer given here, before any handler: always the connection's last.
+std::string final_answer(int status, const std::string& why) {
+    const std::string body = nlohmann::json{{"error", why}}.dump();
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+constexpr int kDrainSeconds = 2;
 
 // An event names its connection by descriptor and generation, never by pointer: a
 // connection closed by the idle sweep while its event was on the way is then simply not found.
@@ -245,19 +256,31 @@ void Connections::accept_all() {
             else arm(epoll_fd_, listen_fd_, EPOLLIN | EPOLLONESHOT, kListenKey, EPOLL_CTL_MOD);
             return;
         }
+        auto c = std::make_unique<Conn>();
+        c->fd = fd;
+        numeric_name(sa, len, c->remote_ip, c->remote_port);
+        {
+            std::lock_guard lock(m_);
+            int& open_here = per_address_[c->remote_ip];
+            if (open_here >= limits_.per_address) {
+                // One address cannot take the server's connections for itself.
+                send_all(fd, final_answer(503, "too many connections from this address"), MSG_DONTWAIT);
+                ::close(fd);
+                continue;
+            }
+            ++open_here;
+        }
         // A reply's header and body never wait for a delayed ACK.
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         // A client that stops reading holds a send no longer than the write limit.
         const timeval send_limit{limits_.write_seconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
-        auto c = std::make_unique<Conn>();
-        c->fd = fd;
-        numeric_name(sa, len, c->remote_ip, c->remote_port);
         sockaddr_storage local{};
         socklen_t llen = sizeof local;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &llen) == 0)
             numeric_name(local, llen, c->local_ip, c->local_port);
+        c->framer = RequestFramer(limits_.framing);
         c->last_active = Clock::now();
         std::lock_guard lock(m_);
         c->generation = ++generation_ & 0x7fffffffu;
@@ -272,17 +295,58 @@ void Connections::accept_all() {
 }
 
 void Connections::serve_one(Conn& c) {
-    for (;;) {
-        ++c.served;
-        const bool last = stop_ || c.served >= limits_.max_requests;
-        bool closed = false;
-        ConnStream stream(c, limits_);
-        const bool ok = process_request(stream, last, closed, nullptr);
-        if (!ok || closed || last) return close_conn(&c);
-        if (c.at == c.end) return give_back(&c);
-        // The client sent its next request before this answer: serve it now, since the
-        // epoll set cannot see bytes already read.
+    // Only what has arrived: a slow client's byte costs a thread a few microseconds.
+    const std::size_t cap = 2 * (limits_.framing.head_bytes + limits_.framing.body_bytes) + 65536;
+    bool eof = false;
+    const bool was_empty = c.in.empty();
+    char buf[16384];
+    while (c.in.size() < cap) {
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            c.in.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        eof = true;  // closed by the client, or broken
+        break;
     }
+    if (c.draining) {
+        c.in.clear();
+        return eof ? close_conn(&c) : give_back(&c);
+    }
+    const auto now = Clock::now();
+    if (was_empty && !c.in.empty()) c.request_started = now;
+    for (;;) {
+        const RequestFramer::State state = c.framer.step(c.in);
+        if (state == RequestFramer::State::Refused) return refuse(c, c.framer.status(), c.framer.reason());
+        if (state == RequestFramer::State::NeedMore) {
+            if (c.in.size() >= cap) return refuse(c, 413, "the request is too large");
+            if (eof) return close_conn(&c);
+            if (c.framer.head_done() && c.framer.expects_continue() && !c.continued) {
+                c.continued = true;
+                send_all(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+            }
+            return give_back(&c);
+        }
+        ++c.served;
+        const bool last = stop_ || eof || c.served >= limits_.max_requests || !c.framer.keep_alive();
+        const std::string request = c.framer.canonical();
+        c.in.erase(0, c.framer.consumed());
+        c.framer.reset();
+        c.continued = false;
+        c.request_started = Clock::now();  // a pipelined request's bytes are counted from here
+        RequestStream stream(c, request);
+        bool closed = false;
+        const bool ok = process_request(stream, last, closed, nullptr);
+        if (!ok || closed || last) return linger(&c);
+    }
+}
+
+void Connections::refuse(Conn& c, int status, const std::string& why) {
+    log_event("warn", "request_refused", {{"status", status}, {"why", why}, {"addr", c.remote_ip}});
+    send_all(c.fd, final_answer(status, why));
+    linger(&c);
 }
 
 void Connections::give_back(Conn* c) {
@@ -292,11 +356,28 @@ void Connections::give_back(Conn* c) {
     arm(epoll_fd_, c->fd, kConnEvents, tag(c->fd, c->generation), EPOLL_CTL_MOD);
 }
 
+// After a connection's last answer: no more is sent, and what the client still sends is read
+// and dropped for a moment before the close, so the kernel does not reset the connection
+// (losing the answer) over bytes left unread.
+void Connections::linger(Conn* c) {
+    ::shutdown(c->fd, SHUT_WR);
+    c->draining = true;
+    c->in.clear();
+    c->in.shrink_to_fit();
+    c->drain_until = Clock::now() + std::chrono::seconds(kDrainSeconds);
+    give_back(c);
+}
+
+void Connections::forget(int fd, const std::string& ip) {
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    if (const auto it = per_address_.find(ip); it != per_address_.end() && --it->second <= 0) per_address_.erase(it);
+}
+
 void Connections::close_conn(Conn* c) {
     std::lock_guard lock(m_);
-    ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, c->fd, nullptr);
     const int fd = c->fd;
-    ::close(fd);
+    forget(fd, c->remote_ip);
     conns_.erase(fd);  // frees c
     if (!accepting_ && !stop_) {
         accepting_ = true;
@@ -306,14 +387,25 @@ void Connections::close_conn(Conn* c) {
 
 void Connections::sweep_idle() {
     const auto now = Clock::now();
-    const auto limit = std::chrono::seconds(limits_.keep_alive_seconds);
+    const auto idle = std::chrono::seconds(limits_.keep_alive_seconds);
+    const auto whole = std::chrono::seconds(limits_.request_seconds);
     std::lock_guard lock(m_);
     bool closed_any = false;
     for (auto it = conns_.begin(); it != conns_.end();) {
         Conn& c = *it->second;
-        if (!c.busy && now - c.last_active > limit) {
-            ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, c.fd, nullptr);
-            ::close(c.fd);
+        bool close = false;
+        if (c.busy) {
+        } else if (c.draining) {
+            close = now > c.drain_until;
+        } else if (c.in.empty()) {
+            close = now - c.last_active > idle;
+        } else if (now - c.request_started > whole) {
+            // Slow or stalled mid-request: the deadline is for the whole request, not a byte.
+            send_all(c.fd, final_answer(408, "the request took too long to arrive"), MSG_DONTWAIT);
+            close = true;
+        }
+        if (close) {
+            forget(c.fd, c.remote_ip);
             it = conns_.erase(it);
             closed_any = true;
         } else ++it;

@@ -103,7 +103,19 @@ int main(int argc, char** argv) {
     app.add_option("--db-connections", db_connections, "Database connections the request threads share")
         ->check(CLI::Range(1, 1000));
     app.add_option("--cors-origin", api.cors_origins, "A page origin allowed to call from a browser (repeatable)");
-    app.add_flag("--trust-proxy", api.trust_proxy, "Take the client address from X-Forwarded-For (behind a proxy)");
+    app.add_flag("--trust-proxy", api.trust_proxy,
+                 "Take the client address from the last hop of X-Forwarded-For (only behind a proxy that sets it)");
+    app.add_option("--idle-seconds", api.idle_seconds, "A kept-alive connection left idle this long is closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--request-seconds", api.request_seconds,
+                   "A request's headers and body must arrive within this, from its first byte (else 408)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--connections-per-address", api.connections_per_address,
+                   "Open connections from one address at once (behind a proxy: from the proxy)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1'000'000));
     app.add_option("--play-seconds", api.play_seconds, "How long a handed-out seed may be played")
         ->check(CLI::Range(1, 86400));
     app.add_option("--queue-max", api.queue_max, "Pending results beyond which new ones are asked to wait")
