@@ -11,6 +11,7 @@
 #include "runtime/config/Config.h"
 #include "runtime/config/SettingsWriter.h"
 #include "runtime/store/SqliteStore.h"
+#include "runtime/store/StopSignal.h"
 
 namespace sufia {
 
@@ -36,6 +37,9 @@ int run(const Options& opt) {
     // From here on SIGTERM and SIGINT end the run through the frame loop, which saves first.
     install_stop_signals();
     SqliteStore store = SqliteStore::open(data_directory(opt.data_dir) / "progress.db");
+    // Asked to stop while the save was checked: nothing was played, so nothing is to be saved,
+    // and the window is not opened only to close again.
+    if (stop_requested()) return 0;
     SessionSetup setup;
     setup.seed = seed;
     setup.config = load_config(opt.config);

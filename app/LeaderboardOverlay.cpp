@@ -34,7 +34,8 @@ std::string LeaderboardOverlay::mark_of(const std::string& status) {
 }
 
 LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
-    : clock_([] { return std::time(nullptr); }), stripes_(kRows), ranks_(kRows), names_(kRows), scores_(kRows) {
+    : clock_([] { return std::time(nullptr); }), stripes_(kRows), ranks_(kRows), names_(kRows), scores_(kRows),
+      naming_(engine) {
     shade_.rect = {0, 0, 720, 1280};
     shade_.tint = {0.02f, 0.02f, 0.08f, 0.7f};
     board_.texture = engine.texture("dialog");
@@ -50,6 +51,9 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
     switch_.texture = engine.texture("button_orange");
     switch_.rect = kSwitch;
     words(switch_words_, kSwitch, 28, {1, 1, 1, 1}, TextAlign::Center, 2);
+    name_.texture = engine.texture("button_blue");
+    name_.rect = kName;
+    words(name_words_, kName, 28, {1, 1, 1, 1}, TextAlign::Center, 2);
     words(status_, {50, 252, 620, 48}, 21, {1, 0.9f, 0.75f, 1});
     for (int i = 0; i < kRows; ++i) {
         const float y = 860 - 62.f * static_cast<float>(i);
@@ -61,22 +65,33 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
     }
 }
 
-void LeaderboardOverlay::set_fitted(UiText& t, const std::string& text, float size, float least) {
-    const FittedLine line = fit_line(text, t.rect.w, size, size * least);
+void LeaderboardOverlay::set_fitted(UiText& t, const std::string& text, float size, float least) const {
+    const float at = std::max(size, min_text_);
+    const FittedLine line = fit_line(text, t.rect.w, at, std::max(at * least, min_text_));
     t.text = line.text;
     t.size = line.size;
 }
+
+bool LeaderboardOverlay::name_button() const { return online_ && online_->scores().signed_up(); }
 
 bool LeaderboardOverlay::handle(const SDL_Event& e, Size window) {
     LocalGameServices* s = services_;
     if (!s || !s->screen_open()) {
         button_.reset();
-        switch_pressed_ = false;
+        switch_pressed_ = name_pressed_ = false;
+        naming_.close();
         return false;
     }
+    if (naming_.is_open()) return naming_.handle(e, window);
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
         const Vec2 p = to_canvas(window, {static_cast<float>(e.button.x) + 0.5f,
                                           static_cast<float>(window.h - 1 - e.button.y) + 0.5f});
+        if (e.button.button == SDL_BUTTON_LEFT && name_button() && kName.contains(p)) {
+            if (e.type == SDL_MOUSEBUTTONDOWN) name_pressed_ = true;
+            else if (name_pressed_) naming_.open(online_->scores(), false);
+            if (e.type == SDL_MOUSEBUTTONUP) name_pressed_ = false;
+            return true;
+        }
         if (e.button.button == SDL_BUTTON_LEFT && kSwitch.contains(p)) {
             if (e.type == SDL_MOUSEBUTTONDOWN) switch_pressed_ = true;
             else if (switch_pressed_) daily_ = !daily_;
@@ -96,12 +111,12 @@ std::vector<LeaderboardOverlay::Row> LeaderboardOverlay::time_rows() {
                                    std::none_of(w.top.begin(), w.top.end(), [](const WorldEntry& e) { return e.me; });
             const std::size_t top = own_below ? kTopWithOwn : kRows;
             for (std::size_t i = 0; i < w.top.size() && i < top; ++i)
-                out.push_back({std::to_string(w.top[i].rank) + ".", w.top[i].player + " \u2713",
+                out.push_back({std::to_string(w.top[i].rank) + ".", w.top[i].name + " \u2713",
                                std::to_string(w.top[i].score), w.top[i].me});
             if (own_below)
                 for (const WorldEntry& e : w.around) {
                     if (out.size() >= static_cast<std::size_t>(kRows)) break;
-                    out.push_back({std::to_string(e.rank) + ".", e.player + " \u2713", std::to_string(e.score), e.me});
+                    out.push_back({std::to_string(e.rank) + ".", e.name + " \u2713", std::to_string(e.score), e.me});
                 }
             return out;
         }
@@ -125,7 +140,7 @@ std::vector<LeaderboardOverlay::Row> LeaderboardOverlay::daily_rows() {
         const WorldBoard* w = online_ ? &online_->scores().board("daily-" + days[d]) : nullptr;
         if (w && w->loaded) {
             for (const WorldEntry& e : w->top)
-                rows.push_back({std::to_string(e.rank) + ".", e.player + " \u2713", std::to_string(e.score), e.me});
+                rows.push_back({std::to_string(e.rank) + ".", e.name + " \u2713", std::to_string(e.score), e.me});
         } else {
             for (const LeaderboardEntry& e : services_->best_daily(days[d], kRows / 2 - 1))
                 rows.push_back({std::to_string(e.rank) + ".", e.verified ? e.player + " \u2713" : e.player,
@@ -158,6 +173,8 @@ std::string LeaderboardOverlay::status_line() {
         if (it->status == "other-rules") return line + mark + " not ranked (played under other rules)";
         return line + mark + " not ranked (" + it->note.substr(0, 40) + ")";
     }
+    // Nothing sent yet: the name the boards will show.
+    if (!scores.name().name.empty()) return "You play as " + scores.name().name;
     return "";
 }
 
@@ -166,7 +183,8 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
     LocalGameServices* s = services_;
     if (!s || !s->screen_open()) {
         button_.reset();
-        was_open_ = false;
+        was_open_ = asked_ = false;
+        naming_.close();
         return out;
     }
     button_.shown(SDL_GetTicks());
@@ -184,7 +202,7 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
     image(board_);
     image(trophy_);
     const bool world = online_ && online_->scores().board("time").loaded;
-    title_.text = daily_ ? "Daily ranking" : world ? "World ranking" : "Time stage ranking";
+    set_fitted(title_, daily_ ? "Daily ranking" : world ? "World ranking" : "Time stage ranking", 52, kLeast);
     text(title_);
     const std::vector<Row> rows = daily_ ? daily_rows() : time_rows();
     empty_.text = "No scores yet.\nPlay the time stage: your bank at time-up lands here.";
@@ -200,8 +218,9 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
         }
         set_fitted(ranks_[i], rows[i].rank, kRankSize, kLeast);
         set_fitted(scores_[i], rows[i].score, kScoreSize, kLeastScore);
-        const float name_room = names_[i].rect.w - line_width(tick, kNameSize);
-        const FittedLine fitted = fit_line(name, name_room, kNameSize, kNameSize * kLeast);
+        const float at = std::max(kNameSize, min_text_);
+        const float name_room = names_[i].rect.w - line_width(tick, at);
+        const FittedLine fitted = fit_line(name, name_room, at, std::max(at * kLeast, min_text_));
         names_[i].text = fitted.text + tick;
         names_[i].size = fitted.size;
         const Color c = rows[i].heading ? kGold : rows[i].me ? kMe : (!daily_ && i == 0) ? kGold : kRow;
@@ -211,13 +230,24 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
         text(names_[i]);
         text(scores_[i]);
     }
-    status_.text = status_line();
+    set_fitted(status_, status_line(), 21, kLeast);
     if (!status_.text.empty()) text(status_);
     image(close_);
     text(close_words_);
     switch_words_.text = daily_ ? "Time" : "Daily";
     image(switch_);
     text(switch_words_);
+    if (name_button()) {
+        image(name_);
+        set_fitted(name_words_, "Name", 28, kLeast);
+        text(name_words_);
+        // The one asking, once the server has said the player's (default) name.
+        if (!asked_ && online_->scores().should_ask_name()) {
+            asked_ = true;
+            naming_.open(online_->scores(), true);
+        }
+    }
+    for (UiEntry& e : naming_.entries(window_)) out.push_back(e);
     return out;
 }
 

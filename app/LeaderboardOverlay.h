@@ -9,6 +9,8 @@
 //     device's own daily table.
 // Below the rows, one line: the online status (offline, results waiting) or how the player's
 // last result stands online (a tick once verified, a mark while pending, a cross if refused).
+// World rows show the players' names. Online, a Name button opens the name card
+// (NameOverlay), and the first opening online asks for a name once.
 
 #include <SDL.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "app/ModalButton.h"
+#include "app/NameOverlay.h"
 #include "engine/Engine.h"
 #include "runtime/render/Layout.h"
 #include "runtime/render/UiList.h"
@@ -35,6 +38,18 @@ public:
     // The online board beside them; none: the device's boards only.
     void set_online(OnlineGameServices* online) { online_ = online; }
     void set_clock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+    // The page's text box for the name card (none: the window's own key events).
+    void set_text_box(TextBox* box) { naming_.set_text_box(box); }
+    // The window's size and its smallest text in canvas units, once a frame: texts are fitted
+    // at no less than that, so that none runs out of its box on a small phone.
+    void set_window(Size window, float min_text_units) {
+        window_ = window;
+        min_text_ = min_text_units;
+        naming_.set_min_text(min_text_units);
+    }
+    NameOverlay& naming() { return naming_; }
+    // The name card is open (it takes the keys the window would: M is typed, not a mute).
+    bool typing() const { return naming_.is_open(); }
 
     bool handle(const SDL_Event& e, Size window);
     std::vector<UiEntry> entries();
@@ -44,6 +59,7 @@ public:
     static constexpr int kRows = 10;
     static constexpr Rect kClose{230, 150, 260, 96};
     static constexpr Rect kSwitch{500, 150, 170, 96};
+    static constexpr Rect kName{50, 150, 170, 96};
 
     // The mark a result's online state gets on screen.
     static std::string mark_of(const std::string& status);
@@ -56,7 +72,8 @@ public:
     const std::vector<UiText>& scores() const { return scores_; }
 
 private:
-    static void set_fitted(UiText& t, const std::string& text, float size, float least);
+    void set_fitted(UiText& t, const std::string& text, float size, float least) const;
+    bool name_button() const;
     struct Row {
         std::string rank, name, score;
         bool me = false, heading = false;
@@ -68,12 +85,15 @@ private:
     LocalGameServices* services_ = nullptr;
     OnlineGameServices* online_ = nullptr;
     std::function<std::time_t()> clock_;
-    bool daily_ = false, was_open_ = false, switch_pressed_ = false;
-    UiImage shade_, board_, trophy_, close_, switch_;
-    UiText title_, empty_, close_words_, switch_words_, status_;
+    bool daily_ = false, was_open_ = false, switch_pressed_ = false, name_pressed_ = false, asked_ = false;
+    Size window_{720, 1280};
+    float min_text_ = 0;
+    UiImage shade_, board_, trophy_, close_, switch_, name_;
+    UiText title_, empty_, close_words_, switch_words_, status_, name_words_;
     std::vector<UiImage> stripes_;
     std::vector<UiText> ranks_, names_, scores_;
     ModalButton button_;
+    NameOverlay naming_;
 };
 
 }  // namespace sufia

@@ -53,6 +53,7 @@ WindowHost::WindowHost(Engine& engine, WindowHostOptions options, std::unique_pt
       online_notice_(engine) {
     adverts_.set_adverts(options_.adverts);
     ranking_.set_services(options_.leaderboard);
+    ranking_.set_text_box(options_.text_box);
     show_online(options_.online);
 }
 
@@ -173,7 +174,7 @@ void WindowHost::handle(const SDL_Event& e) {
             window_->toggle_fullscreen();
             return;
         }
-        if (k == SDLK_m) {
+        if (k == SDLK_m && !ranking_.typing()) {
             set_muted(!muted_);
             mute_.switched(muted_);
             if (options_.on_mute) options_.on_mute(muted_);
@@ -278,6 +279,7 @@ void WindowHost::fit_to_screen() {
     const PixelRect box = letterbox(win);
     if (box.w <= 0 || win.h <= 0) return;
     input_.ui().set_min_target(kMinTargetUnits * kCanvasWidth / static_cast<float>(box.w));
+    ranking_.set_window(win, kMinTextUnits * kCanvasWidth / static_cast<float>(box.w));
     renderer_->ui().set_min_text_pixels(kMinTextUnits * static_cast<float>(pixels.h) / static_cast<float>(win.h));
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page online: plays the page in Chromium against a real sufia-server this test starts.
+# The page online: players' names (names_test.mjs), then the page played in Chromium against a
+# real sufia-server each test starts.
 # The server is $SUFIA_SERVER, else the one of the newer of build/release and build/debug
 # (built up to date first; a release build is made when there is neither).
 #   scripts/web-online-test.sh [PAGE_DIR]   (default: build/web/page)
@@ -24,4 +25,5 @@ cd "$root/web/test"
 if [ ! -d node_modules/puppeteer-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 fi
+node names_test.mjs "$page"
 exec node online_test.mjs "$page"

@@ -38,6 +38,7 @@ json entries_json(const std::vector<Entry>& entries) {
     for (const Entry& e : entries)
         out.push_back({{"rank", e.rank},
                        {"player", std::to_string(e.player)},
+                       {"name", e.name},
                        {"score", e.score},
                        {"result_id", std::to_string(e.result_id)}});
     return out;
@@ -217,8 +218,37 @@ void Api::routes() {
         const std::string token = random_hex(32);
         const std::int64_t id = service_.create_player(sha256_hex(token), unix_now());
         log_event("info", "player_created", {{"player", id}});
-        reply(res, 201, {{"player", std::to_string(id)}, {"token", token}});
+        reply(res, 201,
+              {{"player", std::to_string(id)}, {"token", token}, {"name", default_player_name(std::to_string(id))}});
     });
+
+    // The caller's name, and whether it was picked (a game asks for one once while it was not).
+    s.Get("/v1/players/me", [this, authenticate](const httplib::Request& req, httplib::Response& res) {
+        const auto player = authenticate(req, res);
+        if (!player) return;
+        const NameOf n = service_.name_of(*player);
+        reply(res, 200, {{"player", std::to_string(*player)}, {"name", n.name}, {"chosen", n.chosen}});
+    });
+
+    s.Post("/v1/players/me/name",
+           [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
+               const auto player = authenticate(req, res);
+               if (!player || player_limited(*player, res)) return;
+               const json body = json::parse(req.body, nullptr, false);
+               const auto field = body.is_object() ? body.find("name") : body.end();
+               if (!body.is_object() || field == body.end() || !field->is_string())
+                   return error(res, 400, "the body must be {\"name\": \"...\"}");
+               auto checked = check_player_name(field->get<std::string>());
+               if (auto* why = std::get_if<std::string>(&checked)) return error(res, 422, *why);
+               const PlayerName& name = std::get<PlayerName>(checked);
+               switch (service_.set_name(*player, name, unix_now())) {
+               case Named::Taken: return error(res, 409, "that name is taken: try another");
+               case Named::Reserved: return error(res, 409, "that name belongs to another player");
+               case Named::Set: break;
+               }
+               log_event("info", "player_named", {{"player", *player}});
+               reply(res, 200, {{"player", std::to_string(*player)}, {"name", name.text}, {"chosen", true}});
+           });
 
     s.Post("/v1/plays", [this, authenticate, player_limited](const httplib::Request& req, httplib::Response& res) {
         const auto player = authenticate(req, res);
@@ -315,7 +345,9 @@ void Api::routes() {
         if (!valid_board(board)) return error(res, 404, "no such board");
         const auto n = parse_count(req.get_param_value("n"), 10, 1, 100);
         if (!n) return error(res, 400, "n must be a whole number from 1 to 100");
-        reply(res, 200, {{"board", board}, {"entries", entries_json(service_.top(board, *n))}});
+        std::vector<Entry> entries = service_.top(board, *n);
+        service_.name_entries(entries);
+        reply(res, 200, {{"board", board}, {"entries", entries_json(entries)}});
     });
 
     s.Get(R"(/v1/boards/([^/]+)/around/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -324,9 +356,11 @@ void Api::routes() {
         const auto player = parse_id(req.matches[2].str());
         const auto n = parse_count(req.get_param_value("n"), 5, 0, 50);
         if (!n) return error(res, 400, "n must be a whole number from 0 to 50");
-        const auto entries = player ? service_.around(board, *player, *n) : std::nullopt;
-        if (!entries) return error(res, 404, "this player has no verified result on this board");
-        reply(res, 200, {{"board", board}, {"entries", entries_json(*entries)}});
+        if (!player) return error(res, 404, "no such player");
+        // A player with no verified result here yet is a normal state, not a missing resource.
+        std::vector<Entry> entries = service_.around(board, *player, *n).value_or(std::vector<Entry>{});
+        service_.name_entries(entries);
+        reply(res, 200, {{"board", board}, {"entries", entries_json(entries)}});
     });
 
     s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/services/PlayerName.h"
 #include "server/Pool.h"
 
 namespace sufia::server {
@@ -50,6 +51,14 @@ struct Entry {
     std::int64_t player = 0;
     std::int64_t score = 0;
     std::int64_t result_id = 0;
+    std::string name;  // filled by name_entries
+};
+
+enum class Named { Set, Taken, Reserved };
+
+struct NameOf {
+    std::string name;     // the picked name, else the default ("Player 17")
+    bool chosen = false;  // the player picked it
 };
 
 struct ResultState {
@@ -93,6 +102,15 @@ public:
     std::vector<Entry> top(const std::string& board, int n);
     // The player's entry with up to n entries on each side; nullopt when the player has none.
     std::optional<std::vector<Entry>> around(const std::string& board, std::int64_t player, int n);
+    // Player names (Service_names.cpp). set_name gives the player a checked name unless
+    // another player holds its key (Taken) or it is another player's default (Reserved);
+    // the old name is free again at once.
+    Named set_name(std::int64_t player, const PlayerName& name, std::int64_t now);
+    NameOf name_of(std::int64_t player);
+    // Each entry's name: the picked one, else its player's default, so a board never shows a
+    // bare number. Read only (a read replica serves it too); one statement for the list.
+    void name_entries(std::vector<Entry>& entries);
+
     std::int64_t queue_length();
     Counts counts(std::int64_t now);
     void ping();

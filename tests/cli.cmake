@@ -1,14 +1,18 @@
 # Runs the game binary with ARGS (a ;-list) and checks its exit code and that an error
-# says so in one line on stderr. -DEXE=... -DARGS=... -DCODE=... [-DSTDOUT_MATCH=regex]
+# says so in one line on stderr (or, with ERR_LINES, that stderr has that many lines).
+# -DEXE=... -DARGS=... -DCODE=... [-DSTDOUT_MATCH=regex] [-DERR_LINES=n]
 execute_process(COMMAND ${EXE} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL ${CODE})
   message(FATAL_ERROR "exit code ${rc}, wanted ${CODE}\nstdout: ${out}\nstderr: ${err}")
 endif()
-if(CODE EQUAL 2)
+if(CODE EQUAL 2 AND NOT DEFINED ERR_LINES)
+  set(ERR_LINES 1)
+endif()
+if(DEFINED ERR_LINES)
   string(REGEX MATCHALL "\n" lines "${err}")
   list(LENGTH lines n)
-  if(NOT n EQUAL 1)
-    message(FATAL_ERROR "wanted one line on stderr, got ${n}:\n${err}")
+  if(NOT n EQUAL ERR_LINES)
+    message(FATAL_ERROR "wanted ${ERR_LINES} lines on stderr, got ${n}:\n${err}")
   endif()
 endif()
 if(DEFINED STDOUT_MATCH AND NOT out MATCHES "${STDOUT_MATCH}")

@@ -67,6 +67,27 @@ TEST(CommandLine, BadLinesGiveOneLine) {
         {"--headless", "--seconds", "1e12"},
         {"--headless", "--seconds", "nan"},
         {"--headless", "--seconds", "0.5"},
+        // Help or the version beside a mistake: the mistake is said.
+        {"--help", "--bogus"},
+        {"--version", "--seed", "x"},
+        // An empty value is never a quiet default.
+        {"--stage", ""},
+        {"--headless", "--stage", ""},
+        {"--headless", "--seeds", ""},
+        {"--headless", "--bot", ""},
+        {"--headless", "--trace", ""},
+        {"--data-dir", ""},
+        {"--config", ""},
+        // --verify with what it does not take.
+        {"--verify", "--headless"},
+        {"--verify", "--seconds", "5"},
+        {"--verify", "--bot", "idle"},
+        {"--verify", "--json"},
+        {"--verify", "--trace", "t.csv"},
+        {"--verify", "--record", "r.replay"},
+        {"--verify", "--headless", "--seeds", "1-2"},
+        {"--verify", "--screenshot", "a.png"},
+        {"--verify", "--daily"},
     };
     for (const auto& args : cases) {
         std::string line;

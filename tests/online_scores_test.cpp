@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -190,6 +191,63 @@ TEST_F(Outbox, TheOutboxOutlivesTheGameAndABadSavedTokenIsReplaced) {
     c.reset();
     save = SqliteStore::in_memory();
     std::filesystem::remove_all(dir);
+}
+
+// The player's name on the client's side: an account made before names reads its name once
+// (and what the server says is shown only when it is a name); a name that breaks the rule is
+// refused before anything is sent; the server's refusal is kept in its own words, a server
+// out of reach says to try again; a name taken is kept in the save.
+TEST_F(Outbox, ANameIsReadOnceCheckedBeforeSendingAndTheServersRefusalIsKept) {
+    std::atomic<int> status = 409, name_posts = 0, name_gets = 0;
+    Peer peer([&](const httplib::Request& q, httplib::Response& r) {
+        if (q.path == "/v1/players/me") {
+            ++name_gets;
+            r.set_content(R"({"player":"5","name":"<b>boss</b>","chosen":true})", "application/json");
+        } else if (q.path == "/v1/players/me/name") {
+            ++name_posts;
+            r.status = status;
+            r.set_content(status == 200 ? R"({"player":"5","name":"Ana Lima","chosen":true})"
+                                        : R"({"error":"that name is taken: try another"})",
+                          "application/json");
+        } else {
+            r.status = 503;
+        }
+    });
+    const std::string account = "INSERT INTO online_account (server, player, token) VALUES ('" + peer.url() +
+                                "', '5', '0123456789abcdef0123456789abcdef')";
+    client(peer.url());  // the tables
+    ASSERT_TRUE(save.database().exec(account.c_str()));
+    auto c = client(peer.url());
+    pump(*c, 5.0, [&] { return !c->name().name.empty(); });
+    EXPECT_EQ(c->name().name, "Player 5") << "markup from a server is never shown";
+    EXPECT_TRUE(c->name().chosen);
+    EXPECT_FALSE(c->should_ask_name()) << "a picked name is not asked for";
+
+    EXPECT_EQ(c->set_name("<Ana>"), "letters, digits, spaces, - _ . ' only");
+    EXPECT_EQ(c->set_name("Al"), "too short: 3 letters at least");
+    pump(*c, 0.2);
+    EXPECT_EQ(name_posts, 0) << "nothing is sent for a name the rule refuses";
+
+    EXPECT_EQ(c->set_name("ana lima"), "");
+    pump(*c, 5.0, [&] { return !c->name().sending; });
+    EXPECT_EQ(c->name().refusal, "that name is taken: try another");
+    status = 500;
+    EXPECT_EQ(c->set_name("ana lima"), "");
+    pump(*c, 5.0, [&] { return !c->name().sending; });
+    EXPECT_EQ(c->name().refusal, "the server could not be reached: try again later");
+    EXPECT_EQ(c->name().name, "Player 5");
+    status = 200;
+    EXPECT_EQ(c->set_name("  Ana  Lima "), "");
+    pump(*c, 5.0, [&] { return !c->name().sending; });
+    EXPECT_EQ(c->name().name, "Ana Lima");
+    EXPECT_EQ(c->name().changes, 1);
+
+    // The next start reads the saved name and asks the server nothing about it.
+    c = client(peer.url());
+    EXPECT_EQ(c->name().name, "Ana Lima");
+    pump(*c, 0.3);
+    EXPECT_EQ(c->name().name, "Ana Lima");
+    EXPECT_EQ(name_gets, 1);
 }
 
 }  // namespace

@@ -475,21 +475,37 @@ TEST_F(StoreOpenTest, TheSaveCheckEndsOnItsTimeBudgetAndOnAStopSignal) {
     struct Case {
         const char* name;
         std::function<void()> in_child;
-        int budget_ms;
+        int budget_ms, busy_ms;
         const char* why;
     } const cases[] = {
-        {"no time to check", {}, 0, "takes too long"},
+        {"no time to check", {}, 0, 200, "takes too long"},
         {"asked to stop",
          [] {
              install_stop_signals();
              std::raise(SIGTERM);
          },
-         kCheckBudgetMs, "asked to stop"},
+         kCheckBudgetMs, 200, "asked to stop"},
+        // Waiting for another program's lock, with a long timeout: the stop ends the wait.
+        {"asked to stop while the save is locked",
+         [file = file] {
+             sqlite3* holder = nullptr;
+             sqlite3_open(file.c_str(), &holder);
+             sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+             install_stop_signals();
+             std::thread([] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 std::raise(SIGTERM);
+             }).detach();
+         },
+         kCheckBudgetMs, 30'000, "asked to stop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string err;
-        const Opened o = open_in_child(file, err, c.in_child, {.busy_timeout_ms = 200, .check_budget_ms = c.budget_ms});
+        const auto start = std::chrono::steady_clock::now();
+        const Opened o = open_in_child(file, err, c.in_child,
+                                       {.busy_timeout_ms = c.busy_ms, .check_budget_ms = c.budget_ms});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         EXPECT_EQ(o.kind, static_cast<int>(Kind::fallback));
         EXPECT_NE(std::string(o.why).find(c.why), std::string::npos) << o.why;
         EXPECT_FALSE(o.has_coins);

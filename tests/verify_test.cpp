@@ -129,7 +129,9 @@ TEST(ScoreReplays, ADailyResultMustPlayTheSeedOfItsOwnDayAndThatDayMustHaveCome)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("does not play the seed of " + today), std::string::npos) << out;
     EXPECT_NE(out.find("2099-01-01 has not come"), std::string::npos) << out;
-    EXPECT_NE(out.find("larger than 32 MiB"), std::string::npos) << out;
+    EXPECT_NE(out.find("rejected score 6000 (time board, replay 3): the replay is too large to re-run (over 32 MiB)"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("0 verified, 3 not"), std::string::npos) << out;
     SqliteStore store = SqliteStore::open(dir / "progress.db");
     LocalGameServices s(store.database(), "", "");

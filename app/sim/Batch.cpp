@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "app/sim/Replay.h"
 #include "app/sim/Trace.h"
 #include "runtime/config/OutputFile.h"
+#include "runtime/store/StopSignal.h"
 
 extern char** environ;
 
@@ -95,9 +99,11 @@ struct ScratchDir {
         std::string tmpl = (fs::temp_directory_path() / "sufia-batch-XXXXXX").string();
         if (mkdtemp(tmpl.data())) path = tmpl;
     }
-    ~ScratchDir() {
+    ~ScratchDir() { remove(); }
+    void remove() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);
+        path.clear();
     }
 };
 
@@ -151,6 +157,9 @@ std::optional<std::string> batch_options_error(const HeadlessOptions& opt) {
     if (!(opt.seconds > 0) || opt.seconds > kMaxSeconds) return "--seconds must be more than 0 and at most 86400";
     if (!make_bot(opt.bot, 1)) return "no bot named \"" + opt.bot + "\" (--bot list names them)";
     if (opt.jobs < 0 || opt.jobs > 256) return "--jobs must be from 1 to 256";
+    // Said once here, not once a seed by every run.
+    if (!opt.data_dir.empty())
+        if (auto err = data_folder_error(opt.data_dir)) return err;
     return std::nullopt;
 }
 
@@ -163,12 +172,23 @@ public:
         : opt_(opt), first_(range.first), count_(range.second - range.first + 1), exe_(std::move(exe)),
           scratch_(scratch), trace_(trace), children_(count_), results_(count_), done_(count_, false) {}
 
-    void run(int jobs) {
+    // Plays the runs; false when a stop signal ended the batch first (the runs still going
+    // were ended and waited for).
+    bool run(int jobs) {
         while (printed_ < count_) {
+            if (stop_requested()) {
+                end_running();
+                return false;
+            }
             while (next_ < count_ && static_cast<int>(running_.size()) < jobs) start_next();
             if (running_.empty()) continue;
             int status = 0;
-            const pid_t pid = waitpid(-1, &status, 0);
+            // Not a blocking wait: a stop signal is seen within a moment, whatever the runs do.
+            const pid_t pid = waitpid(-1, &status, WNOHANG);
+            if (pid == 0 || (pid < 0 && errno == EINTR)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
             if (pid < 0) break;
             const auto it = running_.find(pid);
             if (it == running_.end()) continue;
@@ -176,12 +196,32 @@ public:
             running_.erase(it);
             finish(i, WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+        return true;
     }
 
+    std::size_t ended() const { return ended_; }  // runs ended by a stop
     const std::vector<nlohmann::ordered_json>& runs() const { return runs_; }
     int failures() const { return failures_; }
 
 private:
+    // Each run still going gets SIGTERM (it gives its files up and ends within a frame), then,
+    // past two seconds, SIGKILL; every one is waited for, so none outlives the batch.
+    void end_running() {
+        for (const auto& [pid, i] : running_) ::kill(pid, SIGTERM);
+        const auto hard = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        bool killed = false;
+        while (!running_.empty()) {
+            if (!killed && std::chrono::steady_clock::now() > hard) {
+                for (const auto& [pid, i] : running_) ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            const pid_t pid = waitpid(-1, nullptr, WNOHANG);
+            if (pid > 0) ended_ += running_.erase(pid);
+            else if (pid == 0 || errno == EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            else break;
+        }
+    }
+
     void start_next() {
         Child& c = children_[next_];
         c.seed = first_ + next_;
@@ -238,7 +278,7 @@ private:
     std::vector<std::optional<nlohmann::ordered_json>> results_;
     std::vector<bool> done_;
     std::map<pid_t, std::size_t> running_;
-    std::size_t next_ = 0, printed_ = 0;
+    std::size_t next_ = 0, printed_ = 0, ended_ = 0;
     int failures_ = 0;
     std::vector<nlohmann::ordered_json> runs_;
 };
@@ -279,7 +319,17 @@ int run_batch(const HeadlessOptions& opt) {
 
     const int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     BatchRuns batch(opt, range, exe, scratch.path, trace_out.is_open() ? &trace : nullptr);
-    batch.run(jobs);
+    if (!batch.run(jobs)) {
+        // Stopped: the runs are ended, their folder goes, the trace is not written.
+        trace_out.discard();
+        scratch.remove();
+        std::fprintf(stderr, "sufia: stopped after %zu of %zu runs; %zu still going were ended and no file was written\n",
+                     batch.runs().size(), static_cast<std::size_t>(range.second - range.first + 1), batch.ended());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::raise(stop_signal());
+        return 128 + stop_signal();
+    }
     if (trace_out.is_open()) {
         trace.flush();
         if (std::string why = trace_out.finish(); !why.empty())

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
+#include "runtime/store/StopSignal.h"
 
 namespace sufia::sim {
 
@@ -45,10 +47,9 @@ int bad_input(const std::string& what) {
 std::optional<std::string> read_start(const std::string& data_dir, Replay& run) {
     auto& out = run.start;
     const auto dir = data_directory(data_dir);
-    // A missing folder is a new player; a path through a file, or to one, is a mistake.
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno != ENOENT)
-        return "cannot use the data folder " + dir.string();
+    if (auto err = data_folder_error(data_dir)) return err;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return std::nullopt;  // nothing saved yet: a new player, silently
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
@@ -58,6 +59,15 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
 }
 
 }  // namespace
+
+PlayError data_folder_error(const std::string& data_dir) {
+    const auto dir = data_directory(data_dir);
+    // A missing folder is a new player; a path through a file, or to one, is a mistake.
+    struct stat st {};
+    const bool found = ::stat(dir.c_str(), &st) == 0;
+    if (found ? !S_ISDIR(st.st_mode) : errno != ENOENT) return "cannot use the data folder " + dir.string();
+    return std::nullopt;
+}
 
 std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path) {
     SqliteStore store = SqliteStore::in_memory();
@@ -141,7 +151,7 @@ struct RunLoop {
         const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
         std::size_t next_input = 0;
         std::int64_t time_up_at = -1;
-        while (engine.now_us() < end_us) {
+        while (engine.now_us() < end_us && !stop_requested()) {
             feed_inputs(next_input);
             engine.step_frame();
             if (observe) observe(engine);
@@ -193,7 +203,25 @@ PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered
     return std::nullopt;
 }
 
+namespace {
+
+// SIGTERM or SIGINT ended the run before its end: the files it was to write are given up (the
+// old ones stay as they were) and the process ends by the same signal, as it would have
+// without the handler.
+int stopped(OutputFile& record, OutputFile& trace) {
+    record.discard();
+    trace.discard();
+    std::fprintf(stderr, "sufia: stopped before the end of the run; no file was written\n");
+    std::fflush(stderr);
+    std::raise(stop_signal());
+    return 128 + stop_signal();
+}
+
+}  // namespace
+
 int run_headless(const HeadlessOptions& opt) {
+    // From here on a stop signal ends the run between frames, so no file is left half written.
+    install_stop_signals();
     if (!opt.seeds.empty()) return run_batch(opt);
     Replay run;
     std::unique_ptr<Bot> bot;
@@ -229,8 +257,10 @@ int run_headless(const HeadlessOptions& opt) {
             return bad_input("cannot write the replay file " + opt.record + " (" + why + ")");
 
     nlohmann::ordered_json j;
+    if (stop_requested()) return stopped(record_file, trace_out);
     if (auto err = play(run, bot.get(), opt.config, j, trace ? &*trace : nullptr, {}, opt.until_fever))
         return bad_input(*err);
+    if (stop_requested()) return stopped(record_file, trace_out);
     j["bot"] = bot ? opt.bot : "replay";
     // Every byte written, or an error: a full disk is never a cut file reported as written.
     if (trace_out.is_open()) {

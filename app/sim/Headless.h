@@ -43,6 +43,10 @@ using FrameObserver = std::function<void(Engine&)>;
 // What kept a run from being played; none when it played.
 using PlayError = std::optional<std::string>;
 
+// What keeps `data_dir` (as --data-dir gives it) from holding a save to start from: a path
+// through a file or to one; none for a folder or a missing one (a new player).
+PlayError data_folder_error(const std::string& data_dir);
+
 // A session for a simulated run: its own store in memory holding the run's saved values and
 // field (a simulation never changes a player's progress), the settings from config_path.
 std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path);

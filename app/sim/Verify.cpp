@@ -43,16 +43,20 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
     // One replay in memory at a time, none over the size a replay file may have.
     for (const std::int64_t id : services.replay_ids()) {
         bool too_large = false;
-        const std::optional<StoredReplay> r = services.replay(id, kMaxReplayBytes, too_large);
-        if (!r && !too_large) continue;  // gone since the list was read
+        std::optional<StoredReplay> r = services.replay(id, kMaxReplayBytes, too_large);
         Judgement j;
-        j.why = "the replay is larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
-        if (r) j = judge_replay(*r, config_path);
+        if (too_large) {
+            // Its result is still named, from the row; the replay itself is never read.
+            r = services.replay_entry(id);
+            j.why = "the replay is too large to re-run (over " + std::to_string(kMaxReplayBytes >> 20) + " MiB)";
+        } else if (r) {
+            j = judge_replay(*r, config_path);
+        }
+        if (!r) continue;  // gone since the list was read
         services.set_verdict(id, verdict_text(j.verdict));
         (j.verdict == Verdict::Verified ? good : bad) += 1;
         std::printf("%s score %lld (%s board, replay %lld): %s\n", verdict_text(j.verdict),
-                    static_cast<long long>(r ? r->score : 0), r ? r->board.c_str() : "a", static_cast<long long>(id),
-                    j.why.c_str());
+                    static_cast<long long>(r->score), r->board.c_str(), static_cast<long long>(id), j.why.c_str());
     }
     std::printf("%d verified, %d not\n", good, bad);
     return bad ? 1 : 0;

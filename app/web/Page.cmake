@@ -2,7 +2,8 @@
 # packed inside, with the page's own files beside them (phone.js, the manifest and its icons,
 # the service worker sw.js) and a gzip and a brotli copy of each. Serve that folder with any
 # static web server (web/serve.mjs sends the compressed copies).
-add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp)
+add_executable(sufia_page ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/PageReport.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/PageTextBox.cpp)
 target_link_libraries(sufia_page PRIVATE sufia_host nlohmann_json::nlohmann_json)
 target_compile_definitions(sufia_page PRIVATE SUFIA_VERSION="${PROJECT_VERSION}")
 # The leaderboard server the page reports to ("" = offline, or ?online= in the page's address).
@@ -14,7 +15,7 @@ set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_stage_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report,_sufia_online
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_stage_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report,_sufia_online,_sufia_online_name
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8
   # The online leaderboard's requests go through the browser's fetch.
   -sFETCH=1
@@ -53,7 +54,8 @@ set_tests_properties(browser PROPERTIES TIMEOUT 3000)
 # A whole time stage in wall time (five minutes and more): ctest -L long.
 add_test(NAME browser_time_stage COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-test.sh ${PROJECT_BINARY_DIR}/page --time-stage)
 set_tests_properties(browser_time_stage PROPERTIES TIMEOUT 900 LABELS long)
-# The page against a real leaderboard server: a time stage and a daily stage ranked, one of them
+# The page against a real leaderboard server: the player's name asked for, typed in the page's
+# text box, saved and refused when taken; then a time stage and a daily stage ranked, one of them
 # played while the server was down and sent after the page and the server came back.
 add_test(NAME browser.online COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-online-test.sh ${PROJECT_BINARY_DIR}/page)
 set_tests_properties(browser.online PROPERTIES TIMEOUT 1500)

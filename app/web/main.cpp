@@ -18,6 +18,7 @@
 
 #include "app/WindowHost.h"
 #include "app/web/PageReport.h"
+#include "app/web/PageTextBox.h"
 #include "app/session/Session.h"
 #include "app/session/TimeRuns.h"
 #include "board/SufiaData.h"
@@ -43,6 +44,7 @@ struct PageGame {
 
     Session session;
     std::unique_ptr<WindowHost> host;
+    web::PageTextBox text_box;  // the name card's field, typed on a phone's keyboard
     int flushed_changes = -1;
 
     // The medal stage's live bank, or nothing outside it.
@@ -154,6 +156,7 @@ int start(bool storage) {
         return static_cast<std::uint32_t>(EM_ASM_INT({ return window.sufiaPage ? sufiaPage.pressLag | 0 : 0; }));
     };
     options.online = game->session.online();
+    options.text_box = &game->text_box;
     options.on_mute = [told = false](bool muted) mutable {
         const std::string why = save_mute_setting(default_config_path(), muted);
         if (why.empty()) {
@@ -234,6 +237,14 @@ EMSCRIPTEN_KEEPALIVE const char* sufia_online() {
     text = o->scores().status() + "\n";
     for (const sufia::OutboxEntry& e : o->scores().outbox())
         text += e.board + " " + e.status + " " + std::to_string(e.rank) + "\n";
+    return text.c_str();
+}
+// The player's name on the server and whether it was picked ("" offline or before the server
+// said it), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* sufia_online_name() {
+    static std::string text;
+    sufia::OnlineGameServices* o = sufia::game ? sufia::game->session.online() : nullptr;
+    text = o ? o->scores().name().name + (o->scores().name().chosen ? "\n1" : "\n0") : "";
     return text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int sufia_persistent() { return sufia::game && sufia::game->session.store().persistent() ? 1 : 0; }

@@ -243,7 +243,14 @@ Config load_config(const std::string& path_or_empty) {
     case ReadOnlyFile::Status::Missing:
     case ReadOnlyFile::Status::Unreadable: cfg.error = name + ": cannot read the file"; break;
     }
-    for (const std::string& w : cfg.warnings) std::fprintf(stderr, "sufia: config %s\n", w.c_str());
+    // A few warnings in full, then how many more: a file of thousands of unknown keys costs a
+    // few lines, not thousands.
+    constexpr std::size_t kShown = 3;
+    for (std::size_t i = 0; i < cfg.warnings.size() && i < kShown; ++i)
+        std::fprintf(stderr, "sufia: config %s\n", cfg.warnings[i].c_str());
+    if (cfg.warnings.size() > kShown)
+        std::fprintf(stderr, "sufia: config %s: %zu more warnings like these not shown\n", name.c_str(),
+                     cfg.warnings.size() - kShown);
     if (!cfg.error.empty())
         std::fprintf(stderr, "sufia: config %s; starting with the default settings\n", cfg.error.c_str());
     return cfg;

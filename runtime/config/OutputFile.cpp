@@ -1,10 +1,12 @@
 #include "runtime/config/OutputFile.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace sufia {
@@ -14,38 +16,42 @@ std::string reason(int err) { return std::strerror(err); }
 }  // namespace
 
 OutputFile::~OutputFile() {
-    if (fd_ >= 0) finish();
+    if (fd_ >= 0) discard();
 }
 
 std::string OutputFile::open(const std::string& path) {
-    if (fd_ >= 0) finish();
+    if (fd_ >= 0) discard();
     failure_.clear();
     path_ = path;
-    created_ = false;
-    // Made new when nothing is there, so the game knows it may remove it again.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd >= 0) {
-        created_ = true;
-    } else if (errno == EEXIST) {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        // A FIFO with no reader: opening it to write without waiting fails with ENXIO.
-        if (fd < 0 && errno == ENXIO) return "not a regular file";
-        if (fd < 0 && errno == ELOOP) return "a link, not a regular file";
-    }
-    if (fd < 0) return reason(errno);
+    temp_.clear();
+    // What is there now, looked at without opening it (a FIFO, a device) or following it (a link).
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return "not a regular file";
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return reason(errno);
+    if (exists && S_ISLNK(st.st_mode)) return "a link, not a regular file";
+    if (exists && !S_ISREG(st.st_mode)) return "not a regular file";
+    // A file the player may not write (made read-only, say) is left alone, rename or not.
+    if (exists && ::access(path.c_str(), W_OK) != 0) return reason(errno);
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return reason(errno);
+    // The new file gets the old one's permissions, or a new file's.
+    mode_t mode = 0644;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
     }
-    if (!created_ && ::ftruncate(fd, 0) != 0) {
+    if (::fchmod(fd, mode) != 0) {
         const int err = errno;
         ::close(fd);
+        ::unlink(temp.c_str());
         return reason(err);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
+    temp_ = std::move(temp);
     return "";
 }
 
@@ -67,9 +73,13 @@ bool OutputFile::write(const void* data, std::size_t n) {
 
 std::string OutputFile::finish() {
     if (fd_ < 0) return failure_;
+    // On the disk before it takes the name: a crash after the rename never shows a cut file.
+    if (failure_.empty() && ::fsync(fd_) != 0) failure_ = reason(errno);
     if (::close(fd_) != 0 && failure_.empty()) failure_ = reason(errno);
     fd_ = -1;
-    if (!failure_.empty() && created_) ::unlink(path_.c_str());
+    if (failure_.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) failure_ = reason(errno);
+    if (!failure_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
     return failure_;
 }
 

@@ -81,9 +81,11 @@ std::string write_png(OutputFile& out, const FramePixels& frame) {
     const int encoded = stbi_write_png_to_func(
         [](void* to, void* data, int size) { static_cast<OutputFile*>(to)->write(data, static_cast<std::size_t>(size)); },
         &out, frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
-    std::string why = out.finish();
-    if (why.empty() && !encoded) why = "the picture could not be encoded";
-    return why;
+    if (!encoded) {
+        out.discard();
+        return "the picture could not be encoded";
+    }
+    return out.finish();
 }
 
 }  // namespace sufia

@@ -223,6 +223,15 @@ std::optional<StoredReplay> LocalGameServices::replay(std::int64_t id, std::size
     return replay_row(q.st);
 }
 
+std::optional<StoredReplay> LocalGameServices::replay_entry(std::int64_t id) const {
+    if (!ready_) return std::nullopt;
+    std::string sql = std::string(kReplayRows) + " AND r.id = ?1";
+    sql.replace(sql.find("r.replay,"), 9, "'',");
+    Statement q(db_, sql.c_str());
+    if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+    return replay_row(q.st);
+}
+
 std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_bytes) {
     if (!ready_) return std::nullopt;
     for (;;) {

@@ -82,6 +82,8 @@ public:
     // max_bytes (then nullopt with too_large set, and it is never read into memory).
     std::vector<std::int64_t> replay_ids() const;
     std::optional<StoredReplay> replay(std::int64_t id, std::size_t max_bytes, bool& too_large) const;
+    // The result a replay belongs to, with the replay itself left unread ("").
+    std::optional<StoredReplay> replay_entry(std::int64_t id) const;
     // The newest stored replay not yet checked, read alone; nothing when none is left. One
     // larger than max_bytes is marked rejected here and never read.
     std::optional<StoredReplay> next_unchecked(std::size_t max_bytes);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "runtime/services/PlayerName.h"
 #include "runtime/store/Statement.h"
 
 namespace sufia {
@@ -25,6 +26,12 @@ constexpr const char* kSchema =
     " created_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, next_try_at INTEGER NOT NULL DEFAULT 0,"
     " status TEXT NOT NULL DEFAULT 'waiting', result_id TEXT NOT NULL DEFAULT '', rank INTEGER NOT NULL DEFAULT 0,"
     " note TEXT NOT NULL DEFAULT '');";
+
+// A table of its own, so that a save made before names keeps its online_account as it is.
+constexpr const char* kNameSchema =
+    "CREATE TABLE IF NOT EXISTS online_name ("
+    " server TEXT PRIMARY KEY, name TEXT NOT NULL, chosen INTEGER NOT NULL DEFAULT 0,"
+    " asked INTEGER NOT NULL DEFAULT 0);";
 
 constexpr std::int64_t kMaxBackoffMs = 300'000;
 constexpr std::int64_t kCheckEveryMs = 3'000;
@@ -74,7 +81,7 @@ OnlineScores::OnlineScores(Database db, std::string base_url, std::unique_ptr<Ht
 OnlineScores::~OnlineScores() = default;
 
 void OnlineScores::ensure_tables() {
-    if (!db_.exec(kSchema)) {
+    if (!db_.exec(kSchema) || !db_.exec(kNameSchema)) {
         std::fprintf(stderr, "sufia: online results cannot be kept in the save (%s)\n", db_.error());
         return;
     }
@@ -99,7 +106,76 @@ void OnlineScores::load_account() {
         token_.clear();
         Statement del(db_, "DELETE FROM online_account WHERE server = ?1");
         if (del && bind_text(del.st, 1, url_)) sqlite3_step(del.st);
+        return;
     }
+    Statement name(db_, "SELECT name, chosen, asked FROM online_name WHERE server = ?1");
+    if (!name || !bind_text(name.st, 1, url_) || sqlite3_step(name.st) != SQLITE_ROW) return;
+    // A saved name that breaks the rule (an edited save) is read as the default.
+    name_.name = shown_player_name(column_text(name.st, 0), player_);
+    name_.chosen = sqlite3_column_int(name.st, 1) != 0;
+    name_.asked = sqlite3_column_int(name.st, 2) != 0;
+}
+
+void OnlineScores::keep_name() {
+    Statement st(db_, "INSERT OR REPLACE INTO online_name (server, name, chosen, asked) VALUES (?1, ?2, ?3, ?4)");
+    if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, name_.name) ||
+        sqlite3_bind_int(st.st, 3, name_.chosen ? 1 : 0) != SQLITE_OK ||
+        sqlite3_bind_int(st.st, 4, name_.asked ? 1 : 0) != SQLITE_OK || sqlite3_step(st.st) != SQLITE_DONE)
+        std::fprintf(stderr, "sufia: the online name could not be saved (%s)\n", db_.error());
+}
+
+void OnlineScores::name_asked() {
+    if (name_.asked) return;
+    name_.asked = true;
+    keep_name();
+}
+
+void OnlineScores::ask_name() {
+    asking_name_ = true;
+    http_->send(request("GET", "/v1/players/me"), [this](HttpResponse r) {
+        asking_name_ = false;
+        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
+        if (!j && r.status != 404) {
+            next_name_ms_ = clock_() + backoff_ms(name_backoff_++);
+            return;
+        }
+        // A server without names (404) leaves the player its default.
+        name_.name = shown_player_name(j ? string_at(*j, "name") : "", player_);
+        name_.chosen = j && j->contains("chosen") && (*j)["chosen"].is_boolean() && (*j)["chosen"].get<bool>();
+        name_.asked = name_.asked || name_.chosen;
+        name_backoff_ = 0;
+        keep_name();
+    });
+}
+
+std::string OnlineScores::set_name(const std::string& typed) {
+    auto checked = check_player_name(typed);
+    if (auto* why = std::get_if<std::string>(&checked)) return *why;
+    if (!signed_up()) return "not signed in to the server yet: try again in a moment";
+    if (name_.sending) return "a change is on its way";
+    name_.sending = true;
+    name_.refusal.clear();
+    const json body = {{"name", std::get<PlayerName>(checked).text}};
+    http_->send(request("POST", "/v1/players/me/name", body.dump()), [this](HttpResponse r) {
+        name_.sending = false;
+        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
+        if (!j) {
+            // The server's own words for a refusal (taken, not a name); the transport's are
+            // kept for stderr, and the screen says to try again.
+            name_.refusal = r.status >= 400 && r.status < 500 && r.status != 429 && r.status != 408
+                                ? why_of(r)
+                                : "the server could not be reached: try again later";
+            return;
+        }
+        name_.name = shown_player_name(string_at(*j, "name"), player_);
+        name_.chosen = name_.asked = true;
+        ++name_.changes;
+        keep_name();
+        // The boards read so far show the old name: read them again.
+        for (const auto& [board, b] : boards_)
+            if (b.loaded) refresh_board(board);
+    });
+    return "";
 }
 
 HttpRequest OnlineScores::request(const std::string& method, const std::string& path, std::string body) const {
@@ -155,6 +231,7 @@ void OnlineScores::poll() {
         if (!signing_up_ && now >= next_signup_ms_) sign_up();
         return;
     }
+    if (name_.name.empty() && !asking_name_ && now >= next_name_ms_) ask_name();
     if (!asking_ticket_ && now >= next_ticket_ms_ && (!ticket_ || ticket_->expires_ms - now < kTicketSlackMs))
         ask_ticket();
     if (!sending_) send_next();
@@ -180,6 +257,10 @@ void OnlineScores::sign_up() {
         }
         player_ = player;
         token_ = token;
+        // A new player starts with its default name; the game asks once for its own.
+        name_ = NameState{};
+        name_.name = shown_player_name(string_at(*j, "name"), player_);
+        keep_name();
         reachable_ = true;
         last_error_.clear();
         signup_backoff_ = 0;
@@ -328,6 +409,7 @@ void OnlineScores::refresh_board(const std::string& board) {
             WorldEntry w;
             if (e.contains("rank") && e["rank"].is_number_integer()) w.rank = e["rank"].get<int>();
             w.player = string_at(e, "player").substr(0, 40);
+            w.name = shown_player_name(string_at(e, "name"), w.player);
             if (e.contains("score") && e["score"].is_number_integer()) w.score = e["score"].get<std::int64_t>();
             w.me = !player_.empty() && w.player == player_;
             out.push_back(std::move(w));

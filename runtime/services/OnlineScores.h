@@ -12,6 +12,8 @@
 //
 // Tables (in the saved-progress database):
 //   online_account (server, player, token)                  one row per server
+//   online_name    (server, name, chosen, asked)            the player's name there, whether
+//                   it was picked, and whether the game has asked for one (it asks once)
 //   online_outbox  (id, server, board, play, rules_version, score, state_hash, replay,
 //                   created_at, attempts, next_try_at, status, result_id, rank, note)
 //     status: waiting (not yet taken) | pending (taken, not yet re-run) | verified | rejected
@@ -37,6 +39,7 @@ namespace sufia {
 struct WorldEntry {
     int rank = 0;
     std::string player;
+    std::string name;  // as the board shows it: a name by the rule, else the player's default
     std::int64_t score = 0;
     bool me = false;
 };
@@ -55,6 +58,16 @@ struct PlayTicket {
     std::int64_t expires_ms = 0;  // on the wall clock
     // The stored items the play starts with, as the server handed them out (none so far).
     std::map<std::string, std::int32_t> start;
+};
+
+// The player's display name on the server, and the last try at changing it.
+struct NameState {
+    std::string name;      // "" until the server said it
+    bool chosen = false;   // the player picked it (else it is the default "Player N")
+    bool asked = false;    // the game asked once; it does not ask again
+    bool sending = false;  // a change is on its way
+    std::string refusal;   // why the last change was not made ("" when it was, or none yet)
+    int changes = 0;       // changes the server took in this run
 };
 
 struct OutboxEntry {
@@ -90,6 +103,15 @@ public:
     void refresh_board(const std::string& board);
     const WorldBoard& board(const std::string& board) const;
 
+    // The player's name. set_name checks the typed name by the server's rule and sends it;
+    // it returns why it cannot be sent ("" when sent: the answer lands in name()). The game
+    // asks for a name once, when should_ask_name(); name_asked() records that it did (the
+    // player kept the default).
+    const NameState& name() const { return name_; }
+    std::string set_name(const std::string& typed);
+    bool should_ask_name() const { return signed_up() && !name_.name.empty() && !name_.chosen && !name_.asked; }
+    void name_asked();
+
     bool signed_up() const { return !player_.empty(); }
     const std::string& player() const { return player_; }
     // One line for the screens: "" when all is sent, else what waits and why.
@@ -104,6 +126,8 @@ private:
     void load_account();
     void sign_up();
     void ask_ticket();
+    void ask_name();
+    void keep_name();
     void send_next();
     void check_next();
     void failed(const HttpResponse& r, std::int64_t& next_ms, int& backoff);
@@ -121,6 +145,10 @@ private:
     bool signing_up_ = false, asking_ticket_ = false, sending_ = false, checking_ = false;
     std::int64_t next_signup_ms_ = 0, next_ticket_ms_ = 0, next_check_ms_ = 0;
     int signup_backoff_ = 0, ticket_backoff_ = 0;
+    NameState name_;
+    bool asking_name_ = false;
+    std::int64_t next_name_ms_ = 0;
+    int name_backoff_ = 0;
     std::optional<PlayTicket> ticket_;
     std::map<std::string, WorldBoard> boards_;
     std::map<std::string, bool> board_asked_;

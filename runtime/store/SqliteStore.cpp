@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
+#include "runtime/store/ReadGate.h"
 #include "runtime/store/SavePlace.h"
 #include "runtime/store/Statement.h"
 #include "runtime/store/StoreCheck.h"
@@ -20,12 +22,13 @@ using Verdict = StoreCheck::Verdict;
 
 sqlite3* open_file(const std::string& name, int flags, int busy_timeout_ms) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+    // Through the gated VFS, so that the checks of a large file end on time (ReadGate.h).
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, gated_vfs_name()) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);  // tells a read-only folder from a read-only file
-    sqlite3_busy_timeout(db, busy_timeout_ms);
+    wait_for_locks(db, busy_timeout_ms);
     guard_connection(db);
     return db;
 }
@@ -82,10 +85,15 @@ sqlite3* copy_into_memory(sqlite3* file, int budget_ms) {
     if (pages <= 0 || page_size <= 0 || pages > kMaxCopyBytes / page_size) return nullptr;
     sqlite3* mem = open_file(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     if (!mem) return nullptr;
-    sqlite3_busy_timeout(file, 0);  // the busy wait has been had already
-    sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
-    const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-    sqlite3_backup_finish(b);
+    wait_for_locks(file, 0);  // the busy wait has been had already
+    bool copied = false;
+    {
+        // Bounded like the check: a slow disk or a stop ends the copy, and the run starts afresh.
+        const ReadGate gate(std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms));
+        sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main");
+        copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE && !gate.closed();
+        sqlite3_backup_finish(b);
+    }
     // What the game does not make stays behind: the copy holds the game's own tables alone.
     if (!copied || !drop_foreign_objects(mem) || sqlite3_exec(mem, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
         check_store(mem, true, budget_ms).verdict != Verdict::good) {

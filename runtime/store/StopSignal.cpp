@@ -6,7 +6,7 @@ namespace sufia {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void on_stop_signal(int) { g_stop = 1; }
+extern "C" void on_stop_signal(int sig) { g_stop = sig; }
 }  // namespace
 
 void install_stop_signals() {
@@ -19,5 +19,6 @@ void install_stop_signals() {
 }
 
 bool stop_requested() { return g_stop != 0; }
+int stop_signal() { return g_stop; }
 
 }  // namespace sufia

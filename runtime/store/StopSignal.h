@@ -9,5 +9,7 @@ namespace sufia {
 
 void install_stop_signals();
 bool stop_requested();
+// The signal that asked (SIGTERM or SIGINT), 0 before one came.
+int stop_signal();
 
 }  // namespace sufia

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "runtime/store/ReadGate.h"
 #include "runtime/store/StopSignal.h"
 
 namespace sufia {
@@ -19,6 +21,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProgressOps = 1000;  // virtual machine steps between looks at the clock and the flag
 
 extern "C" int stop_only(void*) { return stop_requested() ? 1 : 0; }
+
+// A game asked to stop still waits a little for a lock (its last save), never the whole timeout.
+constexpr int kBusyStepMs = 10;
+constexpr std::intptr_t kStoppedWaitMs = 500;
+extern "C" int wait_unless_stopped(void* timeout_ms, int tries) {
+    const std::intptr_t waited = static_cast<std::intptr_t>(tries) * kBusyStepMs;
+    if (waited >= reinterpret_cast<std::intptr_t>(timeout_ms) || (stop_requested() && waited >= kStoppedWaitMs))
+        return 0;
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
 extern "C" int stop_or_late(void* deadline) {
     return stop_requested() || Clock::now() > *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
 }
@@ -49,6 +62,7 @@ StoreCheck read_only(sqlite3* db) {
 }
 
 StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
+    if (stop_requested()) return interrupted();  // whatever broke off, the stop did it
     const int primary = rc & 0xff;
     if (primary == SQLITE_INTERRUPT) return interrupted();
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -148,6 +162,11 @@ void guard_connection(sqlite3* db) {
     sqlite3_progress_handler(db, kProgressOps, stop_only, nullptr);
 }
 
+void wait_for_locks(sqlite3* db, int timeout_ms) {
+    if (timeout_ms <= 0) sqlite3_busy_handler(db, nullptr, nullptr);
+    else sqlite3_busy_handler(db, wait_unless_stopped, reinterpret_cast<void*>(static_cast<std::intptr_t>(timeout_ms)));
+}
+
 bool drop_foreign_objects(sqlite3* db) {
     std::vector<std::string> drops;
     if (each_foreign(db, [&drops](const std::string& type, const std::string& name, const std::string&) {
@@ -164,8 +183,11 @@ bool drop_foreign_objects(sqlite3* db) {
     return true;
 }
 
-StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
-    const Budget budget(db, budget_ms);
+namespace {
+
+// The reads of the check: the schema, the objects in it and every page of the file. A
+// large file on a cold cache is most of the check's time, and the read gate ends it on time.
+StoreCheck check_reads(sqlite3* db) {
     // Reading the schema is the first read of the file: here a file that is no database shows.
     if (int rc = run(db, "SELECT count(*) FROM sqlite_schema"); rc != SQLITE_OK) {
         StoreCheck c = failed(db, rc, "read");
@@ -188,7 +210,20 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
         return failed(db, rc, "check");
     }
     if (verdict != "ok") return {Verdict::unusable, "the save file is damaged"};
+    return {};
+}
 
+}  // namespace
+
+StoreCheck check_store(sqlite3* db, bool writable, int budget_ms) {
+    const Budget budget(db, budget_ms);
+    {
+        const ReadGate gate(budget.deadline);
+        const StoreCheck read = check_reads(db);
+        // A page read refused shows as damage or an error: it is the budget or the stop.
+        if (gate.closed()) return interrupted();
+        if (read.verdict != Verdict::good) return read;
+    }
     if (!writable) {
         std::string has_table;
         if (int rc = run(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'stored_integers'", &has_table);

@@ -37,16 +37,21 @@ StoreCheck check_store(sqlite3* db, bool writable, int budget_ms = kCheckBudgetM
 // game is asked to stop. For every connection to a save, and to a copy of one.
 void guard_connection(sqlite3* db);
 
+// Waits up to timeout_ms for another connection's lock, in short sleeps that look at the stop
+// request: a game asked to stop waits half a second at most (SQLite's own busy timeout sleeps
+// on regardless).
+void wait_for_locks(sqlite3* db, int timeout_ms);
+
 // Drops from a copy of a save every object the game does not make; false when one cannot go.
 bool drop_foreign_objects(sqlite3* db);
 
 // The tables the game makes in a save (the store's, the field's, the leaderboard's, the online
-// account and outbox); their indexes are the one named in kGameIndexes and SQLite's own. A new
-// table is named here, or the game refuses its own save at the next start.
+// account, its name and the outbox); their indexes are the one named in kGameIndexes and
+// SQLite's own. A new table is named here, or the game refuses its own save at the next start.
 inline constexpr const char* kGameTables[] = {"stored_integers",    "saved_field",        "saved_field_aside",
                                               "saved_field_laying", "leaderboard_scores", "daily_scores",
                                               "score_replays",      "online_account",     "online_outbox",
-                                              "sqlite_sequence"};
+                                              "online_name",        "sqlite_sequence"};
 inline constexpr const char* kGameIndexes[] = {"leaderboard_scores_rank"};
 
 inline constexpr const char* kStoredIntegersTable =

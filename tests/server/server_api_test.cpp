@@ -110,7 +110,10 @@ TEST_P(ServerApi, RefusesWhatItCannotTrustBeforeAnyRerun) {
     EXPECT_EQ(http.get("/v1/results/1;DROP").status, 404);
     // Nothing is ranked before a worker has re-run it.
     EXPECT_EQ(http.get("/v1/boards/time/top?n=10").body["entries"].size(), 0u);
-    EXPECT_EQ(http.get("/v1/boards/time/around/" + ana.id).status, 404);
+    // A player not yet on a board is a normal state: no entries, not a missing resource.
+    const Reply around = http.get("/v1/boards/time/around/" + ana.id);
+    EXPECT_EQ(around.status, 200);
+    EXPECT_EQ(around.body["entries"].size(), 0u);
     EXPECT_EQ(http.get("/v1/boards/time/top?n=100000").status, 400);
     EXPECT_EQ(http.get("/v1/boards/daily-2026-02-30/top").status, 404);
 

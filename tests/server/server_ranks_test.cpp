@@ -57,7 +57,7 @@ TEST_P(ServerRanks, TopAroundAndResultRanksMatchTheBoardSortedByHand) {
     }
     // The board by hand: score descending, then the earlier result.
     std::vector<Entry> want;
-    for (const auto& [player, sr] : best) want.push_back({0, player, sr.first, sr.second});
+    for (const auto& [player, sr] : best) want.push_back({0, player, sr.first, sr.second, {}});
     std::sort(want.begin(), want.end(), [](const Entry& a, const Entry& b) {
         return a.score != b.score ? a.score > b.score : a.result_id < b.result_id;
     });

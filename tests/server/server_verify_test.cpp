@@ -126,8 +126,12 @@ TEST_P(ServerVerify, ARecordedPlayIsVerifiedAndRankedAndForgedOnesAreNot) {
     ASSERT_EQ(board.body["entries"].size(), GetParam() == "sqlite" ? 1u : 0u);
     if (GetParam() == "sqlite") {
         EXPECT_EQ(board.body["entries"][0]["player"], ben.id);
+        EXPECT_EQ(board.body["entries"][0]["name"], "Player " + ben.id);
     }
-    EXPECT_EQ(http.get("/v1/boards/" + daily_board + "/around/" + cai.id).status, 404);
+    // A player not on the board: no entries, no error.
+    const Reply absent = http.get("/v1/boards/" + daily_board + "/around/" + cai.id);
+    EXPECT_EQ(absent.status, 200);
+    EXPECT_TRUE(absent.body["entries"].empty());
 
     const Reply metrics = http.get("/metrics");
     EXPECT_EQ(metrics.status, 200);
