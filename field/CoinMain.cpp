@@ -23,9 +23,13 @@ void CoinMain::start() {
     CoinUps = 0;
     FEVERS = false;
     REACHS = false;
-    CoinPay = 0;
+    // The medal stage pays what its field still owed when it was last saved (the time stage,
+    // and so every time-stage replay, starts with nothing owed).
+    CoinPay = TimeModes ? 0 : SaveLoad::OwedLoad();
     CoinScore = TimeModes ? kTimeStageBank : SaveLoad::CoinLoad();
     savedBank_ = CoinScore;
+    savedOwed_ = CoinPay;
+    paidSinceField_ = fieldOwed_ = 0;
     savedAt_ = now_micros();
     showBank();
     payMode = false;
@@ -52,7 +56,7 @@ void CoinMain::BGMChenge(i32 a) {
 
 void CoinMain::update() {
     keepBank();
-    endLayTrial();
+    tryLaidField();
     keepField();
     if (!payMode && CoinPay > 0) {
         payMode = true;
@@ -69,9 +73,11 @@ Routine CoinMain::SCORE_AFTER() {
         spawn(Coins, BronPoint1);
         spawn(Coins, BronPoint2);
         CoinPay -= kPayoutBatch;
+        paidSinceField_ = addBounded(paidSinceField_, kPayoutBatch);
     } else if (CoinPay >= 1) {
         spawn(Coins, CoinTopStop ? BronPoint1 : BronPoint);
         CoinPay -= 1;
+        paidSinceField_ = addBounded(paidSinceField_, 1);
     }
     play_once(SE1);
     if (CoinPay < 1) {
@@ -83,9 +89,10 @@ Routine CoinMain::SCORE_AFTER() {
     start_routine(&CoinMain::SCORE_AFTER);
 }
 
-void CoinMain::addCoinScore(i32 n) {
-    const std::int64_t sum = static_cast<std::int64_t>(CoinScore) + n;
-    CoinScore = static_cast<i32>(std::clamp<std::int64_t>(sum, 0, kMaxBank));
+CoinMain::i32 CoinMain::addBounded(i32 a, std::int64_t b) {
+    return static_cast<i32>(std::clamp<std::int64_t>(static_cast<std::int64_t>(a) + b, 0, kMaxBank));
 }
+
+void CoinMain::addCoinScore(i32 n) { CoinScore = addBounded(CoinScore, n); }
 
 }  // namespace sufia

@@ -85,10 +85,14 @@ public:
     // transaction and waits for the disk (tens of ms on some), so not more often than this.
     static constexpr std::int64_t kBankSaveGapUs = 500'000;
     void keepBank();
-    // A stored field laid at entry is on trial for its first seconds of play (FieldStore's
-    // mark_laying): long enough for a pile the physics cannot take to show.
-    static constexpr std::int64_t kLayTrialUs = 2'000'000;
-    void endLayTrial();
+    // A stored field laid at entry is on trial for its first steps of play (FieldStore's
+    // mark_laying): long enough for a pile the physics cannot take to show. Steps, not time:
+    // a slow machine plays the same trial, only later. A piece that leaves the cabinet in that
+    // time fails it (the record is set aside, the field kept to fall back on stays); a trial
+    // played through keeps the record as that field (FieldStore::field_held).
+    static constexpr int kLayTrialSteps = 120;
+    void tryLaidField();
+    bool onTrial() const { return trialStepsLeft_ >= 0; }
     // The field (every coin's pose) is written every kFieldSaveGapUs of play too, so that a
     // process killed at any moment (a phone reclaiming a hidden tab's memory, a reload) comes
     // back to the field of a few seconds before, beside the bank of half a second before.
@@ -97,6 +101,10 @@ public:
     std::int64_t fieldSavedAt() const { return fieldSavedAt_; }  // game clock; -1: not yet
     // Writes the bank and the field now (a way out: quit, close, focus lost). Medal stage only.
     void saveStage();
+    // What the save keeps as owed beside the field it last wrote: the coins owed now, those the
+    // payout has dropped since that field was captured (they are not in it) and those the
+    // capture left out (see FieldCapture). Written with the bank, read at the next start.
+    i32 owedToKeep() const;
     // The stage is being left for good: saveStage, then nothing more is written, so that a
     // coin banked while the next scene loads is neither kept twice nor lost (it is in the
     // saved field).
@@ -105,12 +113,19 @@ public:
 
 private:
     void layStoredField();
+    void writeField();
+    void keepOwed();
+    static i32 addBounded(i32 a, std::int64_t b);  // a + b within 0..kMaxBank
     i32 savedBank_ = 0;
+    i32 savedOwed_ = 0;       // the owed value last written
+    i32 paidSinceField_ = 0;  // owed coins dropped since the field was last written
+    i32 fieldOwed_ = 0;       // coins the last written field left out, owed back
     std::int64_t savedAt_ = 0;
     std::int64_t fieldSavedAt_ = -1;  // = -1: not yet in this visit (the clock at entry counts)
     bool left_ = false;
     bool fieldLaid_ = false;
-    std::int64_t trialEndsAt_ = -1;  // when the laid field's trial ends; -1: none on trial
+    int trialStepsLeft_ = -1;  // of the laid field's trial; -1: none on trial
+    StoredField laid_;         // the record laid at entry
 };
 
 }  // namespace sufia

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "field/ItemID.h"
@@ -59,8 +61,18 @@ bool pose(const std::vector<std::string_view>& w, std::size_t at, FieldPiece& pi
     return std::abs(norm - 1.f) < 1e-3f;
 }
 
+// Inside the cabinet and clear of its walls.
 bool inside(const Vec3& p, const FieldLimits& l) {
-    return p.x >= l.min.x && p.x <= l.max.x && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z && p.z <= l.max.z;
+    const float c = l.wall_clearance;
+    return p.x >= l.min.x + c && p.x <= l.max.x - c && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z + c &&
+           p.z <= l.max.z - c;
+}
+
+bool in_solid(const Vec3& p, const FieldLimits& l) {
+    for (const FieldSolid& s : l.solids)
+        if (p.x > s.min.x && p.x < s.max.x && p.y > s.min.y && p.y < s.max.y && p.z > s.min.z && p.z < s.max.z)
+            return true;
+    return false;
 }
 
 float distance_sq(const Vec3& a, const Vec3& b) {
@@ -68,9 +80,39 @@ float distance_sq(const Vec3& a, const Vec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// "" when no two pieces lie inside each other (see FieldLimits), else which do. Pieces are
-// swept in order along x, so each is compared with its neighbours within a coin's width only.
-std::string crowded(const std::vector<FieldPiece>& pieces, const FieldLimits& l) {
+std::string line_of(std::size_t i) { return "line " + std::to_string(i + 1); }
+
+// The first column of the floor (a coin-wide square) over which more than column_most pieces
+// stand, as the index of its highest coin (its highest piece when it holds no coin).
+std::optional<FieldFault> too_tall(const std::vector<FieldPiece>& pieces, const FieldLimits& l) {
+    const float d = l.coin_diameter > 0 ? l.coin_diameter : 1.f;
+    std::map<std::pair<long, long>, std::vector<std::size_t>> columns;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Vec3& p = pieces[i].position;
+        columns[{std::lround(std::floor(p.x / d)), std::lround(std::floor(p.z / d))}].push_back(i);
+    }
+    for (const auto& [at, in] : columns) {
+        if (static_cast<int>(in.size()) <= l.column_most) continue;
+        std::size_t top = in.front();
+        bool coin = pieces[top].prize == 0;
+        for (std::size_t i : in) {
+            const bool c = pieces[i].prize == 0;
+            if ((c && !coin) || (c == coin && pieces[i].position.y > pieces[top].position.y)) {
+                top = i;
+                coin = c;
+            }
+        }
+        return FieldFault{top, line_of(top) + " tops a stack of " + std::to_string(in.size()) +
+                                   " pieces, taller than the cabinet holds (at most " + std::to_string(l.column_most) +
+                                   ")"};
+    }
+    return std::nullopt;
+}
+
+// The first two pieces inside each other (see FieldLimits), as the later of the two (a coin
+// rather than a prize piece). Pieces are swept in order along x, so each is compared with its
+// neighbours within a coin's width only.
+std::optional<FieldFault> crowded(const std::vector<FieldPiece>& pieces, const FieldLimits& l) {
     const float near = l.coin_diameter, near_sq = near * near;
     const float close = 0.25f * l.coin_height, close_sq = close * close;
     constexpr float kPi = 3.14159265f;
@@ -82,22 +124,66 @@ std::string crowded(const std::vector<FieldPiece>& pieces, const FieldLimits& l)
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return pieces[a].position.x < pieces[b].position.x; });
     std::vector<std::size_t> neighbours(pieces.size(), 0);
+    auto either = [&](std::size_t a, std::size_t b) {
+        const std::size_t lo = std::min(a, b), hi = std::max(a, b);
+        return pieces[hi].prize == 0 || pieces[lo].prize != 0 ? hi : lo;
+    };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Vec3& a = pieces[order[i]].position;
         for (std::size_t j = i + 1; j < order.size() && pieces[order[j]].position.x - a.x < near; ++j) {
             const float d = distance_sq(a, pieces[order[j]].position);
             if (d < close_sq)
-                return "pieces " + std::to_string(std::min(order[i], order[j]) + 1) + " and " +
-                       std::to_string(std::max(order[i], order[j]) + 1) + " lie inside each other";
-            if (d < near_sq && (++neighbours[order[i]] > most || ++neighbours[order[j]] > most))
-                return "more pieces are heaped round piece " +
-                       std::to_string((neighbours[order[i]] > most ? order[i] : order[j]) + 1) + " than fit there";
+                return FieldFault{either(order[i], order[j]),
+                                  "pieces " + std::to_string(std::min(order[i], order[j]) + 1) + " and " +
+                                      std::to_string(std::max(order[i], order[j]) + 1) + " lie inside each other"};
+            if (d < near_sq && (++neighbours[order[i]] > most || ++neighbours[order[j]] > most)) {
+                const std::size_t k = neighbours[order[i]] > most ? order[i] : order[j];
+                return FieldFault{k, "more pieces are heaped round piece " + std::to_string(k + 1) + " than fit there"};
+            }
         }
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace
+
+bool in_cabinet(const Vec3& p, const FieldLimits& l) {
+    return p.x >= l.min.x && p.x <= l.max.x && p.y >= l.min.y && p.y <= l.max.y && p.z >= l.min.z && p.z <= l.max.z;
+}
+
+std::optional<FieldFault> field_fault(const std::vector<FieldPiece>& pieces, const FieldLimits& limits) {
+    if (pieces.size() > kMaxFieldPieces)
+        return FieldFault{kMaxFieldPieces, "it holds more than " + std::to_string(kMaxFieldPieces) + " pieces"};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!inside(pieces[i].position, limits)) return FieldFault{i, line_of(i) + " is a piece outside the cabinet"};
+        if (in_solid(pieces[i].position, limits))
+            return FieldFault{i, line_of(i) + " is a piece inside the cabinet's walls or pusher"};
+    }
+    if (auto f = too_tall(pieces, limits)) return f;
+    return crowded(pieces, limits);
+}
+
+FieldCapture fit_field(std::vector<FieldPiece> pieces, const FieldLimits& limits) {
+    FieldCapture out;
+    // What has left the cabinet, or is going over a wall, is gone: it is not kept, nor owed.
+    std::erase_if(pieces, [&](const FieldPiece& p) { return !inside(p.position, limits); });
+    // Beyond the most a field may hold: the last captured go back to the payout.
+    while (pieces.size() > kMaxFieldPieces) {
+        if (pieces.back().prize == 0) ++out.coins_owed;
+        pieces.pop_back();
+    }
+    // Play seldom breaks the rest of the rule (a stack the fever's spurt heaps up, two coins
+    // pressed into each other): the piece that shows it is left out until none does.
+    while (const auto fault = field_fault(pieces, limits)) {
+        if (fault->piece >= pieces.size()) break;  // cannot happen: every fault names a piece
+        if (pieces[fault->piece].prize == 0) ++out.coins_owed;
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(fault->piece));
+    }
+    out.pieces = std::move(pieces);
+    return out;
+}
+
+FieldCapture capture_fit_field(const FieldLimits& limits) { return fit_field(capture_field(), limits); }
 
 StoredField encode_field(const std::vector<FieldPiece>& pieces) {
     StoredField f{kFieldFormat, {}};
@@ -146,18 +232,15 @@ std::optional<std::vector<FieldPiece>> decode_field(const StoredField& record, s
             why = "line " + std::to_string(line_no) + " is not a coin or prize piece";
             return std::nullopt;
         }
-        if (!inside(piece.position, limits)) {
-            why = "line " + std::to_string(line_no) + " is a piece outside the cabinet";
-            return std::nullopt;
-        }
         if (out.size() == kMaxFieldPieces) {
             why = "it holds more than " + std::to_string(kMaxFieldPieces) + " pieces";
             return std::nullopt;
         }
         out.push_back(piece);
     }
-    if (std::string heap = crowded(out, limits); !heap.empty()) {
-        why = heap;
+    // (Pieces are lines, one each, so a piece's index is its line.)
+    if (const auto fault = field_fault(out, limits)) {
+        why = fault->why;
         return std::nullopt;
     }
     return out;

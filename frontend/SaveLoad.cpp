@@ -10,6 +10,7 @@ namespace sufia {
 
 namespace {
 constexpr const char* kCoins = "Coins";
+constexpr const char* kCoinsOwed = "CoinsOwed";
 std::string item_key(std::int32_t a) { return "item" + std::to_string(a); }
 }  // namespace
 
@@ -24,6 +25,13 @@ std::int32_t SaveLoad::CoinLoad() {
 }
 
 void SaveLoad::CoinSave(std::int32_t a) { stored_integers().set(kCoins, a); }
+
+std::int32_t SaveLoad::OwedLoad() {
+    IntStore& s = stored_integers();
+    return s.has(kCoinsOwed) ? std::max(s.get(kCoinsOwed), 0) : 0;
+}
+
+void SaveLoad::OwedSave(std::int32_t a) { stored_integers().set(kCoinsOwed, a); }
 
 std::int32_t SaveLoad::itemsLoad(std::int32_t a) {
     IntStore& s = stored_integers();

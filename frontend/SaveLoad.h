@@ -1,6 +1,8 @@
 #pragma once
-// SaveLoad: the only way into saved progress. Four stored integers: "Coins" (the medal
-// stage's bank) and "item1".."item3" (stored item counts, 0..99). Class-level, no state.
+// SaveLoad: the only way into saved progress. Five stored integers: "Coins" (the medal
+// stage's bank), "CoinsOwed" (the coins the medal field still owed when it was last saved,
+// paid out at the next start) and "item1".."item3" (stored item counts, 0..99). Class-level,
+// no state.
 
 #include <cstdint>
 
@@ -12,6 +14,10 @@ public:
     // replaced by 100 and written back).
     static std::int32_t CoinLoad();
     static void CoinSave(std::int32_t a);
+    // The coins owed to the medal field when it was saved: 0 when none were kept (a save from
+    // before they were, or a value below 0). Read without writing anything.
+    static std::int32_t OwedLoad();
+    static void OwedSave(std::int32_t a);
     // The stored count of item a; a missing key is created with 0.
     static std::int32_t itemsLoad(std::int32_t a);
     static void itemsUse(std::int32_t a);                  // count - 1, not below 0

@@ -1,7 +1,9 @@
 // A stored medal field, laid and played: any bytes as the record's text either are refused
-// with one printable line, or are a field inside the stage's limits that the physics lays on
-// the very pusher field of the stage (turned as the stage turns it) and steps for half a
-// second without a fault, within the step's bound of contacts, every body staying a finite
+// with one printable line, or are a field that keeps the field's rule, which the physics lays
+// on the very pusher field of the stage (turned as the stage turns it) and steps for half a
+// second (the start of a laid field's trial) within the step's bound of contacts, and the
+// pusher holds it: every coin laid is still there (here no volume takes coins: what falls off
+// the front comes to rest on the tray below), each inside the cabinet every step, a finite
 // number.
 
 #include <cmath>
@@ -35,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(!why.empty() && fuzz::one_printable_line(why), "a refused field says why in one line");
         return 0;
     }
-    fuzz::expect(pieces->size() <= kMaxFieldPieces, "no more pieces than the limit");
-    for (const FieldPiece& p : *pieces)
-        fuzz::expect(p.position.x >= limits.min.x && p.position.x <= limits.max.x && p.position.y >= limits.min.y &&
-                         p.position.y <= limits.max.y && p.position.z >= limits.min.z && p.position.z <= limits.max.z,
-                     "every piece inside the cabinet");
+    fuzz::expect(!field_fault(*pieces, limits).has_value(), "a field read keeps the field's rule");
 
     Engine engine(EngineConfig{1, 60});
     OdePhysics physics;
@@ -57,7 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int f = 0; f < kFrames; ++f) {
         engine.step_frame();
         fuzz::expect(physics.stats().contacts <= kMaxStepContacts, "a step within its bound of contacts");
+        const auto coins = engine.world().find_tagged("COIN");
+        fuzz::expect(coins.size() == pieces->size(), "every coin laid is kept");
+        for (Object o : coins) {
+            fuzz::expect(finite(o.position()), "every coin stays finite");
+            fuzz::expect(in_cabinet(o.position(), limits), "every coin stays inside the cabinet");
+        }
     }
-    for (Object o : engine.world().find_tagged("COIN")) fuzz::expect(finite(o.position()), "every coin stays finite");
     return 0;
 }

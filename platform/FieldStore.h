@@ -23,12 +23,18 @@ public:
     // stands: that one is still the kept field).
     virtual std::optional<StoredField> peek_field() = 0;
     virtual void save_field(const StoredField& f) = 0;
-    // Moves the stored record out of the way (kept, never deleted): the next load finds none.
-    virtual void set_field_aside() = 0;
-    // Set while the stored record is being laid and its first seconds played. A record whose
-    // laying never ended (the game died of it) is set aside by the next load, with one line, and
-    // never laid again.
+    // Moves the stored record out of the way (kept, never deleted). The last record that
+    // passed its trial (see field_held) takes its place when there is one other than it; true
+    // when one did, else the next load finds none.
+    virtual bool set_field_aside() = 0;
+    // Set while the record laid at entry is on trial: laid and its first steps played. A
+    // record whose trial never ended (the game died of it, or was killed meanwhile) is set
+    // aside by the next load, with one line, and never laid again; the last record that passed
+    // a trial is loaded in its place.
     virtual void mark_laying(bool laying) = 0;
+    // The record laid at entry played its trial through without a fault: it is kept beside
+    // the stored one as the field to fall back on, and the mark is cleared.
+    virtual void field_held(const StoredField& laid) = 0;
 };
 
 }  // namespace sufia

@@ -124,10 +124,25 @@ FieldLimits stage_field_limits(const PusherFieldLayout& l) {
     const FieldBounds b = pusher_field_cabinet(l);
     const float margin = 0.5f * l.coin_diameter;
     FieldLimits out;
-    out.min = {-b.max.x - margin, b.min.y - margin, -b.max.z - margin};
-    out.max = {-b.min.x + margin, b.max.y + margin, -b.min.z + margin};
+    // (Beside, behind and before the cabinet a centre is past a wall: it falls away. Below, the
+    // margin takes a coin landing hard on the tray; the tray itself is solid.)
+    out.min = {-b.max.x, b.min.y - margin, -b.max.z};
+    out.max = {-b.min.x, b.max.y + margin, -b.min.z};
+    out.wall_clearance = 0.5f * l.coin_diameter;
     out.coin_diameter = l.coin_diameter;
     out.coin_height = l.coin_height;
+    // The solid parts a centre cannot be in, turned as the stage turns the field and drawn in
+    // by a quarter of a coin's height, so that a coin pressed against one stays outside. The
+    // pocket walls (lowered while the pockets are open) and the sloping caps are left out.
+    const float in = 0.25f * l.coin_height;
+    for (const FieldBox& box : pusher_field_boxes(l)) {
+        if ((box.kind != FieldBox::Solid && box.kind != FieldBox::Pusher) || !(box.rotation == Quat{})) continue;
+        const Vec3 lo{box.center.x - 0.5f * box.size.x + in, box.center.y - 0.5f * box.size.y + in,
+                      box.center.z - 0.5f * box.size.z + in};
+        const Vec3 hi{box.center.x + 0.5f * box.size.x - in, box.center.y + 0.5f * box.size.y - in,
+                      box.center.z + 0.5f * box.size.z - in};
+        out.solids.push_back({{-hi.x, lo.y, -hi.z}, {-lo.x, hi.y, -lo.z}});
+    }
     return out;
 }
 

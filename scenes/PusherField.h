@@ -79,7 +79,8 @@ struct FieldBounds {
 };
 FieldBounds pusher_field_cabinet(const PusherFieldLayout& layout);
 // What a stored field laid on the stage may be: the cabinet as the stage turns it (half round),
-// with half a coin's margin for a piece caught on a wall's top, and the layout's coins.
+// with half a coin's margin above for a piece caught on a wall's top, its solid parts and the
+// layout's coins (see FieldLimits).
 FieldLimits stage_field_limits(const PusherFieldLayout& layout);
 
 // The pusher's face offset from face_back at time t (seconds): a smooth back-and-forth.

@@ -60,6 +60,16 @@ struct KeptField : StageFixture {
         EXPECT_FALSE(fields.load_field().has_value()) << "the next entry lays the pile without a word";
         EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1) << "kept, not deleted";
     }
+    // Just after the field is written: every coin on the field or owed is in the saved field or
+    // in the saved owed count (a coin the field leaves out, off the top of a heap where the
+    // payout drops, is owed back).
+    void expect_every_coin_kept() {
+        std::string why;
+        const auto kept = decode_field(*fields.load_field(), why);
+        ASSERT_TRUE(kept.has_value()) << why;
+        EXPECT_EQ(static_cast<long>(kept->size()) + store.get("CoinsOwed", -1),
+                  static_cast<long>(coins()) + field->CoinPay);
+    }
     void leave() {
         b->MenuJump();
         ASSERT_TRUE(step_until(3.0, [&] { return engine.scene_name() == "TopMenu"; }));
@@ -136,14 +146,14 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
         {"two coins at one point", {kFieldFormat, piles::coin(0, 1, 0) + piles::coin(0.01f, 1, 0)}},
         {"a coin beyond the front", {kFieldFormat, piles::coin(0, 0.08f, -12.f)}},
         {"a coin under the tray", {kFieldFormat, piles::coin(0, -5.f, 0)}},
+        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true)},
     };
     for (const auto& [what, record] : refused) {
         SCOPED_TRACE(what);
         expect_set_aside(record, "set aside and a fresh pile laid");
     }
     const std::pair<const char*, StoredField> laid[] = {
-        {"1,500 coins in layers", piles::layers(1500)},
-        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true)},
+        {"the fullest field the rule lets through", piles::layers(piles::kFullestLayers)},
     };
     for (const auto& [what, record] : laid) {
         SCOPED_TRACE(what);
@@ -151,42 +161,54 @@ TEST_F(KeptField, APileNoCabinetHoldsIsSetAsideWithOneLineAndThePileLaid) {
         testing::internal::CaptureStderr();
         loadMedal();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(coins(), kMaxFieldPieces);
+        EXPECT_EQ(coins(), static_cast<std::size_t>(piles::kFullestLayers));
         engine.advance(0.5);
         leave();  // within its trial, by the player's hand: the next entry lays its field
     }
 }
 
-// A field is on trial while it is laid and for its first seconds: a game that dies of it
-// leaves the mark, and the next start sets the field aside instead of dying again.
+// A field is on trial while it is laid and for its first steps: a game that dies of it leaves
+// the mark, and the next start sets the field aside instead of dying again, laying the last
+// field that played its trial through (or, with none, the pile).
 TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
+    const StoredField other = encode_field({{0, {0, 0.08f, 2}, {}}, {0, {1, 0.08f, 2}, {}}, {0, {2, 0.08f, 2}, {}}});
+    const auto died_laying = [&](const char* then) {
+        fields.save_field(other);
+        fields.mark_laying(true);  // the game died within the trial (as a crash would leave it)
+        ASSERT_EQ(sqlite3_exec(store.handle(), "DELETE FROM saved_field_aside", nullptr, nullptr, nullptr), SQLITE_OK);
+        testing::internal::CaptureStderr();
+        loadMedal();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("stopped the game when it was last laid"), std::string::npos) << err;
+        EXPECT_NE(err.find(then), std::string::npos) << err;
+        EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1);
+    };
+    died_laying("a fresh pile laid");
+    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0);
+    EXPECT_FALSE(fields.load_field().has_value());
+
     const StoredField kept = encode_field({{0, {0, 0.08f, 0}, {}}, {0, {1, 0.08f, 0}, {}}});
     fields.save_field(kept);
     loadMedal();
     EXPECT_EQ(coins(), 2u);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
     // A look at the kept field while it is on trial (the page's sufia.field) changes nothing.
+    const std::int64_t aside = rows("SELECT count(*) FROM saved_field_aside");
     testing::internal::CaptureStderr();
     EXPECT_EQ(fields.peek_field(), kept);
     EXPECT_EQ(fields.peek_field(), kept);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 0);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), aside);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "still on trial";
-    engine.advance(static_cast<double>(CoinMain::kLayTrialUs) / 1e6 + 0.1);
+    for (int step = 0; step < CoinMain::kLayTrialSteps; ++step) engine.step_frame();
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
+    EXPECT_EQ(fields.kept_field(), kept);
 
-    // The game died within the trial (the mark stays, as a crash would leave it).
-    fields.save_field(kept);
-    fields.mark_laying(true);
-    testing::internal::CaptureStderr();
-    loadMedal();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("stopped the game when it was last laid"), std::string::npos) << err;
-    EXPECT_EQ(coins(), static_cast<std::size_t>(PusherFieldLayout{}.pile));
-    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), 1);
-    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0);
-    EXPECT_FALSE(fields.load_field().has_value());
+    died_laying("the last field that played through its trial laid");
+    EXPECT_EQ(coins(), 2u);
+    EXPECT_EQ(fields.load_field(), kept);
 }
 
 TEST(FieldText, EveryPoseReadsBackToTheSameFloats) {
@@ -273,6 +295,50 @@ TEST_F(KeptField, TheFieldIsWrittenEveryFewSecondsOfPlaySoAKilledProcessKeepsARe
         ASSERT_TRUE(kept.has_value()) << why;
         EXPECT_EQ(kept->size(), coins_then) << "round " << round;
     }
+}
+
+// Coins still owed to the field are kept with the bank and paid out at the next start of the
+// medal stage (once lost at every exit); the time stage starts with nothing owed.
+TEST_F(KeptField, CoinsOwedAtExitArePaidOutAtTheNextStart) {
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, 0) << "a save from before owed coins were kept owes none";
+    field->CoinPay = 40;  // as a chain's flight leaves it
+    engine.step_frame();
+    leave();
+    const int owed = store.get("CoinsOwed", -1);
+    EXPECT_GT(owed, 30) << "what was owed when the stage was left";
+    EXPECT_LE(owed, 40);
+
+    log.clear();
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, owed);
+    ASSERT_TRUE(step_until(10.0, [&] { return field->CoinPay == 0 && !field->payMode; }));
+    EXPECT_EQ(coins_spawned(), static_cast<std::size_t>(owed)) << "each owed coin dropped once";
+    const std::int64_t written = field->fieldSavedAt();
+    ASSERT_TRUE(step_until(4.0, [&] { return field->fieldSavedAt() > written; }));
+    expect_every_coin_kept();
+
+    loadTime();
+    store.set("CoinsOwed", 50);
+    loadTime();
+    EXPECT_EQ(field->CoinPay, 0) << "the time stage starts with nothing owed";
+    store.set("CoinsOwed", -7);
+    loadMedal();
+    EXPECT_EQ(field->CoinPay, 0) << "a value below 0 owes nothing";
+}
+
+// A process killed at any moment keeps what is owed: the save holds, beside the field it last
+// wrote, the coins owed now and those dropped since that field was captured (not in it).
+TEST_F(KeptField, AKilledProcessKeepsTheCoinsOwedAndThoseDroppedSinceTheFieldWasWritten) {
+    loadMedal();
+    field->CoinPay = 30;
+    engine.step_frame();
+    const std::int64_t entry = field->fieldSavedAt();
+    engine.advance(1.0);
+    EXPECT_LT(field->CoinPay, 30) << "the payout is dropping them";
+    EXPECT_EQ(store.get("CoinsOwed", -1), 30) << "none of the dropped ones is in a saved field yet";
+    ASSERT_TRUE(step_until(4.0, [&] { return field->fieldSavedAt() > entry; }));
+    expect_every_coin_kept();
 }
 
 }  // namespace

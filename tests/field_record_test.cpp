@@ -112,8 +112,8 @@ TEST(FieldRecord, TheHeadlessGameStartsAndPlaysInBoundedMemoryOnEveryHostileReco
         {"5,000 coins at one point", piles::at_one_point(5000), 1},
         {"20,000 coins at one point", piles::at_one_point(20000), 1},
         {"a heap of coins inside each other", piles::grid(1000, 0.05f, true), 1},
-        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true), 0},
-        {"1,500 coins in layers", piles::layers(1500), 0},
+        {"1,500 turned coins a third of a coin apart", piles::grid(1500, 0.34f, true), 1},
+        {"the fullest field in layers", piles::layers(piles::kFullestLayers), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

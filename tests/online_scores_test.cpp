@@ -165,6 +165,7 @@ TEST_F(Outbox, TheOutboxOutlivesTheGameAndABadSavedTokenIsReplaced) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "progress.db";
     const auto start = [&] {
+        save = SqliteStore::in_memory();  // the last game has ended (and let go of the save)
         save = SqliteStore::open(file);
         EXPECT_TRUE(save.persistent()) << "the game's own save is refused at its next start";
     };

@@ -1,7 +1,7 @@
-// One physics step's work is bounded whatever the field holds: the most crowded pile a stored
-// field may bring makes no more contacts in a step than the bound, the pairs passed over are
-// counted, and the pile comes apart over the next steps (fewer and fewer passed over), every
-// coin a finite number. Ordinary play never meets the bound.
+// One physics step's work is bounded whatever the field holds: a pile more crowded than any
+// stored field may bring (the field's rule refuses it) makes no more contacts in a step than
+// the bound, the pairs passed over are counted, and the pile comes apart over the next steps
+// (fewer and fewer passed over), every coin a finite number. Ordinary play never meets the bound.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,18 @@ namespace {
 struct Field {
     Engine engine{EngineConfig{1, 60}};
     OdePhysics physics;
-    explicit Field(const StoredField& record) {
+    // loose: the cabinet's box alone, no solids and no stacking limit (the step's bound is the
+    // physics' own guard, and holds for piles the field's rule refuses too).
+    explicit Field(const StoredField& record, bool loose = false) {
         engine.set_physics(&physics);
         std::string why;
         const PusherFieldLayout layout;
-        const auto pieces = decode_field(record, why, stage_field_limits(layout));
+        FieldLimits limits = stage_field_limits(layout);
+        if (loose) {
+            limits.solids.clear();
+            limits.column_most = 1 << 20;
+        }
+        const auto pieces = decode_field(record, why, limits);
         EXPECT_TRUE(pieces.has_value()) << why;
         engine.build([&] {
             const Object coin = make_coin_template(layout);
@@ -36,8 +43,8 @@ struct Field {
     }
 };
 
-TEST(PhysicsBounds, TheMostCrowdedPileTheLimitsLetThroughStaysWithinTheStepsBound) {
-    Field f(piles::grid(1500, 0.34f, false));
+TEST(PhysicsBounds, APileCrowdedPastTheFieldsRuleStaysWithinTheStepsBound) {
+    Field f(piles::grid(1500, 0.34f, false), true);
     int most = 0, first_passed_over = -1, last_passed_over = 0;
     for (int step = 0; step < 120; ++step) {
         f.engine.step_frame();
@@ -56,10 +63,21 @@ TEST(PhysicsBounds, TheMostCrowdedPileTheLimitsLetThroughStaysWithinTheStepsBoun
 }
 
 TEST(PhysicsBounds, TheFullestOrdinaryFieldIsNeverHeldBack) {
-    Field f(piles::layers(1500));
+    Field f(piles::layers(piles::kFullestLayers));
     for (int step = 0; step < 60; ++step) {
         f.engine.step_frame();
         ASSERT_EQ(f.physics.stats().passed_over, 0) << "step " << step;
+    }
+}
+
+// Two coins whose rims touch exactly (centres a diameter apart, at heights a little apart)
+// once made a contact of no depth that the physics could not step: it stopped the game.
+TEST(PhysicsBounds, TwoCoinsRimToRimStepWithoutAFault) {
+    Field f({kFieldFormat, piles::coin(2, 0.45f, -1) + piles::coin(1, 0.40f, -1)});
+    for (int step = 0; step < 60; ++step) f.engine.step_frame();
+    for (Object o : f.engine.world().find_tagged("COIN")) {
+        const Vec3 p = o.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
 }
 

@@ -26,6 +26,8 @@ Session::Session(SqliteStore store, SessionSetup setup)
     : setup_(std::move(setup)), store_(std::move(store)), field_(store_.database()),
       engine_(std::make_unique<Engine>(EngineConfig{setup_.seed, 60})), parts_(std::make_unique<Parts>()) {
     engine_->set_store(&store_);
+    // Beside another game on the same save, its field's laying mark is its own, not a crash.
+    field_.set_beside_other_game(store_.beside_other_game());
     engine_->set_field_store(&field_);
     parts_->services.emplace(*engine_, store_.database(), setup_.config);
     if (setup_.online && !setup_.config.online_url.empty()) {

@@ -54,7 +54,9 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
     for (const char* k : kSavedKeys)
         if (s.has(k)) out[k] = s.get(k);
     // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
-    run.field = FieldSnapshotStore(s.database()).load_field();
+    FieldSnapshotStore fields(s.database());
+    fields.set_beside_other_game(s.beside_other_game());
+    run.field = fields.load_field();
     return std::nullopt;
 }
 

@@ -4,7 +4,9 @@
 // read-only `sufia` object fed by the exported readers at the end of this file.
 //
 // Start-up: main() mounts the save folder and asks the browser for its files; the game starts
-// when they are in (or, when the browser keeps none, on a store in memory with a notice).
+// when they are in (or, when the browser keeps none, on a store in memory with a notice). The
+// page holds the browser's lock on the save for its whole life (Web Locks); a second tab on
+// the same save plays on its values without saving, and says so.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -91,11 +93,13 @@ void notice(const char* text) {
     EM_ASM({ if (Module.sufiaNotice) Module.sufiaNotice(UTF8ToString($0)); }, text);
 }
 
-int start(bool storage) {
+int start(bool storage, bool other_tab) {
     std::optional<SqliteStore> store;
     if (storage) {
         // A file there that cannot be used: the store says so, and so does the game's strip.
-        store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db");
+        // Another tab holding the save's lock: this one plays on its values, saving nothing.
+        store = SqliteStore::open(std::string(kSaveFolder) + "/progress.db", StoreOpenOptions{.other_game = other_tab});
+        if (other_tab) notice("Another tab is playing on this save: this one does not save.");
     } else {
         // The page has said why on the console.
         notice("Progress is not saved in this browser.");
@@ -190,9 +194,9 @@ extern "C" {
 
 void sufia_keep_sdl_helpers();  // web/page_library.js
 
-// Called by the page once the save folder holds what the browser kept (storage = 1), or
-// when the browser keeps nothing (storage = 0).
-EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0); }
+// Called by the page once the save folder holds what the browser kept (storage = 1; 2 when
+// another tab holds the save's lock), or when the browser keeps nothing (storage = 0).
+EMSCRIPTEN_KEEPALIVE int sufia_start(int storage) { return sufia::start(storage != 0, storage == 2); }
 
 // Readers behind the page's `sufia` object.
 EMSCRIPTEN_KEEPALIVE int sufia_ready() { return sufia::game && sufia::game->host ? 1 : 0; }

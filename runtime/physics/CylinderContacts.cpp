@@ -294,7 +294,9 @@ bool least_overlap(const Cylinder& A, const Cylinder& B, CylinderAxis& best) {
     const double reach = std::sqrt(A.r * A.r + A.h * A.h) + std::sqrt(B.r * B.r + B.h * B.h);
     if (dot(d, d) > reach * reach) return false;
 
-    // Each axis with its overlap; a gap on any ends the pair. Faces first: they end most pairs.
+    // Each axis with its overlap; a gap on any ends the pair, and so does mere touching (rims
+    // meeting exactly make a contact of no depth, whose plane the contacts cannot be built in).
+    // Faces first: they end most pairs.
     using Owner = CylinderAxis::Owner;
     CylinderAxis axes[5];
     int count = 0;
@@ -302,7 +304,7 @@ bool least_overlap(const Cylinder& A, const Cylinder& B, CylinderAxis& best) {
     auto add = [&](V n, Owner owner, bool face, double overlap) {
         if (dot(n, d) < 0) n = -1.0 * n;
         axes[count++] = {n, owner, face, overlap};
-        return overlap >= 0;
+        return overlap > 0;
     };
     auto side = [&](const Cylinder& k, Owner owner) {
         const V w = d - dot(d, k.a) * k.a;

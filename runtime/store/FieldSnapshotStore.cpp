@@ -36,7 +36,12 @@ bool FieldSnapshotStore::make_tables() {
                 " set_aside_at INTEGER NOT NULL,"
                 " oversize_body BLOB);"
                 // A row here: the stored record is being laid (see FieldStore::mark_laying).
-                "CREATE TABLE IF NOT EXISTS saved_field_laying (slot INTEGER PRIMARY KEY CHECK (slot = 1))") &&
+                "CREATE TABLE IF NOT EXISTS saved_field_laying (slot INTEGER PRIMARY KEY CHECK (slot = 1));"
+                // The last record that passed its trial (see FieldStore::field_held).
+                "CREATE TABLE IF NOT EXISTS saved_field_kept ("
+                " slot INTEGER PRIMARY KEY CHECK (slot = 1),"
+                " version INTEGER NOT NULL,"
+                " body TEXT NOT NULL)") &&
            has_oversize_column();
 }
 
@@ -50,48 +55,40 @@ bool FieldSnapshotStore::has_oversize_column() {
 }
 
 std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
-    // A read-only save (a headless run's) keeps it where it is; the run lays the pile all the same.
+    // A read-only save (a headless run's) keeps it where it is; the run lays the kept field,
+    // or the pile.
     if (db_.read_only()) {
-        std::fprintf(stderr, "sufia: the saved field %s; the run lays a fresh pile\n", why.c_str());
-        return std::nullopt;
+        std::optional<StoredField> kept = read("saved_field_kept");
+        if (kept && kept == read("saved_field")) kept.reset();
+        std::fprintf(stderr, "sufia: the saved field %s; the run lays %s\n", why.c_str(),
+                     kept ? "the last field that played through its trial" : "a fresh pile");
+        return kept;
     }
-    std::fprintf(stderr, "sufia: the saved field %s; it is set aside and a fresh pile laid\n", why.c_str());
-    set_field_aside();
+    const bool kept = set_field_aside();
     mark_laying(false);
-    return std::nullopt;
+    std::fprintf(stderr, "sufia: the saved field %s; it is set aside and %s\n", why.c_str(),
+                 kept ? "the last field that played through its trial laid" : "a fresh pile laid");
+    return kept ? read("saved_field") : std::nullopt;
 }
 
-std::optional<StoredField> FieldSnapshotStore::read(bool mind_laying, std::string& why) {
-    if (!db_ || in_memory_) return memory_;
-    // A save from before fields were kept has no table: nothing is stored.
-    Statement q(db_, "SELECT version FROM saved_field WHERE slot = 1");
+// The record of a table (its one row), or nullopt when there is none or it is over the size
+// cap (its size comes from the row's header: a huge record is never read into memory).
+std::optional<StoredField> FieldSnapshotStore::read(const char* table) {
+    const std::string from = std::string(" FROM ") + table + " WHERE slot = 1";
+    Statement q(db_, ("SELECT version" + from).c_str());
     if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
     StoredField f;
     f.version = sqlite3_column_type(q.st, 0) == SQLITE_INTEGER ? sqlite3_column_int(q.st, 0) : -1;
     sqlite3_reset(q.st);
-    {
-        Statement laying(db_, "SELECT 1 FROM saved_field_laying");
-        if (mind_laying && laying.st && sqlite3_step(laying.st) == SQLITE_ROW) {
-            why = "stopped the game when it was last laid";
-            return std::nullopt;
-        }
-    }
-    // The size first, from the record's header: a huge record is never read into memory.
-    const Body body(db_, "saved_field", 1, false);
-    if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes)) {
-        why = "is too large (" + std::to_string(body.size()) + " bytes, at most " + std::to_string(kMaxFieldBytes) + ")";
-        return std::nullopt;
-    }
+    const Body body(db_, table, 1, false);
+    if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes)) return std::nullopt;
     if (body.size() >= 0) {
         f.body.resize(static_cast<std::size_t>(body.size()));
-        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0)) {
-            why = "cannot be read";
-            return std::nullopt;
-        }
+        if (!body.read(f.body.data(), static_cast<int>(f.body.size()), 0)) return std::nullopt;
         return f;
     }
     // Not a text (a number, a null: a hand-edited save): its text, short by nature, is the body.
-    Statement text(db_, "SELECT CAST(body AS TEXT) FROM saved_field WHERE slot = 1");
+    Statement text(db_, ("SELECT CAST(body AS TEXT)" + from).c_str());
     if (text.st && sqlite3_step(text.st) == SQLITE_ROW)
         if (const unsigned char* t = sqlite3_column_text(text.st, 0))
             f.body.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(text.st, 0)));
@@ -99,15 +96,33 @@ std::optional<StoredField> FieldSnapshotStore::read(bool mind_laying, std::strin
 }
 
 std::optional<StoredField> FieldSnapshotStore::load_field() {
-    std::string why;
-    std::optional<StoredField> f = read(true, why);
-    return why.empty() ? f : refuse(why);
+    if (!db_ || in_memory_) return memory_;
+    // A save from before fields were kept has no table: nothing is stored.
+    {
+        Statement q(db_, "SELECT 1 FROM saved_field WHERE slot = 1");
+        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+    }
+    if (!beside_other_game_) {
+        Statement laying(db_, "SELECT 1 FROM saved_field_laying");
+        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW && !is_kept())
+            return refuse("stopped the game when it was last laid");
+    }
+    const std::int64_t size = Body(db_, "saved_field", 1, false).size();
+    if (size > static_cast<std::int64_t>(kMaxFieldBytes))
+        return refuse("is too large (" + std::to_string(size) + " bytes, at most " + std::to_string(kMaxFieldBytes) + ")");
+    std::optional<StoredField> f = read("saved_field");
+    return f ? f : refuse("cannot be read");
 }
 
+// A look only: no laying mark, size or reading fault sets anything aside or writes at all.
 std::optional<StoredField> FieldSnapshotStore::peek_field() {
-    std::string why;
-    std::optional<StoredField> f = read(false, why);
-    return why.empty() ? f : std::nullopt;
+    if (!db_ || in_memory_) return memory_;
+    return read("saved_field");
+}
+
+std::optional<StoredField> FieldSnapshotStore::kept_field() {
+    if (!db_ || in_memory_) return memory_kept_;
+    return read("saved_field_kept");
 }
 
 void FieldSnapshotStore::save_field(const StoredField& f) {
@@ -155,20 +170,43 @@ bool FieldSnapshotStore::move_aside() {
     return true;
 }
 
-void FieldSnapshotStore::set_field_aside() {
+bool FieldSnapshotStore::set_field_aside() {
     if (!db_ || in_memory_) {
+        const bool same = memory_kept_ == memory_;
         memory_.reset();
-        return;
+        if (memory_kept_ && !same) memory_ = memory_kept_;
+        return memory_.has_value();
     }
-    // Both steps or neither: the record is never lost between the two tables.
+    // All steps or none: the record is never lost between the tables.
     if (make_tables() && exec(db_, "BEGIN IMMEDIATE")) {
-        if (move_aside() && exec(db_, "DELETE FROM saved_field") && exec(db_, "COMMIT")) return;
+        if (move_aside() && restore_kept() && exec(db_, "COMMIT")) {
+            Statement q(db_, "SELECT 1 FROM saved_field WHERE slot = 1");
+            return q.st && sqlite3_step(q.st) == SQLITE_ROW;
+        }
         exec(db_, "ROLLBACK");
     }
     // Could not move it: from now on this run keeps its own field in memory, the file's stays.
     std::fprintf(stderr, "sufia: the unreadable field could not be set aside (%s)\n", db_.error());
     in_memory_ = true;
     memory_.reset();
+    return false;
+}
+
+// Whether the stored record is the kept one (a record over the size cap never is).
+bool FieldSnapshotStore::is_kept() {
+    if (Body(db_, "saved_field", 1, false).size() > static_cast<std::int64_t>(kMaxFieldBytes)) return false;
+    Statement q(db_,
+                "SELECT 1 FROM saved_field s, saved_field_kept k"
+                " WHERE s.slot = 1 AND k.slot = 1 AND s.version IS k.version AND s.body IS k.body");
+    return q.st && sqlite3_step(q.st) == SQLITE_ROW;
+}
+
+// In the set-aside record's place: the kept one, unless it is that very record.
+bool FieldSnapshotStore::restore_kept() {
+    const bool same = is_kept();
+    if (!exec(db_, "DELETE FROM saved_field")) return false;
+    return same ||
+           exec(db_, "INSERT INTO saved_field (slot, version, body) SELECT 1, version, body FROM saved_field_kept");
 }
 
 void FieldSnapshotStore::mark_laying(bool laying) {
@@ -177,6 +215,29 @@ void FieldSnapshotStore::mark_laying(bool laying) {
     if (make_tables())
         exec(db_,
              laying ? "INSERT OR REPLACE INTO saved_field_laying (slot) VALUES (1)" : "DELETE FROM saved_field_laying");
+}
+
+}  // namespace sufia
+
+namespace sufia {
+
+void FieldSnapshotStore::field_held(const StoredField& laid) {
+    if (!db_ || in_memory_) {
+        memory_kept_ = laid;
+        return;
+    }
+    // Kept and unmarked together: a kill between the two would leave a passed field marked.
+    if (make_tables() && exec(db_, "BEGIN IMMEDIATE")) {
+        Statement w(db_, "INSERT OR REPLACE INTO saved_field_kept (slot, version, body) VALUES (1, ?1, ?2)");
+        const bool kept = w.st && sqlite3_bind_int(w.st, 1, laid.version) == SQLITE_OK &&
+                          sqlite3_bind_text(w.st, 2, laid.body.data(), static_cast<int>(laid.body.size()),
+                                            SQLITE_TRANSIENT) == SQLITE_OK &&
+                          sqlite3_step(w.st) == SQLITE_DONE;
+        if (kept && exec(db_, "DELETE FROM saved_field_laying") && exec(db_, "COMMIT")) return;
+        exec(db_, "ROLLBACK");
+    }
+    // Not kept: the mark goes all the same, the field has shown it does not stop the game.
+    mark_laying(false);
 }
 
 }  // namespace sufia

@@ -197,9 +197,22 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
     if (real_dir.empty()) return without_file(nullptr, "the data folder cannot be resolved");
     const std::filesystem::path file = real_dir / named.filename();
 
+    if (options.read_only) s.beside_other_game_ = SaveLock::taken_by_other(file);
+
     Attempt a = attempt(file, options);
     if (a.check.verdict == Verdict::good) {
         if (!options.read_only) {
+            // One game per save: a second one plays on the save's values in memory. (Only a
+            // save in use is locked: a save left alone gets no lock file beside it.)
+            s.lock_ = SaveLock::take(file);
+            if (options.other_game || s.lock_.other_game()) {
+                s.beside_other_game_ = true;
+                s.lock_ = SaveLock();
+                sqlite3* copy = copy_into_memory(a.db, options.check_budget_ms);
+                forget(a, file);
+                return without_file(copy, options.other_game ? "another tab is playing on this save"
+                                                             : "another window is playing on this save");
+            }
             save_place::make_private(file);  // only a save in use: one left alone stays as it was
             s.db_ = a.db;
             return s;
@@ -224,6 +237,7 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
         if (fresh.check.verdict == Verdict::good) {
             std::fprintf(stderr, "sufia: saved progress in %s was unreadable; kept it as %s and started afresh\n",
                          file.string().c_str(), s.moved_aside_.c_str());
+            s.lock_ = SaveLock::take(file);
             s.db_ = fresh.db;
             return s;
         }
@@ -240,7 +254,8 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
     : db_(o.db_), has_st_(o.has_st_), get_st_(o.get_st_), moved_aside_(std::move(o.moved_aside_)),
-      status_(std::move(o.status_)), write_failing_(o.write_failing_) {
+      status_(std::move(o.status_)), write_failing_(o.write_failing_), beside_other_game_(o.beside_other_game_),
+      lock_(std::move(o.lock_)) {
     o.db_ = nullptr;
     o.has_st_ = o.get_st_ = nullptr;
 }
@@ -257,6 +272,8 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
         write_failing_ = o.write_failing_;
+        beside_other_game_ = o.beside_other_game_;
+        lock_ = std::move(o.lock_);
     }
     return *this;
 }

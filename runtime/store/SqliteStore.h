@@ -8,7 +8,10 @@
 //    runs in memory for this run, starting from what the file holds when it can be read,
 //    says so in one line and reports it through status();
 //  - a link in place of the file, or a data folder of another user or writable by others,
-//    is refused the same way, never followed.
+//    is refused the same way, never followed;
+//  - a save another game is playing on (it holds the save's lock, SaveLock) is read into
+//    memory and never written: the run plays on the save's values without saving, and says
+//    so in one line.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +20,7 @@
 
 #include "platform/Store.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/SaveLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,6 +35,9 @@ struct StoreOpenOptions {
     int busy_timeout_ms = 2000;
     // How long the checks of the file may take (not counting the wait for a lock).
     int check_budget_ms = 10'000;
+    // Another game is known to play on this save (the page learns it from the browser's lock):
+    // as when its lock is held, the run reads the save and writes nothing to it.
+    bool other_game = false;
 };
 
 class SqliteStore final : public IntStore {
@@ -54,6 +61,8 @@ public:
     sqlite3* handle() const { return db_; }
     const std::string& moved_aside() const { return moved_aside_; }  // "" unless recovered
     bool persistent() const { return status_.kind == StoreStatus::Kind::saving || write_failing_; }
+    // Another game plays on this save now (this run does not save, or only reads).
+    bool beside_other_game() const { return beside_other_game_; }
 
 private:
     SqliteStore() = default;
@@ -67,6 +76,8 @@ private:
     std::string moved_aside_;
     StoreStatus status_;
     bool write_failing_ = false;  // the file's last write failed: status_ says so until one works
+    bool beside_other_game_ = false;
+    SaveLock lock_;  // held for the run by a store that saves to its file
 };
 
 // Where the save lives: --data-dir, else $SUFIA_DATA_DIR, else $XDG_DATA_HOME/sufia, else

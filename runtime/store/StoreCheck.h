@@ -48,10 +48,10 @@ bool drop_foreign_objects(sqlite3* db);
 // The tables the game makes in a save (the store's, the field's, the leaderboard's, the online
 // account, its name and the outbox); their indexes are the one named in kGameIndexes and
 // SQLite's own. A new table is named here, or the game refuses its own save at the next start.
-inline constexpr const char* kGameTables[] = {"stored_integers",    "saved_field",        "saved_field_aside",
-                                              "saved_field_laying", "leaderboard_scores", "daily_scores",
-                                              "score_replays",      "online_account",     "online_outbox",
-                                              "online_name",        "sqlite_sequence"};
+inline constexpr const char* kGameTables[] = {"stored_integers",    "saved_field",      "saved_field_aside",
+                                              "saved_field_laying", "saved_field_kept", "leaderboard_scores",
+                                              "daily_scores",       "score_replays",    "online_account",
+                                              "online_outbox",      "online_name",      "sqlite_sequence"};
 inline constexpr const char* kGameIndexes[] = {"leaderboard_scores_rank"};
 
 inline constexpr const char* kStoredIntegersTable =

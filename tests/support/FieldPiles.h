@@ -1,8 +1,9 @@
 #pragma once
 // Stored field records a hostile or broken save can hold, as text: a pile of n coins all at
-// one point, a heap spread just past the rule for pieces inside each other, a crowd that
-// passes every limit (1,500 turned coins on a grid a third of a coin apart, the worst the
-// limits let through), and the fullest real-looking field (1,500 flat coins in layers).
+// one point, a heap spread just past the rule for pieces inside each other, a crowd packed
+// past every limit (1,500 turned coins on a grid a third of a coin apart), and the fullest
+// field the rule lets through (flat coins in layers over the open floor, as high as a column
+// may stack: kFullestLayers of them).
 
 #include <cmath>
 #include <cstdio>
@@ -45,13 +46,16 @@ inline StoredField grid(int n, float step, bool turned, float x0 = -2.f, float y
     return f;
 }
 
-// Flat layers over the open floor, a little more than a coin apart.
+// Flat layers over the open floor in front of the pusher (the stage turns the field half
+// round: the front edge lies at negative z), a little more than a coin apart, one coin of each
+// layer over each coin-wide square; at most FieldLimits::column_most layers.
+inline constexpr int kFullestLayers = 14 * 48;
 inline StoredField layers(int n) {
     StoredField f{kFieldFormat, {}};
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n && k < kFullestLayers; ++k) {
         const int layer = k / 48, spot = k % 48;
-        f.body += coin(-3.f + 1.02f * static_cast<float>(spot % 6), 0.08f + 0.17f * static_cast<float>(layer),
-                       -2.f + 1.02f * static_cast<float>(spot / 6));
+        f.body += coin(-2.9f + 1.02f * static_cast<float>(spot % 6), 0.08f + 0.17f * static_cast<float>(layer),
+                       -5.9f + 1.02f * static_cast<float>(spot / 6));
     }
     return f;
 }
