@@ -1,5 +1,7 @@
 #include "app/Host.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -48,6 +50,12 @@ int run(const Options& opt) {
     setup.daily_first = opt.daily;
     const bool start_muted = setup.config.muted;
     Session session(std::move(store), std::move(setup));
+    // The title's Quit: the same way out as closing the window (the frame loop saves first).
+    session.engine().set_quit([] {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    });
     Options window = opt;
     window.stage = Session::scene_of(opt.daily ? "time" : opt.stage);
     // The M key's state is kept in the settings file; a file that cannot take it costs one

@@ -14,6 +14,8 @@ constexpr Color kGold{1, 0.86f, 0.35f, 1};
 constexpr Color kInk{0.08f, 0.05f, 0.2f, 1};
 constexpr Color kRow{0.92f, 0.93f, 1, 1};
 constexpr Color kMe{0.55f, 1, 0.6f, 1};
+constexpr std::string_view kLongestHeading = "Yesterday 0000-00-00";
+constexpr float kHeadingShare = 0.95f;
 constexpr int kTopWithOwn = 7;  // the world page's top rows when the player's place is shown below
 
 void words(UiText& t, Rect rect, float size, Color colour, TextAlign align = TextAlign::Center, float outline = 0) {
@@ -62,6 +64,9 @@ LeaderboardOverlay::LeaderboardOverlay(Engine& engine)
         words(ranks_[static_cast<std::size_t>(i)], {80, y, 70, 56}, kRankSize, kRow, TextAlign::Right);
         words(names_[static_cast<std::size_t>(i)], {165, y, 290, 56}, kNameSize, kRow, TextAlign::Left);
         words(scores_[static_cast<std::size_t>(i)], {465, y, 175, 56}, kScoreSize, kRow, TextAlign::Right);
+        // Never wrapped: the drawn font's own widths have the last word (see fit_line).
+        ranks_[static_cast<std::size_t>(i)].least = names_[static_cast<std::size_t>(i)].least = kLeast;
+        scores_[static_cast<std::size_t>(i)].least = kLeastScore;
     }
 }
 
@@ -210,6 +215,9 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
     for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kRows); ++i) {
         // Each on one line in its own place: a long name or a huge score is set smaller, and a
         // name that still does not fit is cut (its tick kept).
+        // A day's heading has no rank or score: it takes the whole row.
+        const Rect row = stripes_[i].rect;
+        names_[i].rect = rows[i].heading ? Rect{row.x + 10, row.y, row.w - 20, row.h} : Rect{165, row.y, 290, row.h};
         static const std::string kTick = " \u2713";
         std::string name = rows[i].name, tick;
         if (name.size() >= kTick.size() && name.compare(name.size() - kTick.size(), kTick.size(), kTick) == 0) {
@@ -223,6 +231,9 @@ std::vector<UiEntry> LeaderboardOverlay::entries() {
         const FittedLine fitted = fit_line(name, name_room, at, std::max(at * kLeast, min_text_));
         names_[i].text = fitted.text + tick;
         names_[i].size = fitted.size;
+        // The two days' headings in one size, the one the longer takes (with room for the
+        // drawn font's rounding), so that neither stands out.
+        if (rows[i].heading) names_[i].size = kHeadingShare * fit_line(kLongestHeading, name_room, kNameSize, 0).size;
         const Color c = rows[i].heading ? kGold : rows[i].me ? kMe : (!daily_ && i == 0) ? kGold : kRow;
         ranks_[i].color = names_[i].color = scores_[i].color = c;
         image(stripes_[i]);

@@ -95,6 +95,17 @@ public:
     }
     const std::vector<TapedInput>& tape() const { return tape_; }
     bool taping() const { return taping_; }
+    // The UTC day (YYYY-MM-DD) of the day's stage while one is played, else "": the stage
+    // marks itself with it. Set by the host from the scene hook; no rule reads it.
+    void set_run_day(std::string day) { run_day_ = std::move(day); }
+    const std::string& run_day() const { return run_day_; }
+    // How the game ends itself, where the host lets it (a desktop window; a page is closed by
+    // its browser): the title offers Quit only when one is set.
+    void set_quit(std::function<void()> quit) { quit_ = std::move(quit); }
+    bool can_quit() const { return static_cast<bool>(quit_); }
+    void quit() const {
+        if (quit_) quit_();
+    }
     void stop_taping() { taping_ = false; }
     // Called with each scene's name once the old scene is gone and before the new one builds.
     using SceneHook = std::function<void(const std::string& scene)>;
@@ -167,6 +178,8 @@ private:
     SceneHook scene_hook_;
     bool taping_ = false;
     std::vector<TapedInput> tape_;
+    std::string run_day_;
+    std::function<void()> quit_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string scene_name_;
     std::string pending_load_;

@@ -55,6 +55,7 @@ void CoinMain::BGMChenge(i32 a) {
 }
 
 void CoinMain::update() {
+    reopenPockets();
     keepBank();
     tryLaidField();
     keepField();

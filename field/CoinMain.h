@@ -21,6 +21,7 @@
 namespace sufia {
 
 class SufiaData;
+class SideSet;
 
 class CoinMain : public Behaviour<CoinMain> {
 public:
@@ -116,6 +117,12 @@ private:
     void writeField();
     void keepOwed();
     static i32 addBounded(i32 a, std::int64_t b);  // a + b within 0..kMaxBank
+    // The side pockets' seconds kept with the field, and where they are open again (at the
+    // first step, once the pockets' own start has run; -1: nothing to open).
+    i32 keptPockets() const;
+    SideSet* pockets() const;
+    void reopenPockets();
+    i32 pocketsToOpen_ = -1;
     i32 savedBank_ = 0;
     i32 savedOwed_ = 0;       // the owed value last written
     i32 paidSinceField_ = 0;  // owed coins dropped since the field was last written

@@ -3,6 +3,7 @@
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "field/FieldSnapshot.h"
+#include "field/SideSet.h"
 #include "frontend/SaveLoad.h"
 
 namespace sufia {
@@ -37,6 +38,25 @@ void CoinMain::layStoredField() {
     for (Object c : find_all_with_tag("COIN")) destroy(c);
     const SufiaData* b = board();
     lay_field(*pieces, Coins, b ? b->items : std::vector<Object>{});
+    // The pockets open again with what they had left: the field was kept with them open.
+    pocketsToOpen_ = SaveLoad::pocketLoad();
+}
+
+SideSet* CoinMain::pockets() const {
+    const SufiaData* b = board();
+    return b ? b->SideObjct.get<SideSet>() : nullptr;
+}
+
+CoinMain::i32 CoinMain::keptPockets() const {
+    const SideSet* s = pockets();
+    return s && s->Opens ? s->times : 0;
+}
+
+void CoinMain::reopenPockets() {
+    if (pocketsToOpen_ < 0) return;
+    const i32 seconds = pocketsToOpen_;
+    pocketsToOpen_ = -1;
+    if (SideSet* s = pockets(); s && seconds > 0 && !s->Opens) s->OpenStarts(seconds);
 }
 
 // One step of the laid field's trial (the stage's update runs once a step).
@@ -104,6 +124,7 @@ void CoinMain::keepField() {
         savedBank_ = CoinScore;
         savedAt_ = now;
     }
+    SaveLoad::pocketSave(keptPockets());
     writeField();
 }
 
@@ -112,6 +133,7 @@ void CoinMain::saveStage() {
     SaveLoad::CoinSave(CoinScore);
     savedBank_ = CoinScore;
     savedAt_ = fieldSavedAt_ = now_micros();
+    SaveLoad::pocketSave(keptPockets());
     writeField();
 }
 

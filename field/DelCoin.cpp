@@ -73,12 +73,16 @@ void DelCoin::followUp(std::size_t element) {
 
 void DelCoin::storedItem() {
     const i32 n = front_rules::stored_item_for(draw(1, front_rules::kItemDrawEnd));
+    // Once the time stage is over nothing more is won: the piece still draws (the play stream
+    // and so a replay run on as before), but no item is stored and none is announced.
+    auto* board = sufiaMain.get<SufiaData>();
+    if (board && board->timeStage && board->EndFlag) return;
     if (ItemGetDsp) {
         ItemGetDsp.set_active(true);
         if (static_cast<std::size_t>(n) < Itemjpg.size()) show_texture(ItemGetImg, Itemjpg[n]);
     }
     SaveLoad::itemPlus(n, 1);
-    if (auto* board = sufiaMain.get<SufiaData>()) board->ItemDsply();
+    if (board) board->ItemDsply();
 }
 
 }  // namespace sufia

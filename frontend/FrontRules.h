@@ -8,8 +8,9 @@ namespace sufia::front_rules {
 
 using i32 = std::int32_t;
 
-inline constexpr i32 kMedalBankMin = 100;  // the medal stage never starts with fewer coins
-inline constexpr i32 kItemMax = 99;        // a stored item count never goes above this
+inline constexpr i32 kMedalBankMin = 100;   // the medal stage never starts with fewer coins
+inline constexpr i32 kItemMax = 99;         // a stored item count never goes above this
+inline constexpr i32 kPocketKeptMax = 600;  // the most side-pocket seconds a kept field brings back
 
 // A random stored item: r = draw(1, kItemDrawEnd); item 1 up to kZombieItemUpTo, item 2 up to
 // kPocketItemUpTo, item 3 above (120 : 25 : 5).

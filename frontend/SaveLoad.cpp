@@ -11,6 +11,7 @@ namespace sufia {
 namespace {
 constexpr const char* kCoins = "Coins";
 constexpr const char* kCoinsOwed = "CoinsOwed";
+constexpr const char* kPocket = "SidePocket";
 std::string item_key(std::int32_t a) { return "item" + std::to_string(a); }
 }  // namespace
 
@@ -51,6 +52,18 @@ void SaveLoad::itemPlus(std::int32_t a, std::int32_t P) {
     // In 64 bits: a hand-edited count near the limit must not wrap.
     const std::int64_t sum = static_cast<std::int64_t>(n) + P;
     stored_integers().set(item_key(a), static_cast<std::int32_t>(std::min<std::int64_t>(sum, front_rules::kItemMax)));
+}
+
+std::int32_t SaveLoad::pocketLoad() {
+    IntStore& s = stored_integers();
+    if (!s.has(kPocket)) return 0;
+    return std::clamp(s.get(kPocket), 0, front_rules::kPocketKeptMax);
+}
+
+void SaveLoad::pocketSave(std::int32_t seconds) {
+    IntStore& s = stored_integers();
+    const std::int32_t v = std::clamp(seconds, 0, front_rules::kPocketKeptMax);
+    if (s.get(kPocket, 0) != v) s.set(kPocket, v);  // mostly closed: no write at all
 }
 
 }  // namespace sufia

@@ -66,6 +66,10 @@ public:
     int layer = 0;                        // = 0; ignored when the object has an image
     float outline = 0;                    // = 0: none; a border round the letters, canvas units
     Color outline_color{0, 0, 0, 1};      // = black
+    // = 0: wraps (above). Above 0: one line that never wraps: set smaller, by the drawn font's
+    // own widths, down to this share of its size (never under the screen's least legible
+    // size), and what still does not fit is cut and ends in an ellipsis.
+    float least = 0;
 };
 
 // What the back key (Escape, a phone's back button) does in the running scene: the host calls

@@ -77,7 +77,9 @@ void ModelFade::update() {
 
 void GoneAtTimeUp::update() {
     const SufiaData* b = board.get<SufiaData>();
-    if (b && b->timeStage && b->EndFlag) object().set_active(false);
+    if (!b || !b->timeStage || !b->EndFlag) return;
+    if (!shrink) object().set_active(false);
+    else if (object().local_scale().x != 0) object().set_local_scale({0, 0, 0});
 }
 
 void zombie_gone_look(Object effect) {

@@ -63,7 +63,9 @@ private:
 
 class GoneAtTimeUp : public Behaviour<GoneAtTimeUp> {
 public:
-    Object board;  // = none; set by the scene: carries SufiaData
+    Object board;         // = none; set by the scene: carries SufiaData
+    bool shrink = false;  // = false; true: shrunk out of sight instead, its timed routines left
+                          //   running (a field show under the result plays out as before)
 
     void update() override;
 };

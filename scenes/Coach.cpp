@@ -6,6 +6,7 @@
 #include "board/BoardRules.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "field/SideSet.h"
 #include "frontend/SaveLoad.h"
 #include "scenes/Widgets.h"
 
@@ -13,65 +14,7 @@ namespace sufia {
 
 namespace {
 using board_rules::kZombie;
-
-std::string plural(int n, const std::string& one, const std::string& more) {
-    return std::to_string(n) + " " + (n == 1 ? one : more);
-}
 }  // namespace
-
-int spheres_of(const SufiaData& b, int colour) {
-    int n = 0;
-    for (int c = 1; c <= board_rules::kCells; ++c) n += b.sufiaColor[static_cast<std::size_t>(c)] == colour;
-    return n;
-}
-
-int rarest_colour(const SufiaData& b) {
-    int best = 0, fewest = 26;
-    for (int i = 1; i <= b.colorCount; ++i) {
-        const int colour = b.colorSoat[static_cast<std::size_t>(i)];
-        if (colour == kZombie || colour <= 0) continue;
-        const int n = spheres_of(b, colour);
-        if (n < fewest) {
-            fewest = n;
-            best = colour;
-        }
-    }
-    return best;
-}
-
-const char* colour_name(int colour) {
-    static const char* const names[] = {"empty", "red", "blue", "green", "yellow", "purple", "zombie", "gold"};
-    return colour >= 0 && colour <= 7 ? names[colour] : "?";
-}
-
-Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items) {
-    using K = Advice::Kind;
-    if (fever) return {K::Fever, "FEVER! Every line pays: chain all you can"};
-    if (b.ZONMI_MODE) {
-        const int left = spheres_of(b, kZombie);
-        if (left > 0)
-            return {K::Zombie, "Zombies: " + std::to_string(left) + " left. Clear them all\nto end zombie mode"};
-        return {K::Zombie, "No zombies left: the next line\nends zombie mode"};
-    }
-    const int rare = rarest_colour(b);
-    const int left = rare ? spheres_of(b, rare) : 0;
-    const std::string name = colour_name(rare);
-    if (reach) {
-        if (b.colorCount == board_rules::kThreeColours && rare)
-            return {K::ChanceColour, "CHANCE! Clear the last " + plural(left, name, name) + "\nand the FEVER starts"};
-        return {K::Chance, "CHANCE! Take colours out of play:\nat two the FEVER starts"};
-    }
-    // The pool cannot shrink before the chance, but the fewer of the rarest colour are on the
-    // board when a reach prize starts it, the sooner its last ones go and the fever starts.
-    if (b.colorCount == board_rules::kThreeColours && fever_items > 0)
-        return {K::ThreeColours, "Three colours and a fever item:\ntap the flame for a FEVER now"};
-    if (b.colorCount == board_rules::kThreeColours && rare)
-        return {K::ThreeColours, "Three colours! Keep " + name + " few:\nclear it in a CHANCE for a FEVER"};
-    if (rare && left <= 6)
-        return {K::RareColour,
-                "Only " + plural(left, name, name) + " left: clear them\nto take " + name + " out of play"};
-    return {K::Basics, ""};
-}
 
 // --- the coach -------------------------------------------------------------------------------
 
@@ -83,28 +26,71 @@ void Coach::toggle() {
 }
 
 void Coach::start() {
-    IntStore& store = stored_integers();
-    const int plays = store.get(plays_key, 0);
-    eager_ = plays < eager_plays;
-    if (plays < 1000) store.set(plays_key, plays + 1);
+    eager_ = stored_integers().get(fevers_key, 0) < eager_fevers;
     if (const auto* t = words.get<UiText>()) idle_text_ = t->text;
     still_since_ = now_micros();
+}
+
+Situation Coach::look(const SufiaData& b) const {
+    Situation s = situation_of(b);
+    s.reach = CoinMain::REACHS;
+    s.fever = CoinMain::FEVERS;
+    s.seconds = static_cast<double>(now_micros()) / 1e6;
+    for (int i = 1; i <= 3; ++i) s.items[static_cast<std::size_t>(i)] = SaveLoad::itemsLoad(i);
+    s.zombies_on_field = !find_all_with_tag("Zonbi").empty();
+    s.zombie_removal_playing = b.ZonbiDels.active();
+    if (const SideSet* side = b.SideObjct.get<SideSet>()) s.side_pocket_seconds = side->times;
+    return s;
+}
+
+// The bank's takings (a swap's price lowers the bank, not what came in) and the fevers: what
+// each paid, and whether the player reached it through a chance, without the fever item.
+void Coach::book_fever(const SufiaData& b, std::int64_t now) {
+    const CoinMain* field = b.coinMain();
+    const std::int32_t bank = field ? field->CoinScore : 0;
+    if (last_bank_ >= 0 && bank > last_bank_) earned_ += bank - last_bank_;
+    last_bank_ = bank;
+    const int items = SaveLoad::itemsLoad(board_rules::kFeverItem);
+    if (CoinMain::FEVERS && !fever_) {
+        item_fever_ = fever_items_ >= 0 && items < fever_items_;
+        if (!item_fever_) {
+            IntStore& store = stored_integers();
+            const int reached = store.get(fevers_key, 0);
+            if (reached < 1000) store.set(fevers_key, reached + 1);
+        }
+    }
+    fever_ = CoinMain::FEVERS;
+    fever_items_ = items;
+    if (auto ended = ledger_.step(now, earned_, CoinMain::FEVERS)) {
+        haul_ = ended;
+        haul_until_ = now + static_cast<std::int64_t>(haul_seconds * 1e6);
+    }
 }
 
 void Coach::update() {
     const SufiaData* b = board.get<SufiaData>();
     UiText* t = words.get<UiText>();
     if (!b || !t) return;
+    const std::int64_t now = now_micros();
+    book_fever(*b, now);
     // A board that changes (a move, a chain, a refill) is a player at work: the coach waits.
     std::array<int, 26> cells{};
     for (int c = 1; c <= 25; ++c) cells[static_cast<std::size_t>(c)] = b->sufiaColor[static_cast<std::size_t>(c)];
-    const std::int64_t now = now_micros();
     if (cells != last_cells_ || b->ScriptOnline) {
         last_cells_ = cells;
         still_since_ = now;
     }
     const Advice::Kind before = advice_.kind;
-    advice_ = advise(*b, CoinMain::REACHS, CoinMain::FEVERS, SaveLoad::itemsLoad(board_rules::kFeverItem));
+    advice_ = advisor_.next(look(*b));
+    // What the fever paid comes first, whatever the switch says: it is the play's result, not
+    // advice, and a new fever or the end of the play takes it away.
+    if (haul_ && now < haul_until_ && !CoinMain::FEVERS && !b->EndFlag) {
+        speaking_ = true;
+        const std::string want = haul_words(*haul_);
+        if (t->text != want) t->text = want;
+        t->color.a = 1.f;
+        return;
+    }
     // A chance runs on a countdown and zombies hold the bank: those are said at once, while
     // the board still moves. The rest waits for a still board, a player's pause to look.
     const bool pressing = advice_.kind >= Advice::Kind::Chance;
@@ -114,10 +100,10 @@ void Coach::update() {
     // board), so that a player moving every second or two can still read it; a new kind of
     // advice waits its turn again.
     const bool said = speaking_ && advice_.kind == before;
-    // Doing well needs no words: a fever, or the time stage's end.
+    // Doing well needs no words: a fever (but for an item that helps it), or the end.
     const bool quiet = advice_.kind == Advice::Kind::Fever || b->EndFlag || !on();
     speaking_ = !quiet && (still || said) && !advice_.text.empty();
-    // Silent, the line keeps the basics for a first play and is empty after that.
+    // Silent, the line keeps the basics for a player still learning and is empty after that.
     const std::string& want = speaking_ ? advice_.text : eager_ ? idle_text_ : advice_.text.empty() ? idle_text_ : "";
     if (t->text != want) t->text = want;
     // The words fade in as they start to speak, so a changing line does not flicker.
@@ -129,7 +115,10 @@ void Coach::update() {
 void PoolView::update() {
     const SufiaData* b = board.get<SufiaData>();
     if (!b) return;
-    const int rare = rarest_colour(*b);
+    const Situation seen = situation_of(*b);
+    const Coach* c = coach.get<Coach>();
+    const int named = c ? c->advice().target : 0;
+    const int rare = named > 0 && named != kZombie ? named : rarest_colour(seen);
     const int n = std::clamp(b->colorCount, 0, static_cast<int>(std::min(balls.size(), counts.size())));
     bool marked = false;
     for (int i = 0; i < static_cast<int>(balls.size()); ++i) {
@@ -142,7 +131,7 @@ void PoolView::update() {
         const int colour = b->colorSoat[static_cast<std::size_t>(i + 1)];
         if (colour >= 0 && static_cast<std::size_t>(colour) < spheres.size())
             show_texture(ball, spheres[static_cast<std::size_t>(colour)]);
-        const int left = spheres_of(*b, colour);
+        const int left = spheres_of(seen, colour);
         if (auto* t = count.get<UiText>()) {
             const std::string words = std::to_string(left);
             if (t->text != words) t->text = words;
@@ -212,6 +201,7 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
     PoolView& view = pool.add<PoolView>();
     view.board = board;
     view.spheres = spheres;
+    view.coach = hint;
     // The ball leaves its count room for two digits (a colour can fill most of the board).
     const float slot = pool_rect.w / 5, ball = std::min({pool_rect.h - 16, slot * 0.4f, 34.f});
     // A dark strip under the pool, so its numbers read over the coins.

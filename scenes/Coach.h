@@ -2,72 +2,72 @@
 // The stage's teachers, dressing the board's panels: they read the game's public fields and
 // decide nothing of the rules.
 //
-//   Coach      the hint line over the board: what would help now (the rarest colour and that
-//              clearing it takes the colour out of play, which colour's last spheres start the
-//              fever under reach, how many zombies are left), first said while the board
-//              stands still (a chance and zombies at once), then kept while the player works
-//              on it, and quiet while the player is doing well; eager in the first plays,
-//              patient later, and off when the player switched it off (a stored integer)
+//   Coach      the hint line over the board: what would help now (the Advisor's advice: the
+//              colour to clear and why, how a chance comes, which stored item to tap), first
+//              said while the board stands still (a chance and zombies at once), then kept
+//              while the player works on it, and quiet in a fever; eager until the player has
+//              reached fevers through a chance unaided, patient after, and off when switched
+//              off (a stored integer). When a fever ends it says what the fever paid.
 //   PoolView   the colours in play with how many spheres of each are on the board, the one
-//              closest to leaving marked
+//              the coach names (else the one closest to leaving) marked
 //   ZombieMarks a ring on every zombie sphere while zombie mode lasts
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Game.h"
+#include "scenes/Advice.h"
+#include "scenes/FeverHaul.h"
 
 namespace sufia {
 
 class SufiaData;
 
-// What the coach would say about a board; `kind` orders them from the least to the most
-// pressing.
-struct Advice {
-    enum class Kind { Basics, RareColour, ThreeColours, Chance, ChanceColour, Zombie, Fever };
-    Kind kind = Kind::Basics;
-    std::string text;
-};
-
-// Spheres of `colour` on the board's 25 cells.
-int spheres_of(const SufiaData& b, int colour);
-// The pool colour with the fewest spheres on the board (ties: the first in pool order),
-// leaving the zombie colour out; 0 when the pool holds none.
-int rarest_colour(const SufiaData& b);
-// The colour's name as the hint line writes it ("red", ..., "zombie", "gold").
-const char* colour_name(int colour);
-// `fever_items`: fever items in store (at three colours one starts the fever at once).
-Advice advise(const SufiaData& b, bool reach, bool fever, int fever_items = 0);
-
 class Coach : public Behaviour<Coach> {
 public:
-    Object board;                           // = none; set by the scene: carries SufiaData
-    Object words;                           // = none; set by the scene: carries the hint's UiText
-    std::string plays_key = "coach_plays";  // = "coach_plays"; stored: stage plays begun
-    std::string off_key = "coach_off";      // = "coach_off"; stored: 1 when switched off
-    int eager_plays = 5;                    // = 5; the first plays see the coach at once
-    double eager_still = 1;                 // = 1; seconds of a still board before it speaks
-    double patient_still = 9;               // = 9; the same after the first plays (a chance and
-                                            //   zombies are said at once)
+    Object board;                             // = none; set by the scene: carries SufiaData
+    Object words;                             // = none; set by the scene: carries the hint's UiText
+    std::string fevers_key = "coach_fevers";  // = "coach_fevers"; stored: fevers reached through a chance
+    std::string off_key = "coach_off";        // = "coach_off"; stored: 1 when switched off
+    int eager_fevers = 3;                     // = 3; until this many such fevers the coach speaks at once
+    double eager_still = 1;                   // = 1; seconds of a still board before it speaks
+    double patient_still = 9;                 // = 9; the same for a player who has shown the way (a
+                                              //   chance and zombies are said at once)
+    double haul_seconds = 10;                 // = 10; how long the fever's haul stays on the line
 
     void start() override;
     void update() override;
 
     bool speaking() const { return speaking_; }
     const Advice& advice() const { return advice_; }
+    // What the last fever paid, once one has ended in this play.
+    const std::optional<FeverHaul>& last_haul() const { return haul_; }
     // Turns the coach off or on for this and later plays.
     void toggle();
     bool on() const;
 
 private:
+    Situation look(const SufiaData& b) const;
+    void book_fever(const SufiaData& b, std::int64_t now);
+
+    Advisor advisor_;
     bool eager_ = true;
     bool speaking_ = false;
     Advice advice_;
     std::array<int, 26> last_cells_{};
     std::int64_t still_since_ = 0;
     std::string idle_text_;
+    // The bank's takings, for the fever's haul.
+    FeverLedger ledger_;
+    std::int32_t last_bank_ = -1;
+    long earned_ = 0;
+    int fever_items_ = -1;
+    bool fever_ = false, item_fever_ = false;
+    std::optional<FeverHaul> haul_;
+    std::int64_t haul_until_ = 0;
 };
 
 class PoolView : public Behaviour<PoolView> {
@@ -75,7 +75,8 @@ public:
     Object board;                  // = none; set by the scene: carries SufiaData
     std::vector<Object> balls;     // = none; set by the scene: a sphere image per place
     std::vector<Object> counts;    // = none; set by the scene: a UiText per place
-    Object mark;                   // = none; set by the scene: the ring on the rarest colour
+    Object mark;                   // = none; set by the scene: the ring on the colour to clear
+    Object coach;                  // = none; set by the scene: carries Coach, whose colour is marked
     std::vector<Texture> spheres;  // = none; set by the scene: sphere pictures 0..7
 
     void update() override;

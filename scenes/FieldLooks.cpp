@@ -245,7 +245,9 @@ void cabinet(const Bounds& b, float front_sign) {
     for (float s : {-1.f, 1.f})
         part(s < 0 ? "CabinetL" : "CabinetR", {}, {cx + s * (w / 2 + 0.7f), 1.2f, (b.z0 + b.z1) / 2}, Shape::Box,
              {1.2f, 5.f, depth + 1.f}, kMachine);
-    part("Backboard", {}, {cx, 3.5f, back - front_sign * 1.2f}, Shape::Box, {w + 3.f, 7.f, 0.4f}, rgb(0x2A1E5C),
+    // The back board rises well above the eye: a tall phone's view, grown upward, meets it
+    // rather than the fever's event set far beyond the cabinet.
+    part("Backboard", {}, {cx, 8.f, back - front_sign * 1.2f}, Shape::Box, {w + 3.f, 16.f, 0.4f}, rgb(0x2A1E5C),
          Finish::Matte);
     const Color bulbs[4] = {rgb(0xFFEB3B), rgb(0xFF4081), rgb(0x40C4FF), rgb(0x69F0AE)};
     for (int i = 0; i <= 12; ++i) {
@@ -273,6 +275,7 @@ void cabinet(const Bounds& b, float front_sign) {
 // --- the cameras ---------------------------------------------------------------------------
 
 // The field camera stands in front of the field, above it, and looks down over the pusher.
+constexpr float kEyeHeight = 8.5f, kEyeOut = 6.5f, kEyePitch = 39.f;
 void frame_camera(const StageField& f, const Bounds& b, float front_sign) {
     auto* cam = f.stageCam.get<Camera>();
     if (!cam) return;
@@ -281,11 +284,13 @@ void frame_camera(const StageField& f, const Bounds& b, float front_sign) {
     const float cx = b.empty() ? 0.f : (b.x0 + b.x1) / 2;
     const float front = b.empty() ? 6.f * front_sign : (front_sign > 0 ? b.z1 : b.z0);
     const float top = b.empty() ? 0.f : b.y1;
-    // Eye 8.5 above and 4 out from the front edge, pitched down 45 degrees: with the field's
-    // 50-degree view the front edge sits low in the frame and the pusher's back wall just
-    // below its top.
-    f.stageCam.set_position({cx, top + 8.5f, front + front_sign * 4.f});
-    f.stageCam.set_rotation(from_euler_degrees(45.f, front_sign > 0 ? 180.f : 0.f, 0));
+    // Eye 8.5 above and 6.5 out from the front edge, pitched down 39 degrees: with the field's
+    // 50-degree view the front edge sits a fifth of the way up the frame, above the bank
+    // counter and the pool view that stand on the field's lower edge, so the coins are seen
+    // tipping over it and dropping into the tray; the back wall stays just inside the top.
+    // (A taller screen only adds view above.)
+    f.stageCam.set_position({cx, top + kEyeHeight, front + front_sign * kEyeOut});
+    f.stageCam.set_rotation(from_euler_degrees(kEyePitch, front_sign > 0 ? 180.f : 0.f, 0));
 }
 
 }  // namespace

@@ -320,6 +320,19 @@ void build_top() {
     button("Start", {}, {160, 560, 400, 120}, "Start", j, &JampSene::MenuJump, kButtonLayer, "button_green", 44);
     button("Credits", {}, {160, 430, 400, 96}, "Credits", j, &JampSene::CreditJump);
     button("More", {}, {160, 314, 400, 96}, "More games", j, &JampSene::VarkoCmJump, kButtonLayer, "button_purple");
+    // A desktop window has no other way out but its title bar; a page or a phone has its own.
+    if (Engine* e = Engine::current(); e && e->can_quit()) {
+        // At the top left: the sound badge has the top right.
+        Object quit = image("Quit", {}, {20, 1176, 170, 80}, "button_red", kButtonLayer);
+        UiText& t = quit.add<UiText>();
+        t.text = "Quit";
+        t.size = 32;
+        t.outline = 2;
+        t.outline_color = kInk;
+        quit.add<UiButton>().on_click = [] {
+            if (Engine* now = Engine::current()) now->quit();
+        };
+    }
     // The outside pages: only those with an address get a button, spread along one row.
     struct Link {
         const char* name;

@@ -2,14 +2,18 @@
 
 namespace sufia {
 
+std::string best_standing_words(const Standing& s) {
+    if (!s.known) return "";
+    return s.best > s.score ? "Your best: " + std::to_string(s.best) : "Your best!";
+}
+
 std::string local_standing_words(const Standing& s) {
     if (!s.known) return "";
-    std::string w = s.best > s.score ? "Your best " + std::to_string(s.best) + "  \u00b7  " : "Your best!  \u00b7  ";
-    w += "#" + std::to_string(s.rank) + " of " + std::to_string(s.entries) + " on this device";
+    std::string w = "#" + std::to_string(s.rank) + " of " + std::to_string(s.entries) + " on this device";
     switch (s.check) {
-    case Standing::Check::Verified: w += "  \u2713"; break;
-    case Standing::Check::Pending: w += "  (checking...)"; break;
-    case Standing::Check::Rejected: w += "  (its replay does not agree)"; break;
+    case Standing::Check::Verified: w += " \u2713"; break;
+    case Standing::Check::Pending: w += " \u00b7 checking"; break;
+    case Standing::Check::Rejected: w += " \u00b7 replay disagrees"; break;
     case Standing::Check::None: break;
     }
     return w;
@@ -29,6 +33,7 @@ void ResultStanding::update() {
     auto put = [](Object o, const std::string& words) {
         if (auto* t = o.get<UiText>(); t && t->text != words) t->text = words;
     };
+    put(best, best_standing_words(s));
     put(local, local_standing_words(s));
     put(world, world_standing_words(s));
 }

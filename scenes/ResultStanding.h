@@ -10,7 +10,8 @@ namespace sufia {
 
 class ResultStanding : public Behaviour<ResultStanding> {
 public:
-    Object local;  // = none; set by the scene: a UiText for the device's board
+    Object best;   // = none; set by the scene: a UiText for the player's best
+    Object local;  // = none; set by the scene: a UiText for the device's board and the re-run
     Object world;  // = none; set by the scene: a UiText for the world board
 
     void update() override;
@@ -19,7 +20,10 @@ private:
     double next_ = 0;
 };
 
-// The words for a standing: the device's line and the world's ("" when there is nothing to say).
+// The words for a standing, one short line each so that every one fits the result panel on a
+// narrow phone: the best, the device's place with its re-run, and the world's ("" when there
+// is nothing to say).
+std::string best_standing_words(const Standing& s);
 std::string local_standing_words(const Standing& s);
 std::string world_standing_words(const Standing& s);
 

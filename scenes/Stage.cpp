@@ -92,6 +92,9 @@ Object caption(const std::string& name, Object parent, Rect rect, std::string te
 }
 
 constexpr Color kGoldText{1, 0.86f, 0.35f, 1};
+constexpr float kGlowFrom = 616;  // the stage's ground glows towards the gold rule under the field from here
+// The result panel's lines, inside its border.
+constexpr float kResultX = 92, kResultW = 536, kResultLineH = 32;
 
 // A dark veil over the whole canvas under a window: the window reads as the thing to answer,
 // and nothing under it takes a tap.
@@ -429,6 +432,26 @@ void build_panels(SufiaData& b, Object board, Object note) {
         digits(*counts[k - 1], {x + 88, y + 10, 40, 26}, 2, 7);
     }
 
+    // Spheres refilling the top row drop in from under this band, in the stage's own colours
+    // (its flat ground, then the glow of the gold rule under the field in a few steps), rather
+    // than over the hint's words above the board; the rule itself stays in sight.
+    struct Step {
+        float top;
+        Color tint;
+    };
+    auto rgb = [](int red, int green, int blue) { return Color{red / 255.f, green / 255.f, blue / 255.f, 1}; };
+    const Step steps[] = {{kGlowFrom, rgb(35, 26, 91)},
+                          {kGlowFrom + 4, rgb(41, 30, 92)},
+                          {kGlowFrom + 8, rgb(50, 38, 91)},
+                          {kGlowFrom + 12, rgb(60, 45, 91)},
+                          {kGlowFrom + 16, rgb(69, 53, 91)}};
+    float bottom = kTop + 9;
+    for (const Step& st : steps) {
+        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, 5 * kCell + 16, st.top - bottom}, "", 3);
+        slot.get<UiImage>()->tint = st.tint;
+        slot.get<UiImage>()->blocks_pointer = false;
+        bottom = st.top;
+    }
     // A reminder for new players where the mode panels show; any panel covers it.
     // As wide as the flowers' column and the mode panels leave it (they cover it when shown):
     // two lines of a phone's smallest text hold a long advice on a screen 320 px wide.
@@ -488,6 +511,17 @@ void build_time_and_exit(SufiaData& b, Object board) {
     b.TimerDspSub = image("TimerPanel", {}, {180, kRowY, 240, kRowH}, "timer_panel", 6);
     b.TimerDsp = create_object("Timer", b.TimerDspSub);
     digits(b.TimerDsp, {282, kRowY + 4, 126, kRowH - 8}, 3, 7);
+    // The day's stage says so, and which day, over the field's top left below the side counter.
+    // Made in every stage, shown in the day's only: a replay of the day's stage re-run where no
+    // day is named (a verifier) builds the very same objects.
+    const std::string& day = Engine::current()->run_day();
+    const bool daily = b.timeStage && !day.empty();
+    Object tag = image("DailyTag", {}, {20, 1128, 300, 50}, "items_usable", 20);
+    tag.get<UiImage>()->blocks_pointer = false;
+    UiText& t = label(tag, daily ? "Daily " + day : "",
+                      {.size = 24, .color = kGoldText, .outline = 2, .rect = {32, 1128, 276, 50}});
+    t.least = 0.6f;
+    tag.set_active(daily);
 
     b.CounterTx.clear();
     for (int k = 0; k <= 3; ++k) b.CounterTx.push_back(texture("count_" + std::to_string(k)));
@@ -519,21 +553,34 @@ void build_time_and_exit(SufiaData& b, Object board) {
            .outline = 3,
            .outline_color = {0.48f, 0.24f, 0, 1},
            .rect = {140, 680, 440, 100}});
-    Object note = caption("TimeUpNote", b.TimeUpset, {60, 474, 600, 38}, "coins in your bank at time-up",
-                          {.size = 24, .color = {0.8f, 0.82f, 1, 1}}, 72);
-    Object refused = caption("ScoreNotRecorded", b.TimeUpset, {60, 474, 600, 38}, "Your score could not be recorded.",
-                             {.size = 24, .color = {1, 0.62f, 0.5f, 1}}, 72);
+    // Every line of the result keeps to one line inside the panel's border (a long one is set
+    // smaller), from the desktop down to a 320-pixel phone.
+    const Words line{.size = 22, .color = {0.8f, 0.82f, 1, 1}};
+    auto result_line = [&b](const std::string& name, float y, const std::string& text, Words w) {
+        Object o = caption(name, b.TimeUpset, {kResultX, y, kResultW, kResultLineH}, text, w, 72);
+        o.get<UiText>()->least = 0.6f;
+        return o;
+    };
+    // The day's stage names itself and its day above the score; its places below are the day's.
+    // (Made in every time stage, empty but in the day's: see the day's tag.)
+    result_line("ResultDaily", 630, day.empty() ? "" : "Daily " + day, {.size = 26, .color = kGoldText, .outline = 2})
+        .get<UiText>()
+        ->rect.h = 40;
+    Object note = result_line("TimeUpNote", 468, "coins in your bank at time-up", line);
+    Words warn = line;
+    warn.color = {1, 0.62f, 0.5f, 1};
+    Object refused = result_line("ScoreNotRecorded", 468, "Your score could not be recorded.", warn);
     refused.set_active(false);
     ScoreNotice& notice = b.TimeUpset.add<ScoreNotice>();
     notice.Note = note;
     notice.NotRecorded = refused;
-    // Where the score stands: the player's best and its place here, then on the world board.
+    // Where the score stands: the player's best, its place here with its re-run, then on the
+    // world board.
     ResultStanding& standing = b.TimeUpset.add<ResultStanding>();
-    // Two lines' room for the place here: at a phone's smallest text it wraps.
-    standing.local = caption("ResultLocal", b.TimeUpset, {60, 398, 600, 74}, "", {.size = 22, .color = kGoldText}, 72);
-    standing.world = caption("ResultWorld", b.TimeUpset, {60, 356, 600, 40}, "",
-                             {.size = 22, .color = {0.8f, 0.9f, 1, 1}}, 72);
-    Object menu = button("ResultMenu", b.TimeUpset, {210, 262, 300, 84}, "menu_button", 72, board, &SufiaData::MenuJump);
+    standing.best = result_line("ResultBest", 436, "", {.size = 22, .color = kGoldText});
+    standing.local = result_line("ResultLocal", 404, "", {.size = 22, .color = kGoldText});
+    standing.world = result_line("ResultWorld", 372, "", {.size = 22, .color = {0.8f, 0.9f, 1, 1}});
+    Object menu = button("ResultMenu", b.TimeUpset, {210, 300, 300, 68}, "menu_button", 72, board, &SufiaData::MenuJump);
     label(menu, "Menu", {.size = 36, .outline = 2, .outline_color = {0.05f, 0.15f, 0.45f, 1}});
     b.timeUpscore = create_object("TimeUpScore", b.TimeUpset);
     fitted_digits(b.timeUpscore, {170, 512, 380, 96}, 10, 72);
@@ -607,6 +654,12 @@ void build_stage(bool time_stage) {
     const StageField field = build_stage_field(board, time_stage);
     dress_field(field);
     field.coinDsp.add<GoneAtTimeUp>().board = board;
+    // The field plays on under the time stage's result, but its banners do not show over it.
+    for (Object banner : {field.chancePanel, field.sideDsp, field.itemGetDsp}) {
+        GoneAtTimeUp& gone = banner.add<GoneAtTimeUp>();
+        gone.board = board;
+        gone.shrink = true;
+    }
 
     create_object("mainProject").add<BuhinProgram>().MainPrograms = board;
 

@@ -346,12 +346,14 @@ void collection_volumes(StageField& f, Object board, const PusherField& field) {
 
 // Reach shows the chance panel; its activation starts the countdown on the panel's digits.
 void chance_panel(StageField& f, Object board) {
-    // Over the field's front, not the hint line: under reach the coach there names the colour
-    // whose last spheres start the fever.
-    f.chancePanel = image("ChancePanel", {}, {160, 770, 400, 80}, "chance_panel", 25);
+    // Along the field's top, over the back wall: not over the hint line (under reach the coach
+    // there names the colour whose last spheres start the fever), nor over the front edge,
+    // where the reach prize that started it and the coins are seen falling; clear of the side
+    // counter at the top left.
+    f.chancePanel = image("ChancePanel", {}, {210, 1180, 360, 76}, "chance_panel", 25);
     f.chancePanel.add<AudioSource>();
-    words(f.chancePanel, "CHANCE", {196, 770, 260, 80}, 38);
-    digits(f.chancePanel, {466, 782, 78, 56}, 2, 25);
+    words(f.chancePanel, "CHANCE", {236, 1180, 236, 76}, 36);
+    digits(f.chancePanel, {478, 1190, 72, 56}, 2, 25);
     ChanceTime& chance = f.chancePanel.add<ChanceTime>();
     chance.sufiaMain = board;
     chance.SE1 = sound("chance_tick");

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "field/ItemID.h"
 #include "frontend/AdMobBanner.h"
 #include "board/sufiaColor.h"
 #include "frontend/GameCenterManager.h"
+#include "runtime/render/Layout.h"
 #include "tests/support/StageFixture.h"
 
 namespace sufia::boardtest {
@@ -72,6 +74,36 @@ TEST_F(TimeTest, TheClockRunsDownToZeroAndTheBankAtThatMomentIsTheScore) {
     EXPECT_FALSE(services.reports[0].first.empty());
     EXPECT_EQ(services.reports[0].second, score);
     EXPECT_FALSE(b->TimeUpboad.active());
+}
+
+// Once the time stage is over nothing more is won: a stored-item piece that falls after
+// time-up stores no item and announces none, and the field's banners (a chance counting on)
+// keep to themselves under the result, drawn at no size, while their shows run on as before.
+TEST_F(TimeTest, AfterTimeUpNothingMoreIsWonAndTheFieldsBannersStayUnderTheResult) {
+    loadTime();
+    engine.advance(3.0);
+    b->ChancePanel.set_active(true);
+    b->timeSts = 1;
+    ASSERT_TRUE(step_until(2.0, [&] { return b->EndFlag; }));
+    engine.advance(2.5);
+    ASSERT_TRUE(b->TimeUpset.active());
+    const Object chance = b->ChancePanel;
+    EXPECT_TRUE(chance.active()) << "its countdown runs on";
+    EXPECT_EQ(UiPlacement::of(chance).scale.x, 0.f) << "but it is not seen";
+
+    set_items(0, 0, 0);
+    Object piece;
+    engine.build([&] {
+        piece = create_object("piece");
+        piece.set_tag("Takara");
+        piece.add<ItemID>().TiemIDs = 7;
+    });
+    script({130});  // item 2
+    engine.dispatch_trigger(find_object("FrontVolume"), piece);
+    engine.step_frame();
+    for (const char* item : {"item1", "item2", "item3"}) EXPECT_EQ(store.get(item), 0) << item;
+    const Object won = find_object("ItemGetDsp");
+    EXPECT_FALSE(won.active_self() && UiPlacement::of(won).scale.x != 0) << "ITEM GET! over the result";
 }
 
 TEST_F(TimeTest, AFeverHoldsTheTimeUpAtZero) {

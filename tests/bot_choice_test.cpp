@@ -199,9 +199,10 @@ TEST(BotChoice, TheCoachedNewcomerClearsWhatTheCoachNames) {
          6,
          {},
          {InputKind::SlideRight, 4, 0}},
-        // At three colours without reach the coach waits for a prize, and in a fever it is
-        // quiet: it names no colour.
-        {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 0, {}, {}},
+        // At three colours without reach the coach keeps the rarest colour few for the chance
+        // to come (blue and green 8 against red's 9; blue first in pool order), and in a fever it is quiet: it names
+        // no colour.
+        {"three colours", {"12312", "31231", "23123", "12312", "31231"}, [](BoardView& v) { v.pool = 3; }, 2, {}, {}},
         {"fever",
          {"12345", "23451", "34512", "45123", "51234"},
          [](BoardView& v) {
@@ -245,6 +246,45 @@ TEST(BotChoice, ANewcomerSwapsOnlyWhenNoSlideMakesALine) {
     const auto free = newcomer_choose(lined, 0);
     ASSERT_TRUE(free);
     EXPECT_NE(free->kind, InputKind::Tap);
+}
+
+// The hint line's "swap them into one row": each swap brings one more of the colour into the
+// window that needs the fewest, none makes a line on the way, and the last clears them all.
+TEST(BotChoice, TheCoachedNewcomerGathersTheLastOfAColourIntoOneRow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int swaps;  // swaps until all of colour 5 go in one clear; 0: no gathering
+    };
+    const Case cases[] = {
+        {"two in a row, one elsewhere", {"55123", "12341", "23412", "34523", "41234"}, 1},
+        {"four, three in one column", {"51234", "23451", "34153", "12341", "41253"}, 1},
+        {"four on a diagonal", {"51234", "25341", "34512", "12354", "41231"}, 3},
+        {"two make no line", {"51234", "23412", "34123", "12341", "41253"}, 0},
+        {"six are too many", {"51234", "25415", "34123", "12351", "45253"}, 0},
+    };
+    for (const Case& c : cases) {
+        Colors colours = board(c.rows).colors;
+        int swaps = 0;
+        while (const auto m = gather_swap(colours, 5)) {
+            ASSERT_EQ(m->kind, InputKind::Tap) << c.name;
+            ASSERT_NE(colours[m->a], colours[m->b]) << c.name;
+            colours = swap(colours, m->a, m->b);
+            ++swaps;
+            const CellMask mask = line_mask(colours);
+            bool any = false, all = true;
+            for (int i = 1; i <= 25; ++i) {
+                any |= mask[i];
+                if (colours[i] == 5 && !mask[i]) all = false;
+            }
+            if (any) {
+                EXPECT_TRUE(all) << c.name << ": a line on the way, after swap " << swaps;
+                break;
+            }
+            ASSERT_LE(swaps, 5) << c.name;
+        }
+        EXPECT_EQ(swaps, c.swaps) << c.name;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ foreach(want "\\| bank at the end \\| [0-9]+ \\([0-9]+-[0-9]+\\) \\|"
              "\\| down the side gaps per 10 min \\| [0-9]+ "
              "\\| swept by the fever's clearing per 10 min \\| [0-9]+ "
              "\\| plays with a fever \\| [0-9]+ % \\|"
+             "\\| minutes to the first fever \\(all plays\\) \\| [^|]*none in [0-9]+ % \\|"
              "- build: ${version} \\(rules version [0-9]+\\)"
              "- medal stage, sensible: seeds 1-2"
              "- command: `sufia --headless --seeds 1-2 --seconds 20`")

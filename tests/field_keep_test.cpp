@@ -14,6 +14,7 @@
 
 #include "field/FieldSnapshot.h"
 #include "field/ItemID.h"
+#include "field/SideSet.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "scenes/PusherField.h"
 #include "tests/support/FieldPiles.h"
@@ -98,6 +99,33 @@ TEST_F(KeptField, AFreshSaveLaysThePileAndTheFieldLeftBehindIsLaidAgainPieceForP
     EXPECT_EQ(sorted(capture_field()), before) << "every pose to the bit, prize pieces with their ids";
     ASSERT_EQ(find_all_with_tag("Zonbi").size(), 1u);
     EXPECT_EQ(find_all_with_tag("Zonbi")[0].get<ItemID>()->TiemIDs, 8);
+}
+
+// A field kept while the side pockets were open (the process killed, no way out taken) comes
+// back with them open and counting on from the seconds they had; kept closed, they stay so.
+TEST_F(KeptField, OpenSidePocketsComeBackWithTheSecondsTheyHadLeft) {
+    loadMedal();
+    b->SideObjct.get<SideSet>()->OpenStarts(20);
+    engine.advance(static_cast<double>(CoinMain::kFieldSaveGapUs) / 1e6 + 0.5);  // one keeping
+    const int kept = store.get("SidePocket");
+    EXPECT_NEAR(kept, 17, 1);
+    loadMedal();
+    const SideSet& pockets = *b->SideObjct.get<SideSet>();
+    EXPECT_TRUE(pockets.Opens);
+    EXPECT_EQ(pockets.times, kept);
+    EXPECT_TRUE(find_object("SideDsp").active());
+    engine.advance(1.05);
+    EXPECT_EQ(shown(find_object("SideDsp")), kept - 1) << "counting on";
+
+    engine.advance(kept + 4.0);  // closed, and the field kept since
+    EXPECT_FALSE(pockets.Opens);
+    EXPECT_EQ(store.get("SidePocket"), 0);
+    loadMedal();
+    EXPECT_FALSE(b->SideObjct.get<SideSet>()->Opens);
+    leave();
+    store.set("SidePocket", 1'000'000);  // a hand-edited save: bounded
+    loadMedal();
+    EXPECT_EQ(b->SideObjct.get<SideSet>()->times, 600);
 }
 
 TEST_F(KeptField, TheTimeStageNeitherLaysNorKeepsAField) {

@@ -146,6 +146,36 @@ TEST_F(HeadlessSummary, TheFeversChestAndSpurtAreCountedAndTheSummaryWritesEvery
         EXPECT_TRUE(j[k].is_number()) << k;
 }
 
+TEST_F(HeadlessSummary, EachFeversHaulIsListedWithTheSameTimeBeforeIt) {
+    play(20.0);
+    const long banked_before = stats.coins_banked;
+    CoinMain::FEVERS = true;
+    field->CoinUps = 100;
+    field->MoveReturn(1);
+    play(16.0);  // the chest's 300 and whatever the pusher banks meanwhile
+    const long banked_in = stats.coins_banked - banked_before;
+    CoinMain::FEVERS = false;
+    play(0.1);
+    ASSERT_EQ(stats.fever_hauls.size(), 1u);
+    const FeverHaul& h = stats.fever_hauls[0];
+    EXPECT_NEAR(h.start_s, 20.0, 0.05);
+    EXPECT_NEAR(h.seconds, 16.0, 0.05);
+    EXPECT_EQ(h.earned, banked_in);
+    EXPECT_EQ(h.spurt, 300);
+    EXPECT_NEAR(h.before_seconds, 16.0, 1.0);
+    CoinMain::FEVERS = true;  // a second fever still running when the play ends
+    play(2.0);
+    nlohmann::ordered_json j;
+    stats.write_summary(j);
+    ASSERT_EQ(j["fever_hauls"].size(), 2u);
+    EXPECT_EQ(j["fever_hauls"][0]["coins_banked"], banked_in);
+    EXPECT_EQ(j["fever_hauls"][0]["spurt_coins"], 300);
+    EXPECT_TRUE(j["fever_hauls"][0]["baseline"].is_number());
+    EXPECT_TRUE(j["fever_hauls"][0]["ended"].get<bool>());
+    EXPECT_FALSE(j["fever_hauls"][1]["ended"].get<bool>());
+    EXPECT_NEAR(j["fever_hauls"][1]["seconds"].get<double>(), 2.0, 0.05);
+}
+
 TEST_F(HeadlessSummary, EveryViolationIsCountedThoughOnlyTheFirstFiftyAreListed) {
     const sim::Cabinet c = sim::stage_cabinet();
     for (int i = 0; i < 60; ++i) spawn(field->Coins, Vec3{c.max.x + 1.f, 1.f, 0.1f * static_cast<float>(i)}, Quat{});

@@ -1,8 +1,9 @@
 // The coach on the hint line, in a real window on SDL's off-screen driver: played into each
 // situation it teaches (a colour down to its last spheres, a reach with three colours, zombie
 // mode), it says what helps once the board stands still (a chance at once) and keeps it while
-// the player works, waits longer after the first plays,
-// keeps quiet in a fever and when switched off; the pool view counts the colours in play.
+// the player works, says why a count rose, waits longer once the player has reached fevers
+// on their own, keeps quiet in a fever and when switched off, and says what a fever paid when
+// it ends; the pool view counts the colours in play.
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,16 @@ TEST_F(WindowCoach, ASwapThatLeavesOnePurpleBringsTheRareColourAdviceOnceTheBoar
     ASSERT_EQ(on_board(5), 1) << "the swap cleared three purple";
     seconds(2);
     EXPECT_TRUE(coach().speaking());
-    EXPECT_TRUE(has(words(), "Only 1 purple left")) << words();
-    EXPECT_TRUE(has(words(), "out of play")) << words();
+    EXPECT_TRUE(has(words(), "Only 1 purple")) << words();
+    EXPECT_TRUE(has(words(), "make no line")) << words();
     shot("coach_rare_colour.png");
-    // The player works on: the board changes under the words, and they stay, counting along.
+    // The player works on: the board changes under the words, and they stay; the purple
+    // count rose, and the line says why.
     board_from_rows({"15123", "12534", "23412", "34123", "41235"});
     frames(2);
     EXPECT_TRUE(coach().speaking()) << "said once, the advice stays while the player works";
-    EXPECT_TRUE(has(words(), "Only 3 purple left")) << words();
+    EXPECT_TRUE(has(words(), "Swap the last 3 purple into one")) << words();
+    EXPECT_TRUE(has(words(), "(the refill brought more)")) << words();
 }
 
 TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartTheFever) {
@@ -71,7 +74,8 @@ TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartThe
     loadMedal({"12123", "21212", "32121", "21232", "12321"});
     set_pool({1, 2, 3});
     seconds(1.2);
-    EXPECT_TRUE(has(words(), "Keep green few")) << "three colours before the chance: " << words();
+    EXPECT_TRUE(has(words(), "Clear green often")) << "three colours before the chance: " << words();
+    EXPECT_TRUE(has(words(), "reach prize")) << "how the chance comes: " << words();
     shot("coach_three_colours.png");
     set_items(0, 0, 1);
     frames(2);
@@ -80,7 +84,7 @@ TEST_F(WindowCoach, AReachWithThreeColoursNamesTheColourWhoseLastSpheresStartThe
     field->ReachStart();  // what the reach prize does when it falls over the front edge
     ASSERT_TRUE(CoinMain::REACHS);
     frames(2);  // the chance's countdown runs: said at once
-    EXPECT_TRUE(has(words(), "CHANCE! Clear the last 4 green")) << words();
+    EXPECT_TRUE(has(words(), "CHANCE! Swap the 4 green into")) << words();
     EXPECT_TRUE(has(words(), "FEVER")) << words();
     shot("coach_chance.png");
 }
@@ -113,14 +117,14 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     EXPECT_FALSE(coach().speaking()) << words();
 }
 
-TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
-    store.set("coach_plays", 20);
+TEST_F(WindowCoach, APlayerWhoReachedFeversGetsLongerToLookAndTheSwitchSilencesIt) {
+    store.set("coach_fevers", 3);                              // three fevers through a chance, no item
     loadMedal({"55123", "12534", "23412", "34123", "41235"});  // four yellow, four purple
     seconds(3);
     EXPECT_FALSE(coach().speaking()) << "after the first plays a still board gets longer to itself";
     seconds(7);
     EXPECT_TRUE(coach().speaking());
-    EXPECT_TRUE(has(words(), "Only 4 yellow left")) << "the first of the rarest in pool order: " << words();
+    EXPECT_TRUE(has(words(), "last 4 yellow")) << "the first of the rarest in pool order: " << words();
 
     // The exit window's switch: off for this play and the next.
     b->ExitWindowOn();
@@ -137,6 +141,28 @@ TEST_F(WindowCoach, LaterPlaysWaitLongerAndTheSwitchSilencesIt) {
     seconds(3);
     EXPECT_FALSE(coach().speaking());
     EXPECT_EQ(store.get("coach_off", 0), 1);
+}
+
+TEST_F(WindowCoach, AFeverThatEndsIsCountedAndItsHaulSaid) {
+    loadMedal({"55123", "12534", "23412", "34123", "41235"});
+    find_object("MoveHint").get<Coach>()->haul_seconds = 2;
+    seconds(4);
+    CoinMain::FEVERS = true;  // reached by the board, no fever item spent
+    for (int s = 0; s < 4; ++s) {
+        field->CoinScore += 5;
+        seconds(1);
+    }
+    EXPECT_FALSE(coach().speaking()) << "a fever needs no words: " << words();
+    CoinMain::FEVERS = false;
+    frames(2);
+    EXPECT_EQ(store.get("coach_fevers", 0), 1) << "a fever through the chance counts toward the coach's fading";
+    ASSERT_TRUE(coach().last_haul());
+    EXPECT_GE(coach().last_haul()->earned, 15);
+    EXPECT_TRUE(has(words(), "FEVER paid " + std::to_string(coach().last_haul()->earned) + " coins")) << words();
+    EXPECT_TRUE(has(words(), "more than\nthe same time before")) << words();
+    shot("coach_fever_haul.png");
+    seconds(2.5);
+    EXPECT_FALSE(has(words(), "FEVER paid")) << "the haul stays its time: " << words();
 }
 
 TEST_F(WindowCoach, ThePoolViewCountsEachColourInPlayAndMarksTheRarest) {

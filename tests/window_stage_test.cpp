@@ -14,6 +14,7 @@
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
 #include "runtime/config/Config.h"
+#include "runtime/physics/OdePhysics.h"
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/input/UiPointer.h"
 #include "runtime/render/Layout.h"
@@ -44,7 +45,41 @@ struct WindowStage : boardtest::WindowStageFixture {
         const unsigned char* q = f.at(static_cast<int>(p.x), static_cast<int>(p.y));
         return {q[0], q[1], q[2]};
     }
+    // The front edge in sight above the bank counter and the pool view (they end at 720), so
+    // that coins are seen going over it: rows of the canvas where the shaded face of its gold
+    // lip runs right across the field's lower part.
+    static int front_edge_rows(const FramePixels& f) {
+        int rows = 0;
+        for (float y = 722; y <= 840; y += 1) {
+            int lip = 0;
+            for (float x = 200; x <= 520; x += 8) {
+                const Rgb px = at(f, {x, y});
+                lip += px.r > 110 && px.r < 180 && px.b < 60 && px.r > px.b + 70;
+            }
+            rows += lip >= 37;
+        }
+        return rows;
+    }
 };
+
+// A phone taller than the canvas: the page fills its screen and the field's view grows upward.
+struct WindowStageTall : WindowStage {
+    WindowStageTall() {
+        window = {390, 844};
+        fill_tall = true;
+    }
+};
+
+TEST_F(WindowStageTall, TheFieldsViewGrowsUpwardAndKeepsTheFrontEdgeInSight) {
+    loadMedal(kNoLines);
+    engine.advance(3);
+    frames(1);
+    const FramePixels f = shot("window_medal_stage_tall.png");
+    EXPECT_GT(letterbox({f.width, f.height}).h, 0);
+    EXPECT_LT(shown_span({f.width, f.height}).lo, 1.f) << "the canvas sits at the bottom";
+    EXPECT_GT(shown_span({f.width, f.height}).hi, 1400.f) << "the view has grown upward";
+    EXPECT_GE(front_edge_rows(f), 3) << "no front edge across the field between 722 and 840";
+}
 
 // Hue classes of the five normal sphere colours, sampled left of the symbol, where the light falls.
 bool looks_like(int colour, Rgb c) {
@@ -88,11 +123,12 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
             drawn += std::abs(px.r - bg.r) + std::abs(px.g - bg.g) + std::abs(px.b - bg.b) > 24;
         }
     EXPECT_GT(drawn, total * 2 / 3) << "the field's viewport is mostly empty";
-    // The carpet: the floor band ahead of the pusher, down to the front edge's row, is covered
+    EXPECT_GE(front_edge_rows(f), 4) << "no front edge across the field between 722 and 840";
+    // The carpet: the floor band ahead of the pusher, back from the front edge, is covered
     // with gold coins, not the floor's blue.
     int gold = 0, blue = 0, band = 0;
-    for (float y = 740; y <= 960; y += 10)
-        for (float x = 130; x <= 590; x += 10) {
+    for (float y = 810; y <= 960; y += 10)
+        for (float x = 150; x <= 570; x += 10) {
             const Rgb px = at(f, {x, y});
             ++band;
             gold += px.r > px.b + 60 && px.g > px.b + 30;
@@ -101,8 +137,8 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     EXPECT_GT(gold, band * 7 / 10) << "coins cover " << gold << " of " << band << " points, floor shows at " << blue;
     // Lit head-on, a coin stays gold: its channels do not clip one by one into a pale lemon.
     int pale = 0;
-    for (float y = 740; y <= 960; y += 1)
-        for (float x = 130; x <= 590; x += 1) {
+    for (float y = 810; y <= 960; y += 1)
+        for (float x = 150; x <= 570; x += 1) {
             const Rgb px = at(f, {x, y});
             pale += px.r > px.b + 60 && px.g > 235;
         }
@@ -113,6 +149,64 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     const Rgb coin = at(f, {30, 22});
     EXPECT_TRUE(coin.r > 150 && coin.g > 100 && coin.b < 110 && coin.r > coin.b + 80)
         << coin.r << "," << coin.g << "," << coin.b;
+}
+
+// A sphere refilling the top row starts a cell above it, where the hint speaks: it drops in
+// from under a band in the stage's colour, and the hint's words stay clear of it.
+TEST_F(WindowStage, ARefillingSphereDropsInUnderTheHintNotOverItsWords) {
+    loadMedal(kNoLines);
+    animations_by_hand();
+    frames(1);
+    const Object drop = b->sufiaUp[3];
+    show_texture(drop, texture("sphere_1"));  // red
+    drop.set_active(true);
+    frames(1);
+    const FramePixels f = shot("window_refill_under_hint.png");
+    const Vec2 cell = stage_layout::cell_centre(3);
+    int red = 0;
+    for (float y = stage_layout::kTop + 12; y < 636; y += 2)
+        for (float x = cell.x - 36; x <= cell.x + 36; x += 2) {
+            const Rgb px = at(f, {x, y});
+            red += px.r > px.g + 60 && px.r > px.b + 60;
+        }
+    EXPECT_EQ(red, 0) << "the dropping sphere shows over the hint's line";
+}
+
+// The fever's spurt is seen paying out: once the event is over, coins are seen in the gap
+// under the front edge, going over it, in the stage's own view.
+struct WindowStagePhysics : WindowStage {
+    OdePhysics physics;  // the pusher, the coins and the edge for real
+};
+
+TEST_F(WindowStagePhysics, TheFeversSpurtIsSeenPouringOverTheFrontEdge) {
+    engine.set_physics(&physics);
+    loadMedal(kNoLines);
+    set_items(0, 0, 1);
+    set_pool({1, 2, 3});  // the fever item works at three colours
+    board_from_rows({"12312", "23123", "31231", "12312", "23123"});
+    b->forcedFever();
+    ASSERT_TRUE(CoinMain::FEVER_EVENT);
+    ASSERT_TRUE(step_until(20.0, [] { return !CoinMain::FEVER_EVENT; }));
+    // Coins in the gap under the lip (its dark rows, 750 to 764): the most seen in one frame.
+    int most = 0;
+    const int bank = field->CoinScore;
+    for (int k = 0; k < 120 && (most < 40 || field->CoinScore < bank + 10); ++k) {
+        engine.advance(0.2);
+        frames(1);
+        const FramePixels f = host->capture();
+        int gold = 0;
+        for (float y = 750; y <= 764; y += 2)
+            for (float x = 120; x <= 600; x += 4) {
+                const Rgb px = at(f, {x, y});
+                gold += px.r > 150 && px.g > 110 && px.b < 110 && px.r > px.b + 80;
+            }
+        if (gold > most) {
+            most = gold;
+            shot("window_fever_pour.png");
+        }
+    }
+    EXPECT_GE(most, 40) << "no coins seen going over the front edge after the fever's spurt";
+    EXPECT_GE(field->CoinScore, bank + 10) << "and none of them reached the bank";
 }
 
 TEST_F(WindowStage, TheVideoCardCoversTheMenuAndASkipClosesItWithoutAnItem) {

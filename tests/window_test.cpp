@@ -332,15 +332,16 @@ TEST_F(WindowTest, TheDrawnTextsAreReportedWhereTheirLettersAre) {
         t.rect = {-160, -20, 320, 40};
         t.layer = 50;
     });
+    host->renderer().ui().keep_drawn_texts(true);
     frames(1);
     const FramePixels f = host->capture();
     const auto& drawn = host->renderer().ui().drawn_texts();
     ASSERT_EQ(drawn.size(), 1u);
     const UiPass::DrawnText& d = drawn[0];
-    EXPECT_EQ(d.box[0].x, 200);
-    EXPECT_EQ(d.box[0].y, 620);
-    EXPECT_EQ(d.box[2].x, 520);
-    EXPECT_EQ(d.box[2].y, 660);
+    EXPECT_EQ(d.box.x, 200);
+    EXPECT_EQ(d.box.y, 620);
+    EXPECT_EQ(d.box.w, 320);
+    EXPECT_EQ(d.box.h, 40);
     // The bright pixels' rows and columns (from the bottom left), on the canvas.
     int y0 = f.height, y1 = -1, x0 = f.width, x1 = -1;
     for (int y = 0; y < f.height; ++y)
@@ -351,11 +352,11 @@ TEST_F(WindowTest, TheDrawnTextsAreReportedWhereTheirLettersAre) {
     const Vec2 lo = to_canvas(kWindow, {static_cast<float>(x0), static_cast<float>(y0)}),
                hi = to_canvas(kWindow, {static_cast<float>(x1 + 1), static_cast<float>(y1 + 1)});
     const float unit = 1280.f / static_cast<float>(kWindow.h - 160) * 1.5f;  // a pixel and a half
-    EXPECT_NEAR(d.drawn[0].x, lo.x, unit);
-    EXPECT_NEAR(d.drawn[0].y, lo.y, unit);
-    EXPECT_NEAR(d.drawn[2].x, hi.x, unit);
-    EXPECT_NEAR(d.drawn[2].y, hi.y, unit);
-    EXPECT_GT(d.drawn[2].y - d.drawn[0].y, 80) << "two lines, far taller than the 40-unit box: an overflow to see";
+    EXPECT_NEAR(d.drawn.x, lo.x, unit);
+    EXPECT_NEAR(d.drawn.y, lo.y, unit);
+    EXPECT_NEAR(d.drawn.x + d.drawn.w, hi.x, unit);
+    EXPECT_NEAR(d.drawn.y + d.drawn.h, hi.y, unit);
+    EXPECT_GT(d.drawn.h, 80) << "two lines, far taller than the 40-unit box: an overflow to see";
 }
 
 TEST_F(WindowTest, EscapeCallsTheBackHook) {
@@ -367,6 +368,44 @@ TEST_F(WindowTest, EscapeCallsTheBackHook) {
     SDL_PushEvent(&e);
     frames(1);
     EXPECT_EQ(backs, 1);
+}
+
+// A coin turned face-on to a camera that looks down along the key light, as coins near the
+// field's front edge are: its face takes the highlight whole (a flat face has one normal), and
+// still shows its ring and rim darker than the face, not one flat pale disc.
+TEST_F(WindowTest, ACoinFaceInTheHighlightStillShowsItsRingAndRim) {
+    engine->register_scene("CoinCloseUp", [] {
+        const float pitch = 50.f, a = pitch * 3.14159265f / 180.f;
+        Object cam = create_object("cam");
+        cam.set_position({0, 6 * std::sin(a), -6 * std::cos(a)});
+        cam.set_rotation(from_euler_degrees(pitch, 0, 0));
+        cam.add<Camera>().field_of_view = 30;
+        Object coin = create_object("coin");
+        coin.set_tag("COIN");
+        RigidBody& body = coin.add<RigidBody>();
+        body.shape = Shape::Cylinder;
+        body.size = {1.6f, 0.16f, 1.6f};
+        body.kinematic = true;
+        // Its axis (local y) points at the camera.
+        coin.set_rotation(from_euler_degrees(pitch - 90.f, 0, 0));
+    });
+    ASSERT_TRUE(engine->load_now("CoinCloseUp"));
+    frames(2);
+    const FramePixels f = host->capture();
+    int brightest = 0;
+    std::vector<int> reds;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const unsigned char* p = f.at(x, y);
+            if (p[0] > 100 && p[0] > p[2] + 60) {
+                reds.push_back(p[0]);
+                brightest = std::max<int>(brightest, p[0]);
+            }
+        }
+    ASSERT_GT(reds.size(), 2000u) << "the coin is not in view";
+    const auto shaded = std::count_if(reds.begin(), reds.end(), [&](int r) { return r < brightest * 85 / 100; });
+    EXPECT_GT(shaded * 100 / static_cast<long>(reds.size()), 15)
+        << shaded << " of " << reds.size() << " coin pixels darker than the face (brightest red " << brightest << ")";
 }
 
 // In real time the simulation spends the time that has passed in whole 60 Hz steps: it never

@@ -45,6 +45,7 @@ void TimeRuns::end_ranked_play() {
 
 void TimeRuns::scene_starts(const std::string& scene) {
     end_ranked_play();
+    engine_.set_run_day("");
     if (scene != "TimeGame") {
         engine_.stop_taping();
         return;
@@ -54,6 +55,7 @@ void TimeRuns::scene_starts(const std::string& scene) {
     daily_first_ = false;  // --daily starts the day's stage; a later time stage is a plain one
     if (store_.has(kDailyMark)) store_.set(kDailyMark, 0);
     day_ = daily ? sim::utc_day(clock_()) : "";
+    engine_.set_run_day(day_);
     seed_ = daily ? sim::daily_seed(day_) : plays_ == 0 ? base_ : mix(base_ + plays_);
     play_.clear();
     // Online (a ticket source is set) the day's stage is sent too, and the server takes only

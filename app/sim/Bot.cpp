@@ -30,6 +30,8 @@ public:
     PlayerBot(std::uint64_t seed, Pace pace, Mind mind = Mind::Good) : rng_(seed), pace_(pace), mind_(mind) {}
 
     std::optional<Input> decide(const BoardView& v) override {
+        // The coached player reads the hint line every frame, as it changes.
+        if (mind_ == Mind::Coached) advice_ = coach_advice(advisor_, v);
         if (v.swap_open) {
             if (v.first_choice == 0 || v.second_choice != 0) return std::nullopt;  // the exchange is under way
             // A chosen cell cannot be let go: complete the swap, with the partner planned or,
@@ -67,7 +69,9 @@ public:
 
 private:
     std::optional<Input> next_input(const BoardView& v) {
-        if (const int item = item_to_use(v)) return Input{v.frame, InputKind::Item, item};
+        // The coached player taps the item the hint line names; the others as a good player would.
+        const int item = mind_ == Mind::Coached ? (v.time_up || v.busy ? 0 : advice_.item) : item_to_use(v);
+        if (item) return Input{v.frame, InputKind::Item, item};
         std::optional<Move> m = pick(v);
         if (!m) {
             // No single move leads to a line: turn the board over at random.
@@ -87,11 +91,19 @@ private:
             const auto m = choose(v);
             return m ? m : prepare(v);
         }
-        return newcomer_choose(v, mind_ == Mind::Coached ? coach_target(v) : 0);
+        // "Swap them into one row": the coached player gathers the named colour's last spheres
+        // with paid swaps, unless a free move clears them all at once already.
+        if (mind_ == Mind::Coached && advice_.gather && !v.time_up && v.bank >= board_rules::kSwapCost) {
+            const auto m = newcomer_choose(v, advice_.target);
+            if (m && m->kind != InputKind::Tap && clears_all(v.colors, *m, advice_.target)) return m;
+            if (const auto g = gather_swap(v.colors, advice_.target)) return g;
+            return m;
+        }
+        return newcomer_choose(v, mind_ == Mind::Coached ? advice_.target : 0);
     }
     int partner_for(const BoardView& v, int first) {
         if (mind_ == Mind::Good) return best_partner(v, first);
-        return newcomer_partner(v, first, mind_ == Mind::Coached ? coach_target(v) : 0);
+        return newcomer_partner(v, first, mind_ == Mind::Coached ? advice_.target : 0);
     }
 
     int draw(int lo, int hi) { return lo + 1 >= hi ? lo : rng_.draw(lo, hi); }
@@ -119,6 +131,8 @@ private:
     RandomStream rng_;
     Pace pace_;
     Mind mind_;
+    Advisor advisor_;
+    Advice advice_;
     bool resting_ = false;
     std::int64_t ready_at_ = 0, last_ = -1'000'000, partner_at_ = 0;
     int partner_ = 0;
@@ -168,7 +182,9 @@ const char* bot_summary(const std::string& name) {
     if (name == "person") return "the same choices at a person's pace (a move every 1-2 s), with the odd miss-tap";
     if (name == "newcomer")
         return "a newcomer at a person's pace: the longest line, a swap only when no slide makes one, no pool play";
-    if (name == "coached") return "the newcomer following the hint line's coach: clears the colour it names first";
+    if (name == "coached")
+        return "the newcomer doing what the hint line says: clears the colour it names first, swaps its last "
+               "spheres into one row, taps the items it names";
     if (name == "random") return "random slides, rotations and taps";
     if (name == "idle") return "gives no input";
     return "";

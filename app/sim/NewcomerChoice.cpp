@@ -1,13 +1,13 @@
 #include "app/sim/NewcomerChoice.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "board/BoardRules.h"
-#include "board/SufiaData.h"
-#include "scenes/Coach.h"
 
 namespace sufia::sim {
 
 namespace {
-constexpr int kZombie = 6;
 // Per target sphere in a line, and for the last of them: worth more than any plain line.
 constexpr double kTargetSphere = 2, kTargetGone = 15;
 
@@ -28,21 +28,31 @@ Best best_free_for(const Colors& c, int target) {
 }
 }  // namespace
 
+Situation situation_of(const BoardView& v) {
+    Situation s;
+    for (int i = 1; i <= 25; ++i) s.cells[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < s.pool.size(); ++i) s.pool[i] = v.pool_order[i];
+    s.colours = v.pool;
+    s.reach = v.reach;
+    s.fever = v.fever;
+    s.zombie_mode = v.zombie_mode;
+    s.zombie_request = v.zombie_request;
+    s.time_stage = v.time_stage;
+    s.time_up = v.time_up;
+    s.busy = v.busy;
+    s.seconds = static_cast<double>(v.frame) / 60;
+    for (int i = 1; i <= 3; ++i) s.items[static_cast<std::size_t>(i)] = v.items[i];
+    s.zombies_on_field = v.zombies_on_field;
+    s.zombie_removal_playing = v.zombie_removal_playing;
+    s.side_pocket_seconds = v.side_pocket_seconds;
+    return s;
+}
+
+Advice coach_advice(Advisor& advisor, const BoardView& v) { return advisor.next(situation_of(v)); }
+
 int coach_target(const BoardView& v) {
-    // The coach reads the board's own data: the same fields, from what the player sees.
-    SufiaData b;
-    for (int i = 0; i < 30; ++i) b.sufiaColor[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
-    b.colorSoat = v.pool_order;
-    b.colorCount = v.pool;
-    b.ZONMI_MODE = v.zombie_mode;
-    using K = Advice::Kind;
-    switch (advise(b, v.reach, v.fever).kind) {
-    case K::Zombie: return spheres_of(b, kZombie) > 0 ? kZombie : 0;
-    case K::RareColour:
-    case K::Chance:
-    case K::ChanceColour: return rarest_colour(b);
-    default: return 0;
-    }
+    Advisor fresh;
+    return coach_advice(fresh, v).target;
 }
 
 double newcomer_judge(const Colors& after, int target) {
@@ -75,6 +85,73 @@ std::optional<Move> newcomer_choose(const BoardView& v, int target) {
     Best setup;
     for (const auto& [m, after] : free_moves(v.colors)) setup.keep(m, best_free_for(after, target).value);
     return setup.move;
+}
+
+std::optional<Move> gather_swap(const Colors& c, int target) {
+    using board_rules::kSide;
+    int count = 0;
+    for (int i = 1; i <= 25; ++i) count += c[i] == target;
+    if (target <= 0 || count < board_rules::kLineMin || count > kSide) return std::nullopt;
+    // Every window of `count` cells in a row or a column, by how many of its cells want a swap.
+    struct Window {
+        std::array<int, kSide> cells{};
+        int missing = 0;
+    };
+    std::vector<Window> windows;
+    for (int line = 0; line < 2 * kSide; ++line)
+        for (int from = 0; from + count <= kSide; ++from) {
+            Window w;
+            for (int k = 0; k < count; ++k) {
+                const int at = from + k, fixed = line % kSide;
+                const int cell = line < kSide ? fixed * kSide + at + 1 : at * kSide + fixed + 1;
+                w.cells[static_cast<std::size_t>(k)] = cell;
+                w.missing += c[cell] != target;
+            }
+            if (w.missing > 0) windows.push_back(w);
+        }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Window& a, const Window& b) { return a.missing < b.missing; });
+    for (const Window& w : windows) {
+        auto inside = [&](int cell) {
+            return std::find(w.cells.begin(), w.cells.begin() + count, cell) != w.cells.begin() + count;
+        };
+        for (int from = 1; from <= 25; ++from) {
+            if (c[from] != target || inside(from)) continue;
+            for (int k = 0; k < count; ++k) {
+                const int to = w.cells[static_cast<std::size_t>(k)];
+                if (!swappable(c, from, to)) continue;
+                const Colors after = swap(c, from, to);
+                const CellMask mask = line_mask(after);
+                bool any = false, all = true;
+                for (int i = 1; i <= 25; ++i) {
+                    any |= mask[i];
+                    if (after[i] == target && !mask[i]) all = false;
+                }
+                // The last swap clears them all; one before it leaves the board as it is.
+                if (w.missing == 1 ? all : !any) return Move{InputKind::Tap, std::min(from, to), std::max(from, to)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool clears_all(const Colors& c, const Move& m, int target) {
+    Colors after = c;
+    switch (m.kind) {
+    case InputKind::Tap: after = swap(c, m.a, m.b); break;
+    case InputKind::SlideLeft: after = slide_left(c, m.a); break;
+    case InputKind::SlideRight: after = slide_right(c, m.a); break;
+    case InputKind::Rotate: after = rotate(c); break;
+    default: return false;
+    }
+    const CellMask mask = line_mask(after);
+    bool any = false;
+    for (int i = 1; i <= 25; ++i)
+        if (after[i] == target) {
+            if (!mask[i]) return false;
+            any = true;
+        }
+    return any;
 }
 
 int newcomer_partner(const BoardView& v, int first, int target) {

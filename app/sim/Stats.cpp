@@ -149,6 +149,8 @@ void Stats::after_frame() {
     if (CoinMain::FEVERS && !fever_ && ++fevers == 1) first_fever_us = engine_->now_us();
     reach_ = CoinMain::REACHS;
     fever_ = CoinMain::FEVERS;
+    if (auto haul = ledger_.step(engine_->now_us(), coins_banked, CoinMain::FEVERS, coins_from_spurt))
+        fever_hauls.push_back(*haul);
     book_payout();
 
     if (board_->sufiaColor[0] != 0) violate("colour array element 0 is " + std::to_string(board_->sufiaColor[0]));
@@ -208,6 +210,23 @@ void Stats::write_summary(nlohmann::ordered_json& j) const {
     j["chests"] = chests;
     j["first_fever_seconds"] = first_fever_us < 0 ? nlohmann::ordered_json(nullptr)
                                                   : nlohmann::ordered_json(static_cast<double>(first_fever_us) / 1e6);
+    // What each fever paid, and the one still running at the end as far as it went.
+    auto haul_json = [](const FeverHaul& h, bool ended) {
+        const auto base = h.baseline();
+        return nlohmann::ordered_json{{"start_s", h.start_s},
+                                      {"seconds", h.seconds},
+                                      {"coins_banked", h.earned},
+                                      {"coins_banked_before", h.before},
+                                      {"before_seconds", h.before_seconds},
+                                      {"baseline", base ? nlohmann::ordered_json(*base) : nlohmann::ordered_json(nullptr)},
+                                      {"spurt_coins", h.spurt},
+                                      {"ended", ended}};
+    };
+    nlohmann::ordered_json hauls = nlohmann::ordered_json::array();
+    for (const FeverHaul& h : fever_hauls) hauls.push_back(haul_json(h, true));
+    if (auto h = ledger_.running(engine_->now_us(), coins_banked, coins_from_spurt))
+        hauls.push_back(haul_json(*h, false));
+    j["fever_hauls"] = hauls;
     // The stored items as the run leaves them (a key the run never wrote reads 0).
     IntStore* store = engine_->store();
     for (int i = 1; i <= 3; ++i) {

@@ -13,6 +13,7 @@
 
 #include "engine/Observer.h"
 #include "platform/Math.h"
+#include "scenes/FeverHaul.h"
 
 namespace sufia {
 class Engine;
@@ -68,6 +69,7 @@ public:
     long coins_lost = 0;               // coins that left the cabinet (a subset of the removed once they fall)
     long clear_sequences = 0, spheres_cleared = 0, reaches = 0, fevers = 0;
     std::map<int, long> prizes;
+    std::vector<FeverHaul> fever_hauls;   // every fever that ended: coins banked in it and before it
     std::vector<std::string> violations;  // the first 50, with their time
     long violation_count = 0;             // all of them
 
@@ -86,6 +88,7 @@ private:
     std::vector<Object> accounted_, lost_;
     std::vector<long> field_frames_;  // frames after the first 30 s, by coins on the field
     bool reach_ = false, fever_ = false;
+    FeverLedger ledger_;
     // The payout's book: what was owed after the last frame, the payout's drops this frame,
     // the gold added this frame and when each slide prize's end sets the amount.
     long owed_before_ = 0;

@@ -134,16 +134,15 @@ std::string report() {
         t["interactable"] = !owner.get<UiButton>() || owner.get<UiButton>()->interactable;
         out["targets"].push_back(std::move(t));
     }
-    // The texts as the last frame drew them: the font's size, the picture and the box.
+    // The texts as the last frame drew them: the font's size, the letters and the box.
     const Size pixels = g_host->window().drawable();
     const float css_per_pixel = pixels.h > 0 ? static_cast<float>(win.h) / static_cast<float>(pixels.h) : 1;
     for (const UiPass::DrawnText& d : g_host->renderer().ui().drawn_texts()) {
-        nlohmann::json t = {{"text", d.text},
-                            {"name", d.object ? d.object.name() : std::string()},
+        if (!d.at_rest || d.drawn.w <= 0 || d.drawn.h <= 0) continue;  // popping in or out, or no letters
+        nlohmann::json t = {{"text", d.shown},
                             {"px", static_cast<float>(d.pixels) * css_per_pixel},
-                            {"drawn", css_rect(win, bounds(d.drawn))}};
-        const Rect b = bounds(d.box);
-        if (b.w > 0 || b.h > 0) t["box"] = css_rect(win, b);
+                            {"drawn", css_rect(win, d.drawn)}};
+        if (d.box.w > 0 || d.box.h > 0) t["box"] = css_rect(win, d.box);
         out["texts"].push_back(std::move(t));
     }
     return out.dump();
@@ -177,6 +176,7 @@ std::string field_report() {
 void attach_page_report(Engine& engine, WindowHost& host) {
     g_engine = &engine;
     g_host = &host;
+    host.renderer().ui().keep_drawn_texts(true);
 }
 
 }  // namespace sufia::web

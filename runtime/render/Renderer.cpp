@@ -26,6 +26,8 @@ void Renderer::draw(Size drawable, const std::vector<UiEntry>& overlay) {
         const Camera* cam = list.camera;
         const bool upper = cam && cam->viewport.y > 0.5f && cam->viewport.y + cam->viewport.h >= kCanvasHeight - 0.5f;
         set_tall_fit(upper ? TallFit::Bottom : TallFit::Centre);
+    } else {
+        set_tall_fit(TallFit::Letterbox);  // the fit is process-wide: another window may have set it
     }
     // Bars first: the whole framebuffer black, then the canvas's own ground (all of a
     // filled screen).

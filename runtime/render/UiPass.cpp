@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace sufia {
 
@@ -233,18 +234,20 @@ const UiPass::Tex* UiPass::text_for(const std::string& text, const TextLook& loo
         std::copy_n(static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
                     static_cast<std::size_t>(rgba->w) * 4, px.data() + static_cast<std::size_t>(y) * rgba->w * 4);
     TextEntry e;
-    // Where the letters are, for the tests that measure texts against their boxes.
-    e.tex.ink_x0 = rgba->w, e.tex.ink_y0 = rgba->h;
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x)
-            if (px[(static_cast<std::size_t>(y) * rgba->w + x) * 4 + 3] > 25) {
-                e.tex.ink_x0 = std::min(e.tex.ink_x0, x), e.tex.ink_x1 = std::max(e.tex.ink_x1, x + 1);
-                e.tex.ink_y0 = std::min(e.tex.ink_y0, y), e.tex.ink_y1 = std::max(e.tex.ink_y1, y + 1);
-            }
-    if (e.tex.ink_x1 == 0) e.tex.ink_x0 = e.tex.ink_y0 = 0;
     e.tex.name = gl::upload_rgba(rgba->w, rgba->h, px.data());
     e.tex.w = rgba->w;
     e.tex.h = rgba->h;
+    // Where the letters are: a wrapped text's picture is as wide as its wrap, not its words.
+    e.tex.ink_x0 = rgba->w;
+    e.tex.ink_y0 = rgba->h;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            if (px[(static_cast<std::size_t>(y) * rgba->w + x) * 4 + 3] > 0) {
+                e.tex.ink_x0 = std::min(e.tex.ink_x0, x);
+                e.tex.ink_x1 = std::max(e.tex.ink_x1, x + 1);
+                e.tex.ink_y0 = std::min(e.tex.ink_y0, y);
+                e.tex.ink_y1 = std::max(e.tex.ink_y1, y + 1);
+            }
     e.last_used = frame_;
     SDL_FreeSurface(rgba);
     return &texts_.emplace(key, std::move(e)).first->second.tex;
@@ -307,11 +310,25 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     if (t.color.a <= 0 || t.size <= 0) return;
     const float scale = std::max(std::fabs(e.place.scale.x), std::fabs(e.place.scale.y));
     float want = t.size * px_per_unit * scale;
+    if (scale >= 0.95f) want = std::max(want, min_text_px_);  // not while it pops in or out
     int pixels = std::clamp(static_cast<int>(std::lround(want)), 4, 400);
-    // Not while it pops in or out; the least size in whole pixels, rounded up.
+    // The least size in whole pixels rounds up (down, it came out under 12 CSS px).
     if (scale >= 0.95f) pixels = std::max(pixels, static_cast<int>(std::ceil(min_text_px_ - 0.01f)));
     const Rect r = text_rect(e);
-    const int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
+    int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
+    std::string fitted;
+    const bool single = t.least > 0 && wrap > 0;
+    if (single) {
+        const float floor_px = scale >= 0.95f ? std::max(t.least * want, min_text_px_) : t.least * want;
+        const int least_px = std::clamp(static_cast<int>(std::ceil(floor_px)), 4, pixels);
+        // The outline widens the line by its width on either side.
+        const int border = t.outline > 0
+                               ? 2 * std::max(1, static_cast<int>(std::lround(t.outline * px_per_unit * scale)))
+                               : 0;
+        std::tie(pixels, fitted) = one_line(t.text, pixels, least_px, wrap - border);
+        wrap = 0;
+    }
+    const std::string& words = single ? fitted : t.text;
     TextLook look;
     look.pixels = pixels;
     look.wrap = wrap;
@@ -319,7 +336,7 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     look.outline = t.outline > 0 ? std::max(1, static_cast<int>(std::lround(t.outline * px_per_unit * scale))) : 0;
     look.fill = t.color;
     look.border = t.outline_color;
-    const Tex* tex = text_for(t.text, look);
+    const Tex* tex = text_for(words, look);
     if (!tex) return;
     // Back to the object's own units: the text's size on the canvas, before its scale.
     const float k = 1.f / (px_per_unit * std::max(scale, 1e-6f));
@@ -330,15 +347,60 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     const float y = r.y + (r.h - h) / 2;
     const Color tint = look.outline > 0 ? Color{1, 1, 1, t.color.a} : t.color;
     quad(e.place.corners({x, y, w, h}), tint, tex->name.get());
-    if (scale >= 0.95f && tex->ink_x1 > tex->ink_x0) {
-        // The picture's rows run from its top.
+    if (keep_drawn_) {
+        auto bounds = [](const std::array<Vec2, 4>& c) {
+            float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (const Vec2& p : c) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            return Rect{x0, y0, x1 - x0, y1 - y0};
+        };
         const Rect ink{x + static_cast<float>(tex->ink_x0) * k, y + h - static_cast<float>(tex->ink_y1) * k,
-                       static_cast<float>(tex->ink_x1 - tex->ink_x0) * k,
-                       static_cast<float>(tex->ink_y1 - tex->ink_y0) * k};
-        const bool boxed = r.w != 0 || r.h != 0;
-        drawn_texts_.push_back(
-            {e.object, t.text, pixels, e.place.corners(ink), boxed ? e.place.corners(r) : std::array<Vec2, 4>{}});
+                       static_cast<float>(std::max(tex->ink_x1 - tex->ink_x0, 0)) * k,
+                       static_cast<float>(std::max(tex->ink_y1 - tex->ink_y0, 0)) * k};
+        drawn_.push_back(
+            {t.text, words, bounds(e.place.corners(r)), bounds(e.place.corners(ink)), pixels, scale >= 0.95f});
     }
+}
+
+std::pair<int, std::string> UiPass::one_line(const std::string& text, int pixels, int least_pixels, int wrap) {
+    if (wrap <= 0) return {pixels, text};
+    // Measured once per text and size: the fit is asked again every frame.
+    const auto key = std::make_tuple(text, pixels, least_pixels, wrap);
+    if (auto it = fits_.find(key); it != fits_.end()) return it->second;
+    if (fits_.size() > 512) fits_.clear();
+    return fits_[key] = measure_line(text, pixels, least_pixels, wrap);
+}
+
+std::pair<int, std::string> UiPass::measure_line(const std::string& text, int pixels, int least_pixels, int wrap) {
+    auto width = [this](int px, const std::string& s) {
+        TTF_Font* f = font(px);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+        return w;
+    };
+    int px = pixels;
+    int w = width(px, text);
+    if (w <= wrap) return {px, text};
+    // Straight to the size that should fit, then down a pixel at a time (hinting rounds).
+    px = std::max(least_pixels, std::min(px - 1, static_cast<int>(static_cast<float>(px) * wrap / std::max(w, 1))));
+    while ((w = width(px, text)) > wrap && px > least_pixels) --px;
+    if (w <= wrap) return {px, text};
+    // Whole letters while they and the ellipsis still fit.
+    const std::string kEllipsis = "\u2026";
+    std::string keep;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        n = std::min(n, text.size() - i);
+        if (width(px, text.substr(0, i + n) + kEllipsis) > wrap) break;
+        i += n;
+        keep = text.substr(0, i);
+    }
+    return {px, keep + kEllipsis};
 }
 
 void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
@@ -346,6 +408,7 @@ void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     const PixelRect box = letterbox(drawable);
     if (box.w <= 0) return;
     span_ = shown_span(drawable);
+    drawn_.clear();
     if (span_ == CanvasSpan{}) glViewport(box.x, box.y, box.w, box.h);
     else glViewport(box.x, 0, box.w, drawable.h);
     glEnable(GL_BLEND);
@@ -359,7 +422,6 @@ void UiPass::draw(Size drawable, const std::vector<UiEntry>& overlay) {
     batch_tex_ = 0;
     // Window pixels per canvas unit: texts are rasterised at that size.
     const float px_per_unit = static_cast<float>(box.h) / kCanvasHeight;
-    drawn_texts_.clear();
     for (const UiEntry& e : ui_draw_list(engine_.world())) entry(e, px_per_unit);
     for (const UiEntry& e : overlay) entry(e, px_per_unit);
     flush();

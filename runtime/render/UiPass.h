@@ -14,7 +14,6 @@
 
 #include <SDL_ttf.h>
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -58,27 +57,26 @@ public:
     std::size_t picture_pixels(bool mipmapped_only) const;
     std::size_t cached_texts() const { return texts_.size(); }
 
-    // Every text drawn at rest in the last frame (the scene's and the overlay's), as drawn:
-    // what a test measures against the box the text was given (its rect) and the screen.
+    // Every text of the last frame as drawn: its words as set, the box it is laid out in and
+    // the rect its letters cover, both on the canvas. Kept only once asked for (the tests that
+    // measure text against its panel).
     struct DrawnText {
-        Object object;
-        std::string text;
-        int pixels = 0;               // the font's size, in drawable pixels
-        std::array<Vec2, 4> drawn{};  // the text's ink (its letters and their border), canvas corners
-        std::array<Vec2, 4> box{};    // its rect; all zero when it has none
+        std::string text, shown;  // as set; as drawn (a one-line text may be cut)
+        Rect box, drawn;          // drawn: what its letters (and their outline) cover
+        int pixels = 0;
+        bool at_rest = true;  // not popping in or out (drawn at its scale of 1)
     };
-    const std::vector<DrawnText>& drawn_texts() const { return drawn_texts_; }
+    void keep_drawn_texts(bool keep) { keep_drawn_ = keep; }
+    const std::vector<DrawnText>& drawn_texts() const { return drawn_; }
 
 private:
     struct Tex {
         gl::TextureName name;
         int w = 0, h = 0;
         bool mipmapped = false;
-        int small_frames = 0;  // frames in a row it has been drawn well under its size
-        // A text's ink: the pixels drawn clearly (alpha over a tenth), from the top left, x1
-        // and y1 past the last; all 0 when none.
-        int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
-        std::int64_t small_at = -1;  // the last of them
+        int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;  // a text's letters in its pixels (rows from the top)
+        int small_frames = 0;                                // frames in a row it has been drawn well under its size
+        std::int64_t small_at = -1;                          // the last of them
     };
     struct Vertex {
         float x, y, u, v, r, g, b, a;
@@ -96,6 +94,9 @@ private:
     SDL_Surface* render_text(TTF_Font* f, const std::string& text, int wrap, TextAlign align, Color c);
     TTF_Font* font(int pixels, int outline = 0);
     void entry(const UiEntry& e, float px_per_unit);
+    // A one-line text (UiText::least) set to fit `wrap` pixels: its pixel size and words.
+    std::pair<int, std::string> one_line(const std::string& text, int pixels, int least_pixels, int wrap);
+    std::pair<int, std::string> measure_line(const std::string& text, int pixels, int least_pixels, int wrap);
     void quad(const std::array<Vec2, 4>& corners, Color tint, GLuint tex);
     void flush();
 
@@ -123,7 +124,9 @@ private:
     GLuint batch_tex_ = 0;
     CanvasSpan span_;  // the canvas y the target shows (this frame)
     float min_text_px_ = 0;
-    std::vector<DrawnText> drawn_texts_;  // the last frame's
+    bool keep_drawn_ = false;
+    std::vector<DrawnText> drawn_;
+    std::map<std::tuple<std::string, int, int, int>, std::pair<int, std::string>> fits_;
 };
 
 }  // namespace sufia

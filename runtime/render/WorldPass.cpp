@@ -58,15 +58,19 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 base = v_color.rgb;
+    // Coin: an embossed ring, a brighter centre and a bevelled rim on the faces, a darker milled
+    // edge. It is laid on after the lighting and its roll-off: a face that takes the highlight
+    // whole (a flat face has one normal) would otherwise lose it all to the roll-off and show
+    // as a flat pale disc with no rim.
+    float relief = 1.0;
     if (v_params.x > 0.5) {
-        // Coin: an embossed ring and a brighter centre on the faces, a darker milled edge.
         if (abs(v_local_normal.y) > 0.5) {
             float r = length(v_local.xz) * 2.0;
             float ring = smoothstep(0.68, 0.72, r) * (1.0 - smoothstep(0.80, 0.84, r));
-            base *= 1.0 - 0.3 * ring;
-            base *= 1.0 + 0.08 * (1.0 - smoothstep(0.3, 0.36, r));
+            float rim = smoothstep(0.86, 0.92, r);
+            relief = (1.0 - 0.3 * ring) * (1.0 - 0.35 * rim) * (1.0 + 0.06 * (1.0 - smoothstep(0.3, 0.36, r)));
         } else {
-            base *= 0.8;
+            relief = 0.62;
         }
     }
     float finish = v_params.y;
@@ -88,6 +92,7 @@ void main() {
     // brightest channel rolls off smoothly towards full and the others keep their share of it.
     float peak = max(col.r, max(col.g, col.b));
     if (peak > 0.92) col *= (0.92 + 0.08 * (1.0 - exp((0.92 - peak) / 0.08))) / peak;
+    col *= relief;
     float d = length(u_eye - v_world);
     col = mix(col, u_fog, clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-3), 0.0, 0.6));
     frag = vec4(col * v_color.a, v_color.a);

@@ -29,6 +29,8 @@ inline const Rows kNoLines = {"12345", "34512", "51234", "23451", "45123"};
 class RecordingServices final : public GameServices {
 public:
     std::vector<std::pair<std::string, std::int64_t>> reports;
+    Standing standing;  // what last_standing answers
+    Standing last_standing() const override { return standing; }
     void initialise(const GameServicesSetup&) override {}
     void activate() override {}
     void sign_in(ServiceCallback done) override {

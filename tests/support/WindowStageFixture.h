@@ -22,13 +22,16 @@ namespace sufia::boardtest {
 struct WindowStageFixture : StageFixture {
     static constexpr Size kWindow{720, 1280};
     std::unique_ptr<WindowHost> host;
+    Size window = kWindow;   // a test may open a smaller one (a phone's width in CSS pixels)
+    bool fill_tall = false;  // = false: letterboxed; true: a taller window is filled, as a phone's page
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         StageFixture::SetUp();
         WindowHostOptions opt;
-        opt.window.size = kWindow;
+        opt.window.size = window;
+        opt.fill_tall = fill_tall;
         opt.window.hidden = true;
         opt.fixed_steps = true;
         opt.adverts = &ads;
@@ -46,10 +49,10 @@ struct WindowStageFixture : StageFixture {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(host->frame());
     }
     void push_mouse(Uint32 type, Vec2 canvas) {
-        const Vec2 p = from_canvas(kWindow, canvas);
+        const Vec2 p = from_canvas(window, canvas);
         SDL_Event e{};
         e.type = type;
-        const int x = static_cast<int>(p.x), y = kWindow.h - 1 - static_cast<int>(p.y);
+        const int x = static_cast<int>(p.x), y = window.h - 1 - static_cast<int>(p.y);
         if (type == SDL_MOUSEMOTION) {
             e.motion.x = x;
             e.motion.y = y;
