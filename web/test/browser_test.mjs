@@ -344,7 +344,10 @@ async function main() {
     const page = await browser.newPage();
     watch(page);
     const t0 = Date.now();
-    await page.goto(url, { waitUntil: "load" });
+    // Drawn at density 2 (a phone's density, capped): the sizes measured below do not hang on
+    // how far this machine's frame rate lowered it (a lowered density rounds the least text up
+    // to 12.7 px, which the help's last page and a three-line hint do not fit at 320 px).
+    await page.goto(url + "?density=2", { waitUntil: "load" });
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title scene starts"))) return;
     console.log(`     start-up to the title: ${Date.now() - t0} ms`);
     const seed = await page.evaluate(() => sufia.seed);
