@@ -18,7 +18,7 @@ void words(UiText& t, std::string text, Rect rect, float size, Color colour, flo
 AdvertOverlay::AdvertOverlay(Engine& engine) {
     banner_.texture = engine.texture("advert_banner");
     banner_.rect = kBanner;
-    words(banner_words_, "sufia: line up the spheres, push the coins", {56, 0, 580, 44}, 20, {1, 0.95f, 0.8f, 1});
+    words(banner_words_, "sufia: line up, push coins", {56, 0, 580, 44}, 20, {1, 0.95f, 0.8f, 1});
     card_.texture = engine.texture("advert_card");
     card_.rect = {0, 0, 720, 1280};
     words(title_, "From the sufia team", {40, 1130, 640, 80}, 44, {1, 0.86f, 0.35f, 1}, 3);

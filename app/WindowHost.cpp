@@ -250,7 +250,11 @@ bool WindowHost::take_screenshot() {
 
 bool WindowHost::frame() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_MOUSEBUTTONDOWN && options_.press_lag_ms)
+            e.button.timestamp -= std::min(options_.press_lag_ms(), e.button.timestamp);
+        handle(e);
+    }
     if (stop_requested()) open_ = false;
     if (!open_) {
         save_progress();

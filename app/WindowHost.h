@@ -59,6 +59,10 @@ struct WindowHostOptions {
     bool fill_tall = false;                    // = false: letterboxed; true: a taller screen is filled (a phone)
     OnlineGameServices* online = nullptr;      // = none; the online board and status beside them
     TextBox* text_box = nullptr;               // = none: names are typed with the window's keys
+    // = none; how long the last press waited before the host was given it (ms): a browser
+    // hands over the events of a long frame only after it, and a press is timed by when it
+    // came (see UiPointer's in-sight rule), not by when it was handed over.
+    std::function<std::uint32_t()> press_lag_ms;
 };
 
 class WindowHost {

@@ -18,6 +18,10 @@ class FieldStore {
 public:
     virtual ~FieldStore() = default;
     virtual std::optional<StoredField> load_field() = 0;
+    // The stored record as it is, for a look only: nothing is set aside or changed, whatever
+    // the record (a record load_field would refuse reads as none, unless only its laying mark
+    // stands: that one is still the kept field).
+    virtual std::optional<StoredField> peek_field() = 0;
     virtual void save_field(const StoredField& f) = 0;
     // Moves the stored record out of the way (kept, never deleted). The last record that
     // passed its trial (see field_held) takes its place when there is one other than it; true

@@ -23,7 +23,7 @@ namespace sufia {
 
 namespace {
 
-constexpr int kHelpPages = 4;
+constexpr int kHelpPages = 5;
 constexpr int kButtonLayer = 3;  // over the coin rain
 
 constexpr Color kGold{1, 0.86f, 0.35f, 1};
@@ -155,10 +155,13 @@ std::vector<Page> help_pages() {
                                 "reach.\n\n"
                                 "Reach: a " +
                                 n(kChanceSeconds) + "-second chance. Bring the board down to " + n(kFeverColours) +
-                                " colours in time for a FEVER: every sphere scores and the treasure box spurts coins.\n\n"
-                                "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
-                                "Clear every zombie sphere off the board to end it.\n\n"
-                                "Gold spheres score double."},
+                                " colours in time for a FEVER: every sphere scores and the treasure box spurts coins."},
+        // A page of its own: with the reach and the fever it ran out of its box at a phone's
+        // smallest text.
+        {"Zombies and gold",
+         "Zombies: while the zombie colour is in play, clears pay nothing and no colour leaves. "
+         "Clear every zombie sphere off the board to end it.\n\n"
+         "Gold spheres score double."},
         {"Items and stages",
          "Items, right of the board: clear the zombies, open the side pockets, or start a fever. "
          "Prize pieces and the free video in the menu give more.\n\n"
@@ -190,7 +193,9 @@ void help_board(MenuMain& menu) {
     }
     c.heading = label("HelpHeading", menu.infoBd, {70, 1088, 580, 80}, pages[0].heading,
                       {.size = 40, .color = kGold, .outline = 3}, 12);
-    c.body = label("HelpBody", menu.infoBd, {88, 312, 544, 468}, pages[0].body,
+    // The whole light part of the page under its picture: at a phone's smallest text the
+    // longest page still fits.
+    c.body = label("HelpBody", menu.infoBd, {72, 306, 576, 492}, pages[0].body,
                    {.size = 25, .color = {0.12f, 0.1f, 0.25f, 1}, .align = TextAlign::Left}, 12);
     help.Prevbot = button("Prev", menu.infoBd, {60, 160, 170, 90}, "< Back", menu.infoBd, &info::Prevbots, 12,
                           "button_purple", 28);
@@ -214,18 +219,18 @@ void stage_cards(Object menuObj) {
                           "card_medal");
     label("MedalTitle", medal, {240, 930, 390, 64}, "Medal stage",
           {.size = 44, .outline = 3, .outline_color = {0.45f, 0.15f, 0, 1}, .align = TextAlign::Left}, 4);
-    label("MedalNote", medal, {240, 862, 390, 64}, "Your coin bank is kept between plays",
+    label("MedalNote", medal, {240, 854, 390, 76}, "Your coin bank is kept between plays",
           {.size = 22,
            .color = {1, 0.97f, 0.88f, 1},
            .outline = 2,
            .outline_color = {0.45f, 0.15f, 0, 1},
            .align = TextAlign::Left},
           4);
-    Object timed = button("TimeGame", {}, {80, 660, 560, 160}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
+    Object timed = button("TimeGame", {}, {80, 664, 560, 156}, "", menuObj, &MenuMain::TimeStages, kButtonLayer,
                           "card_time");
     label("TimeTitle", timed, {240, 740, 390, 64}, "Time stage",
           {.size = 44, .outline = 3, .outline_color = {0.05f, 0.15f, 0.45f, 1}, .align = TextAlign::Left}, 4);
-    label("TimeNote", timed, {240, 672, 390, 64},
+    label("TimeNote", timed, {240, 666, 390, 74},
           std::to_string(board_rules::kTimeStageSeconds) + " seconds from " +
               std::to_string(field_rules::kTimeStageBank) + " coins: bank all you can",
           {.size = 22,
@@ -234,8 +239,9 @@ void stage_cards(Object menuObj) {
            .outline_color = {0.05f, 0.15f, 0.45f, 1},
            .align = TextAlign::Left},
           4);
-    button("Daily", {}, {80, 574, 560, 76}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage, kButtonLayer,
-           "button_orange", 28);
+    // 100 tall: 44 CSS px on a phone 320 px wide.
+    button("Daily", {}, {80, 562, 560, 100}, "Daily: the day's time stage", menuObj, &MenuMain::DailyStage,
+           kButtonLayer, "button_orange", 28);
 }
 
 // The rewarded-video panel: watch a video for a free item.

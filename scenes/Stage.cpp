@@ -304,6 +304,10 @@ void build_row_strips(Object board, Object note) {
     for (int r = 1; r <= 5; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
+        // Its press area, seen through: the row's whole height, from the board's edge to near
+        // the button column (44 CSS px wide on a phone 390 px wide).
+        Object strip_tap = image("RowStripTap" + std::to_string(r), strip, {kStripX - 8, y, kStripW + 14, kCell}, "", 2);
+        strip_tap.get<UiImage>()->tint = {1, 1, 1, 0};
         PointerArea& p = strip.add<PointerArea>();
         const std::int32_t row = r;
         const Vec2 near{kStripX, y + kCell / 2 + 62};
@@ -413,12 +417,13 @@ void build_panels(SufiaData& b, Object board, Object note) {
     const BoardMove moves[] = {BoardMove::ZombieItem, BoardMove::PocketItem, BoardMove::FeverItem};
     for (int k = 1; k <= 3; ++k) {
         const std::string n = std::to_string(k);
-        // Three tiles from under the items label down to the board's bottom edge.
-        const float y = top - 50 - 96 - 102.f * static_cast<float>(k - 1);
+        // Three tiles from under the items label down to the board's bottom edge, each 100
+        // tall: 44 CSS px on a phone 320 px wide.
+        const float y = top - 50 - 100 - 102.f * static_cast<float>(k - 1);
         const float x = kColumnX;
-        Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 96}, "item_slot", 6, board, ops[k - 1]);
+        Object bt = button("Item" + n + "Button", {}, {x, y, kColumnW, 100}, "item_slot", 6, board, ops[k - 1]);
         taped(bt, "item", k);
-        tells_refusals(bt, board, note, moves[k - 1], 0, {x + kColumnW / 2, y + 48});
+        tells_refusals(bt, board, note, moves[k - 1], 0, {x + kColumnW / 2, y + 50});
         Object icon = image("Item" + n + "Icon", bt, {x + 10, y + 14, 72, 72}, "item_" + n, 7);
         icon.get<UiImage>()->blocks_pointer = false;
         Object badge = image("Item" + n + "Badge", bt, {x + 82, y + 6, 52, 34}, "count_badge", 7);
@@ -448,7 +453,9 @@ void build_panels(SufiaData& b, Object board, Object note) {
         bottom = st.top;
     }
     // A reminder for new players where the mode panels show; any panel covers it.
-    Object hint = caption("MoveHint", {}, {160, 558, 400, 78},
+    // As wide as the flowers' column and the mode panels leave it (they cover it when shown):
+    // two lines of a phone's smallest text hold a long advice on a screen 320 px wide.
+    Object hint = caption("MoveHint", {}, {120, 556, 590, 82},
                           "Line up " + std::to_string(board_rules::kLineMin) +
                               " of one colour!\nTap two spheres to swap: " + std::to_string(board_rules::kSwapCost) +
                               " coins",
@@ -538,7 +545,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
         .key({0.0, {}, Vec3{0.2f, 0.2f, 1}, {}})
         .key({0.4, {}, Vec3{1, 1, 1}, {}})
         .on(kTimeUpBoard, &AnimeMovEnd::TimeUp);
-    b.TimeUpset = image("TimeUpResult", {}, {60, 300, 600, 500}, "result_panel", 71);
+    b.TimeUpset = image("TimeUpResult", {}, {60, 250, 600, 550}, "result_panel", 71);
     shade("ResultShade", b.TimeUpset, 69);
     label(b.TimeUpset, "SCORE",
           {.size = 50,
@@ -580,23 +587,28 @@ void build_time_and_exit(SufiaData& b, Object board) {
 
     Object exit = button("ExitButton", {}, {kLeft, kRowY, 120, kRowH}, "exit_button", 6, board, &SufiaData::ExitWindowOn);
     label(exit, "Menu", {.size = 24});
-    // Tall enough for its answers, the coach's switch and the run's seed inside its border.
-    b.ExitBotwindow1 = image("ExitWindow", {}, {110, 330, 500, 370}, "exit_window", 80);
+    // Its press area, seen through: from the board's bottom edge down, 99 tall (44 CSS px on a
+    // phone 320 px wide), so that no press near its top lands on a cell, nor one on it elsewhere.
+    Object exit_tap = image("ExitButtonTap", exit, {kLeft - 8, kTop - 5 * kCell - 99, 136, 99}, "", 6);
+    exit_tap.get<UiImage>()->tint = {1, 1, 1, 0};
+    // Tall enough for its answers, the coach's switch and the run's seed inside its border; the
+    // answers and the switch 100 tall (44 CSS px on a phone 320 px wide).
+    b.ExitBotwindow1 = image("ExitWindow", {}, {110, 290, 500, 430}, "exit_window", 80);
     shade("ExitShade", b.ExitBotwindow1, 79);
-    label(b.ExitBotwindow1, "Back to the menu?", {.size = 34, .color = kGoldText, .rect = {110, 600, 500, 80}});
-    caption("ExitNote", b.ExitBotwindow1, {130, 530, 460, 60},
+    label(b.ExitBotwindow1, "Back to the menu?", {.size = 34, .color = kGoldText, .rect = {110, 624, 500, 76}});
+    caption("ExitNote", b.ExitBotwindow1, {130, 552, 460, 66},
             b.timeStage ? "This play ends without a score." : "Your coins are kept.",
             {.size = 22, .color = {0.85f, 0.87f, 1, 1}}, 81);
     // The run's seed, to share: the same seed (--seed) deals the same boards and draws.
-    caption("ExitSeed", b.ExitBotwindow1, {130, 348, 460, 26}, "Seed " + std::to_string(Engine::current()->seed()),
+    caption("ExitSeed", b.ExitBotwindow1, {130, 300, 460, 30}, "Seed " + std::to_string(Engine::current()->seed()),
             {.size = 18, .color = {0.7f, 0.72f, 0.85f, 1}}, 81);
-    Object yes = button("ExitYes", b.ExitBotwindow1, {150, 440, 180, 86}, "yes_button", 81, board, &SufiaData::MenuJump);
+    Object yes = button("ExitYes", b.ExitBotwindow1, {150, 444, 180, 100}, "yes_button", 81, board, &SufiaData::MenuJump);
     label(yes, "Yes", {.size = 34, .outline = 2, .outline_color = {0.05f, 0.3f, 0.08f, 1}});
-    Object no = button("ExitNo", b.ExitBotwindow1, {390, 440, 180, 86}, "no_button", 81, board,
+    Object no = button("ExitNo", b.ExitBotwindow1, {390, 444, 180, 100}, "no_button", 81, board,
                        &SufiaData::ExitWindowOff);
     label(no, "No", {.size = 34, .outline = 2, .outline_color = {0.4f, 0.05f, 0.05f, 1}});
     // Under the window's answers: the coach on the hint line can be switched off here.
-    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {250, 380, 220, 52}, 81);
+    coach_switch(b.ExitBotwindow1, find_object("MoveHint"), {230, 336, 260, 100}, 81);
     // Escape, or a phone's back key: the exit window while playing, and away again.
     b.ExitBotwindow1.add<BackKey>().on_back = [board] {
         if (auto* s = board.get<SufiaData>()) s->ExitWindowOff();

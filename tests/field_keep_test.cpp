@@ -222,6 +222,14 @@ TEST_F(KeptField, AFieldWhoseLayingNeverEndedIsSetAsideAndNeverLaidAgain) {
     loadMedal();
     EXPECT_EQ(coins(), 2u);
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "on trial";
+    // A look at the kept field while it is on trial (the page's sufia.field) changes nothing.
+    const std::int64_t aside = rows("SELECT count(*) FROM saved_field_aside");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fields.peek_field(), kept);
+    EXPECT_EQ(fields.peek_field(), kept);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_aside"), aside);
+    EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 1) << "still on trial";
     for (int step = 0; step < CoinMain::kLayTrialSteps; ++step) engine.step_frame();
     EXPECT_EQ(rows("SELECT count(*) FROM saved_field_laying"), 0) << "played through its trial";
     EXPECT_EQ(fields.kept_field(), kept);

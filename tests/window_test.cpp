@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/WindowHost.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/UiPass.h"
 #include "frontend/SUJI_APP.h"
 #include "scenes/Registry.h"
 #include "scenes/WindowDemo.h"
@@ -314,6 +316,47 @@ TEST_F(WindowTest, TextWiderThanItsRectWrapsOntoMoreLines) {
             const unsigned char* q = f.at(static_cast<int>(p.x), y);
             EXPECT_FALSE(q[0] > 230 && q[1] > 230 && q[2] > 230) << "text outside its rect at row " << y;
         }
+}
+
+// What the page's ui() reports of a text is what was drawn: its letters' rect is where the
+// bright pixels are, and its box is the rect it was given.
+TEST_F(WindowTest, TheDrawnTextsAreReportedWhereTheirLettersAre) {
+    engine->register_scene("Blank", [] {});
+    ASSERT_TRUE(engine->load_now("Blank"));
+    engine->build([&] {
+        Object o = create_object("words");
+        o.set_position({360, 640, 0});
+        UiText& t = o.add<UiText>();
+        t.text = "Two lines of words, wrapped in a narrow box that is far too low";
+        t.size = 40;
+        t.rect = {-160, -20, 320, 40};
+        t.layer = 50;
+    });
+    host->renderer().ui().keep_drawn_texts(true);
+    frames(1);
+    const FramePixels f = host->capture();
+    const auto& drawn = host->renderer().ui().drawn_texts();
+    ASSERT_EQ(drawn.size(), 1u);
+    const UiPass::DrawnText& d = drawn[0];
+    EXPECT_EQ(d.box.x, 200);
+    EXPECT_EQ(d.box.y, 620);
+    EXPECT_EQ(d.box.w, 320);
+    EXPECT_EQ(d.box.h, 40);
+    // The bright pixels' rows and columns (from the bottom left), on the canvas.
+    int y0 = f.height, y1 = -1, x0 = f.width, x1 = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (const unsigned char* p = f.at(x, y); p[0] > 128 && p[1] > 128 && p[2] > 128)
+                y0 = std::min(y0, y), y1 = std::max(y1, y), x0 = std::min(x0, x), x1 = std::max(x1, x);
+    ASSERT_GE(y1, 0);
+    const Vec2 lo = to_canvas(kWindow, {static_cast<float>(x0), static_cast<float>(y0)}),
+               hi = to_canvas(kWindow, {static_cast<float>(x1 + 1), static_cast<float>(y1 + 1)});
+    const float unit = 1280.f / static_cast<float>(kWindow.h - 160) * 1.5f;  // a pixel and a half
+    EXPECT_NEAR(d.drawn.x, lo.x, unit);
+    EXPECT_NEAR(d.drawn.y, lo.y, unit);
+    EXPECT_NEAR(d.drawn.x + d.drawn.w, hi.x, unit);
+    EXPECT_NEAR(d.drawn.y + d.drawn.h, hi.y, unit);
+    EXPECT_GT(d.drawn.h, 80) << "two lines, far taller than the 40-unit box: an overflow to see";
 }
 
 TEST_F(WindowTest, EscapeCallsTheBackHook) {

@@ -1,6 +1,6 @@
 // The page's last build step (node finish_page.mjs PAGE_DIR WEB_SOURCE_DIR): copies the
 // page's own files beside the game's, writes the service worker with this version's hash
-// and file list, and lays a gzip (-9) and a brotli (quality 11, when this node has it) copy
+// and its files' own hashes, and lays a gzip (-9) and a brotli (quality 11, when this node has it) copy
 // beside every file that compresses, for static hosts and serve.mjs to send as they are.
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -18,14 +18,17 @@ for (const f of ["phone.js", "manifest.webmanifest"]) fs.copyFileSync(path.join(
 const files = ["index.html", "index.js", "index.wasm", "phone.js", "manifest.webmanifest",
   "icon-192.png", "icon-512.png", "icon-maskable-512.png"];
 const hash = crypto.createHash("sha256");
+const digests = {};
 for (const f of files) {
   const p = path.join(pageDir, f);
   if (!fs.existsSync(p)) { console.error(`finish_page: ${p} is missing`); process.exit(1); }
-  hash.update(f).update("\0").update(fs.readFileSync(p));
+  const body = fs.readFileSync(p);
+  hash.update(f).update("\0").update(body);
+  digests[f] = crypto.createHash("sha256").update(body).digest("hex");
 }
 const version = hash.digest("hex").slice(0, 16);
 const sw = fs.readFileSync(path.join(webDir, "sw.js"), "utf8")
-  .replace("@VERSION@", version).replace("@FILES@", JSON.stringify(files));
+  .replace("@VERSION@", version).replace("@FILES@", JSON.stringify(digests));
 fs.writeFileSync(path.join(pageDir, "sw.js"), sw);
 
 const brotli = typeof zlib.brotliCompressSync === "function";

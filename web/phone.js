@@ -81,6 +81,18 @@
     }, { capture: true, passive: true });
   });
   document.addEventListener("visibilitychange", resume);
+
+  // How long the last press waited before the page's code was given it (a long frame holds
+  // the browser's events until it ends): the game times a press by when it came. By the wall
+  // clock (a test may run the page's performance clock fast); an event stamped in epoch
+  // milliseconds (older browsers) is read as such.
+  page.pressLag = 0;
+  ["touchstart", "mousedown"].forEach(function (t) {
+    document.addEventListener(t, function (e) {
+      var now = e.timeStamp > 1e12 ? Date.now() : Date.now() - performance.timeOrigin;
+      page.pressLag = Math.max(0, Math.min(2000, Math.round(now - e.timeStamp))) || 0;
+    }, { capture: true, passive: true });
+  });
   // Until the first touch, nothing may start the contexts (the game's own audio code tries).
   if (Real) {
     var realResume = Real.prototype.resume;

@@ -28,19 +28,31 @@ export function serve(dir, { port = 0, host = "127.0.0.1", log = false } = {}) {
     let body = file, encoding = null;
     if (/\bbr\b/.test(accepts) && fs.existsSync(file + ".br")) { body = file + ".br"; encoding = "br"; }
     else if (/\bgzip\b/.test(accepts) && fs.existsSync(file + ".gz")) { body = file + ".gz"; encoding = "gzip"; }
+    const stat = fs.statSync(body);
+    // The copy sent, by its size and time: a browser asking again with it gets "not modified".
+    const etag = `"${encoding ?? "plain"}-${stat.size.toString(36)}-${Math.floor(stat.mtimeMs).toString(36)}"`;
     const headers = {
       "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
-      "Content-Length": fs.statSync(body).size,
       // Always asked again, so a new build is seen at once (the service worker keeps copies).
       "Cache-Control": "no-cache",
+      "ETag": etag,
       "Vary": "Accept-Encoding",
     };
     if (encoding) headers["Content-Encoding"] = encoding;
     if (log) console.log(`${req.method} ${name} ${encoding ?? "plain"}`);
+    const known = String(req.headers["if-none-match"] ?? "").split(",").map((t) => t.trim().replace(/^W\//, ""));
+    if (known.includes(etag)) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    headers["Content-Length"] = stat.size;
     res.writeHead(200, headers);
     if (req.method === "HEAD") { res.end(); return; }
+    server.bytesSent += stat.size;
     fs.createReadStream(body).pipe(res);
   });
+  server.bytesSent = 0;  // the bodies sent so far (tests measure a visit's download with it)
   return new Promise((ok, fail) => {
     server.once("error", fail);
     server.listen(port, host, () => ok(server));

@@ -15,7 +15,7 @@ set(_shell "${PROJECT_SOURCE_DIR}/web/shell.html")
 target_link_options(sufia_page PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report,_sufia_online,_sufia_online_name
+  -sEXPORTED_FUNCTIONS=_main,_sufia_start,_sufia_ready,_sufia_bank,_sufia_stage_bank,_sufia_scene,_sufia_seed,_sufia_time_left,_sufia_persistent,_sufia_now,_sufia_play_seed,_sufia_results,_sufia_ui_report,_sufia_field_report,_sufia_online,_sufia_online_name
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8
   # The online leaderboard's requests go through the browser's fetch.
   -sFETCH=1

@@ -155,6 +155,10 @@ int start(bool storage, bool other_tab) {
     // the flush after the frame takes it to the browser's storage).
     options.between_frames = [] { game->session.between_frames(); };
     options.fill_tall = true;  // a phone's whole screen, see TallFit
+    // The page's script notes how long each press waited for the browser to hand it over.
+    options.press_lag_ms = [] {
+        return static_cast<std::uint32_t>(EM_ASM_INT({ return window.sufiaPage ? sufiaPage.pressLag | 0 : 0; }));
+    };
     options.online = game->session.online();
     options.text_box = &game->text_box;
     options.on_mute = [told = false](bool muted) mutable {
@@ -200,6 +204,12 @@ EMSCRIPTEN_KEEPALIVE int sufia_bank() {
     if (!sufia::game) return -1;
     if (const auto bank = sufia::game->live_bank()) return *bank;
     return sufia::game->session.store().get("Coins", -1);
+}
+// The running stage's bank (the time stage's too), -1 outside a stage.
+EMSCRIPTEN_KEEPALIVE int sufia_stage_bank() {
+    sufia::SufiaData* b = sufia::game ? sufia::game->session.board() : nullptr;
+    const sufia::CoinMain* field = b ? b->coinMain() : nullptr;
+    return field ? field->CoinScore : -1;
 }
 EMSCRIPTEN_KEEPALIVE const char* sufia_scene() {
     return sufia::game ? sufia::game->session.engine().scene_name().c_str() : "";

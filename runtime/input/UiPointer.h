@@ -53,6 +53,7 @@ public:
     // = 0; canvas units: buttons and areas smaller than this are hit as if this big (see
     // ui_hit), set by the host from the screen's size.
     void set_min_target(float units) { min_target_ = units; }
+    float min_target() const { return min_target_; }
 
     bool over_ui() const { return hit_.alive(); }
     Object hovered() const { return hit_; }

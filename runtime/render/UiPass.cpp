@@ -312,6 +312,8 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
     float want = t.size * px_per_unit * scale;
     if (scale >= 0.95f) want = std::max(want, min_text_px_);  // not while it pops in or out
     int pixels = std::clamp(static_cast<int>(std::lround(want)), 4, 400);
+    // The least size in whole pixels rounds up (down, it came out under 12 CSS px).
+    if (scale >= 0.95f) pixels = std::max(pixels, static_cast<int>(std::ceil(min_text_px_ - 0.01f)));
     const Rect r = text_rect(e);
     int wrap = r.w > 0 ? static_cast<int>(r.w * px_per_unit * scale) : 0;
     std::string fitted;
@@ -359,7 +361,8 @@ void UiPass::entry(const UiEntry& e, float px_per_unit) {
         const Rect ink{x + static_cast<float>(tex->ink_x0) * k, y + h - static_cast<float>(tex->ink_y1) * k,
                        static_cast<float>(std::max(tex->ink_x1 - tex->ink_x0, 0)) * k,
                        static_cast<float>(std::max(tex->ink_y1 - tex->ink_y0, 0)) * k};
-        drawn_.push_back({t.text, words, bounds(e.place.corners(r)), bounds(e.place.corners(ink)), pixels});
+        drawn_.push_back(
+            {t.text, words, bounds(e.place.corners(r)), bounds(e.place.corners(ink)), pixels, scale >= 0.95f});
     }
 }
 

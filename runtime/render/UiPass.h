@@ -64,6 +64,7 @@ public:
         std::string text, shown;  // as set; as drawn (a one-line text may be cut)
         Rect box, drawn;          // drawn: what its letters (and their outline) cover
         int pixels = 0;
+        bool at_rest = true;  // not popping in or out (drawn at its scale of 1)
     };
     void keep_drawn_texts(bool keep) { keep_drawn_ = keep; }
     const std::vector<DrawnText>& drawn_texts() const { return drawn_; }

@@ -114,6 +114,12 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
     return f ? f : refuse("cannot be read");
 }
 
+// A look only: no laying mark, size or reading fault sets anything aside or writes at all.
+std::optional<StoredField> FieldSnapshotStore::peek_field() {
+    if (!db_ || in_memory_) return memory_;
+    return read("saved_field");
+}
+
 std::optional<StoredField> FieldSnapshotStore::kept_field() {
     if (!db_ || in_memory_) return memory_kept_;
     return read("saved_field_kept");

@@ -37,6 +37,7 @@ public:
     explicit FieldSnapshotStore(Database db) : db_(std::move(db)) {}
 
     std::optional<StoredField> load_field() override;
+    std::optional<StoredField> peek_field() override;
     void save_field(const StoredField& f) override;
     bool set_field_aside() override;
     void mark_laying(bool laying) override;

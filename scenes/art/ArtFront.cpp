@@ -383,7 +383,8 @@ const Named kFront[] = {
     {"help_page_1", help_lines},
     {"help_page_2", help_field},
     {"help_page_3", help_events},
-    {"help_page_4", help_stages},
+    {"help_page_4", help_events},  // zombies and gold: the same picture
+    {"help_page_5", help_stages},
 };
 
 }  // namespace

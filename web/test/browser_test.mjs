@@ -7,8 +7,11 @@
 //
 // Checks: the page loads with no console error; the title is drawn; no sound before the first
 // touch; double taps on the buttons that open a scene or a window act once; every place that
-// takes a press is at least 44 x 44 CSS px and every text at least 12 CSS px, at 390 and at
-// 320 wide; the stage fills a tall screen and landscape asks to turn the phone; a tap-tap swap
+// takes a press is at least 44 x 44 CSS px (the board's cells and strips: the README's figure)
+// and every text at least 12 CSS px, inside its box and on the screen, at 390 x 844 and at
+// 320 x 568 (the title, the menu, each help page, both stages, the exit window and the time
+// stage's result); a read of sufia.field never sets the kept field aside; a first visit
+// downloads the page once; the stage fills a tall screen and landscape asks to turn the phone; a tap-tap swap
 // takes exactly 3 coins; a second finger is ignored; the page stands still while hidden; a
 // reload at a random moment keeps the bank and the field; the time stage counts down; the page
 // is installable (manifest, icons), starts offline once visited and takes a new version when
@@ -111,31 +114,44 @@ async function shot(page, name) {
   if (shots) { fs.mkdirSync(shots, { recursive: true }); await page.screenshot({ path: path.join(shots, name) }); }
 }
 
-// Every place that takes a press at least 44 x 44 CSS px, every text at least 12, in the
-// scene as it shows now; the smallest of each are printed.
+// The scene as it shows now, measured: every place that takes a press at least 44 x 44 CSS px
+// (where presses land, as ui() reports it), every text drawn at least 12 CSS px high, with its
+// letters inside the box it was given and on the screen. The board's cells and row strips are
+// 88 canvas units apart, 44 CSS px from 360 px wide up: on a narrower screen they take the
+// README's smaller figure, their spacing's width less a pixel. The smallest of each are printed.
 const sizes = { targets: new Map(), texts: new Map() };
+const kSlack = 1;  // CSS px: a font's rounding at the drawing density
+const outside = (a, b, slack) => a.x < b.x - slack || a.y < b.y - slack || a.x + a.w > b.x + b.w + slack || a.y + a.h > b.y + b.h + slack;
+const boardTarget = (name) => /^(Tap\d+|RowStrip\d)$/.test(name);
 async function measure(page, where) {
   const r = await ui(page);
-  const width = page.viewport().width;
-  const small = r.targets.filter((t) => t.w < 44 - 0.5 || t.h < 44 - 0.5);
+  const { width, height } = page.viewport();
+  const least = (t) => (boardTarget(t.name) ? Math.min(44, (88 * width) / 720 - 1) : 44) - 0.5;
+  const small = r.targets.filter((t) => t.w < least(t) || t.h < least(t));
   const tiny = r.texts.filter((t) => t.px < 12 - 0.05);
+  const screen = { x: 0, y: 0, w: width, h: height };
+  const over = r.texts.filter((t) => (t.box && outside(t.drawn, t.box, kSlack)) || outside(t.drawn, screen, 0.5));
   const minT = r.targets.reduce((m, t) => Math.min(m, t.w, t.h), Infinity);
   const minX = r.texts.reduce((m, t) => Math.min(m, t.px), Infinity);
   sizes.targets.set(`${where} @${width}`, minT);
   sizes.texts.set(`${where} @${width}`, minX);
+  const rect = (b) => `${b.x.toFixed(0)},${b.y.toFixed(0)} ${b.w.toFixed(0)}x${b.h.toFixed(0)}`;
   check(r.targets.length > 0 && small.length === 0,
     `${where} at ${width} wide: ${r.targets.length} targets, the smallest side ${minT.toFixed(1)} px` +
-    (small.length ? ` (small: ${small.map((t) => `${t.name} ${t.w.toFixed(0)}x${t.h.toFixed(0)}`).join(", ")})` : ""));
-  check(tiny.length === 0, `${where} at ${width} wide: ${r.texts.length} texts, the smallest ${minX.toFixed(1)} px` +
-    (tiny.length ? ` (small: ${tiny.map((t) => `"${t.text.slice(0, 24)}" ${t.px.toFixed(1)}`).join(", ")})` : ""));
+    (small.length ? ` (small: ${small.map((t) => `${t.name} ${t.w.toFixed(1)}x${t.h.toFixed(1)}`).join(", ")})` : ""));
+  check(tiny.length === 0 && over.length === 0, `${where} at ${width} wide: ${r.texts.length} texts, the smallest ${minX.toFixed(1)} px, each inside its box` +
+    (tiny.length ? ` (small: ${tiny.map((t) => `"${t.text.slice(0, 24)}" ${t.px.toFixed(1)}`).join(", ")})` : "") +
+    (over.length ? ` (over: ${over.map((t) => `"${t.text.slice(0, 24)}" drawn ${rect(t.drawn)}${t.box ? ` in ${rect(t.box)}` : ""}`).join(", ")})` : ""));
 }
-// The same scene at 320 wide (a small phone), then back.
+// The same scene on a small phone (320 x 568), then back.
+const smallPhone = { width: 320, height: 568 };
 async function measureBoth(page, where) {
+  const was = page.viewport();
   await measure(page, where);
-  await page.setViewport({ ...phone, width: 320, height: 693 });
+  await page.setViewport({ ...was, ...smallPhone });
   await sleep(600);
   await measure(page, where);
-  await page.setViewport(phone);
+  await page.setViewport(was);
   await sleep(600);
 }
 
@@ -259,6 +275,8 @@ async function dailyPlay(browser, url, watch) {
     }
     check(true, "the daily play's result is kept with its replay");
     console.log(`     the daily stage ended ${Math.round((Date.now() - t0) / 1000)} s after the last tap`);
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 2500)));  // the result board in place
+    await measureBoth(page, "the time stage's result");
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 500)));
     const bytes = await page.evaluate(() => Array.from(FS.readFile("/save/progress.db")));
     if (!desktop || !fs.existsSync(desktop)) { check(false, `the desktop game to verify with (SUFIA_DESKTOP=${desktop})`); return; }
@@ -326,7 +344,10 @@ async function main() {
     const page = await browser.newPage();
     watch(page);
     const t0 = Date.now();
-    await page.goto(url, { waitUntil: "load" });
+    // Drawn at density 2 (a phone's density, capped): the sizes measured below do not hang on
+    // how far this machine's frame rate lowered it (a lowered density rounds the least text up
+    // to 12.7 px, which the help's last page and a three-line hint do not fit at 320 px).
+    await page.goto(url + "?density=2", { waitUntil: "load" });
     if (!(await waitFor(page, () => window.sufia && sufia.ready && sufia.scene === "Top", null, 60000, "the title scene starts"))) return;
     console.log(`     start-up to the title: ${Date.now() - t0} ms`);
     const seed = await page.evaluate(() => sufia.seed);
@@ -359,7 +380,12 @@ async function main() {
     await measureBoth(page, "the menu");
     // The help window: its Close button lies under nothing the first tap hit.
     await doubleTap(page, "Help", 300, () => !!sufia.ui().targets.find((t) => t.name === "Close") || JSON.stringify(sufia.ui().targets.map((t) => t.name)), "opens the help window, which stays open");
-    await measure(page, "the help window");
+    for (let k = 1; k <= 8; k++) {
+      await measureBoth(page, `help page ${k}`);
+      if (!(await target(page, "Next"))) break;
+      await tapTarget(page, "Next");
+      await sleep(700);
+    }
     await doubleTap(page, "Close", 150, () => !sufia.ui().targets.find((t) => t.name === "Close") && sufia.scene === "TopMenu" || sufia.scene, "closes the help window and nothing under it acts");
     await doubleTap(page, "Title", 150, () => sufia.scene === "Top" || sufia.scene, "goes back to the title once");
     await doubleTap(page, "Credits", 150, () => sufia.scene === "Credit" || sufia.scene, "opens the credits once");
@@ -413,7 +439,7 @@ async function main() {
 
     // The exit window: opened once by a double tap on Menu, closed once by one on No.
     await doubleTap(page, "ExitButton", 150, () => !!sufia.ui().targets.find((t) => t.name === "ExitNo") || JSON.stringify(sufia.ui().targets.map((t) => t.name)), "opens the exit window, which stays open");
-    await measure(page, "the exit window");
+    await measureBoth(page, "the exit window");
     const windowNames = (await ui(page)).targets.map((t) => t.name);
     if (windowNames.includes("ExitNo")) {
       await doubleTap(page, "ExitNo", 150, () => !sufia.ui().targets.find((t) => t.name === "ExitNo") && sufia.scene === "MedalGame" && window.bankSteps.filter((d) => d < 0).length === 1 || sufia.scene, "closes the exit window and nothing under it acts");
@@ -462,16 +488,33 @@ async function main() {
     check(reloaded >= bankAtReload && reloaded <= bankAtReload + 30, `a reload keeps the bank (${bankAtReload} a second before, ${reloaded} after)`);
     check(keptAfter === field.kept, `a reload keeps the field (${field.kept} coins kept before, ${keptAfter} after)`);
 
+    // The medal stage entered on that kept field, sufia.field read all through its first
+    // seconds (while the field is on trial): a read never sets the field aside.
     await sleep(1000);
     await tapTarget(page, "Start");
     if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the menu opens again"))) return;
+    await sleep(1000);
+    const warnings = [];
+    const onWarning = (m) => { if (/set aside|stopped the game/.test(m.text())) warnings.push(m.text()); };
+    page.on("console", onWarning);
+    await tapTarget(page, "MedalGame");
+    if (!(await waitFor(page, () => sufia.scene === "MedalGame", null, 15000, "the medal stage opens again"))) return;
+    const reads = [];
+    for (const until = Date.now() + 2500; Date.now() < until;) { reads.push((await page.evaluate(() => sufia.field)).kept); await sleep(50); }
+    await sleep(1500);
+    page.off("console", onWarning);
+    check(warnings.length === 0 && reads.length > 10 && reads.every((k) => k >= 0),
+      `${reads.length} reads of sufia.field in a medal stage's first seconds leave its kept field alone (kept ${[...new Set(reads)].join(", ")}${warnings.length ? `; ${warnings.join(" / ")}` : ""})`);
+    await doubleTap(page, "ExitButton", 150, () => !!sufia.ui().targets.find((t) => t.name === "ExitYes") || sufia.scene, "opens the exit window again");
+    await tapTarget(page, "ExitYes");
+    if (!(await waitFor(page, () => sufia.scene === "TopMenu", null, 15000, "the exit window's Yes leads to the menu"))) return;
     await sleep(1000);
     await tapTarget(page, "TimeGame");
     if (!(await waitFor(page, () => sufia.scene === "TimeGame" && sufia.timeLeft > 0, null, 15000, "a tap on the time stage opens it"))) return;
     const first = await page.evaluate(() => sufia.timeLeft);
     if (await waitFor(page, (t) => sufia.timeLeft > 0 && sufia.timeLeft <= t - 2, first, 15000, "the time stage counts down"))
       check(true, `the time stage counts down (${first} -> ${await page.evaluate(() => sufia.timeLeft)})`);
-    await measure(page, "the time stage");
+    await measureBoth(page, "the time stage");
     await shot(page, "time.png");
 
     // Installable: a manifest with a name, portrait, standalone, and its icons.
@@ -488,6 +531,23 @@ async function main() {
     check(manifest.name === "sufia" && manifest.display === "standalone" && manifest.orientation === "portrait" &&
       manifest.icons.length >= 2 && manifest.icons.every((i) => i.split("=")[0] === i.split("=")[1]),
       `the manifest: ${JSON.stringify(manifest)}`);
+
+    // A first visit downloads the page once: the service worker takes the files the page has
+    // just loaded from the browser's cache (the server says they have not changed).
+    {
+      const fresh = await browser.createBrowserContext();
+      const fp = await fresh.newPage();
+      const files = Object.keys(JSON.parse(fs.readFileSync(path.join(dir, "sw.js"), "utf8").match(/const kFiles = (\{.*\});/)[1]));
+      const sent = (f) => fs.statSync(path.join(dir, fs.existsSync(path.join(dir, f + ".br")) ? f + ".br" : f)).size;
+      const pageBytes = [...files, "sw.js"].reduce((n, f) => n + sent(f), 0);
+      server.bytesSent = 0;
+      await fp.goto(url, { waitUntil: "load" });
+      const kept = await waitFor(fp, () => window.sufia && sufia.ready && navigator.serviceWorker.controller !== null && sufiaPage.offline, null, 60000, "a first visit's page is kept for offline starts");
+      await sleep(1000);
+      const bytes = server.bytesSent;
+      if (kept) check(bytes <= pageBytes * 1.2, `a first visit downloads ${bytes} bytes for a page of ${pageBytes} (${(bytes / pageBytes).toFixed(2)} times its size)`);
+      await fresh.close();
+    }
 
     // Offline: once visited the page starts with no network at all.
     await waitFor(page, () => navigator.serviceWorker.controller !== null, null, 20000, "the service worker takes the page");
@@ -523,6 +583,10 @@ async function main() {
     if (await waitFor(pp, () => window.sufia && sufia.ready && sufiaPage.storage !== "unknown", null, 60000, "a private window starts")) {
       const told = await pp.evaluate(() => ({ storage: sufiaPage.storage, notice: document.getElementById("notice").style.display !== "none" && document.getElementById("notice").textContent }));
       check(told.storage === "private" && /private/i.test(told.notice), `a private window is told in one line (${told.storage}: "${told.notice}")`);
+      // The line covers nothing that takes a press.
+      const [box, targets] = await pp.evaluate(() => [JSON.parse(JSON.stringify(document.getElementById("notice").getBoundingClientRect())), sufia.ui().targets]);
+      const covered = targets.filter((t) => t.x < box.right && box.left < t.x + t.w && t.y < box.bottom && box.top < t.y + t.h);
+      check(box.height > 0 && covered.length === 0, `the notice covers no target (${covered.map((t) => t.name).join(", ") || "none"})`);
     }
     await priv.close();
 

@@ -1,6 +1,7 @@
 // The page online, against a real sufia-server (its embedded database, one worker) that this
 // test starts on a loopback port, with the page's origin allowed. In Debian's Chromium:
-//   - a time stage played from the menu takes the server's seed, and its result is posted,
+//   - a time stage played from the menu (its buttons and the board tapped where the page's
+//     ui() says they are) takes the server's seed, and its result is posted,
 //     re-run by the server and ranked;
 //   - with the server stopped, the menu's Daily is played: its result waits in the outbox and
 //     the page says it is offline; the page is closed and opened again, the server comes back
@@ -21,15 +22,6 @@ const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
 const serverBin = process.env.SUFIA_SERVER;
 
 const screen = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
-function toPage(cx, cy) {
-  const aspect = 720 / 1280;
-  let w = screen.width, h = Math.round(screen.width / aspect);
-  if (h > screen.height) { h = screen.height; w = Math.round(screen.height * aspect); }
-  const bx = Math.floor((screen.width - w) / 2), by = Math.floor((screen.height - h) / 2);
-  return { x: bx + (cx * w) / 720, y: screen.height - 1 - (by + (cy * h) / 1280) };
-}
-const kStart = [360, 620], kTime = [360, 740], kDaily = [360, 612];
-const cell = (n) => { const r = Math.floor((n - 1) / 5), c = (n - 1) % 5; return [20 + 88 * (c + 0.5), 546 - 88 * (r + 0.5)]; };
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 const failures = [];
@@ -106,21 +98,39 @@ async function open(context, url) {
   return page;
 }
 
+// A tap on the middle of a named target, where the page's ui() says it is.
+async function tapTarget(page, name) {
+  const t = (await page.evaluate(() => sufia.ui())).targets.find((x) => x.name === name && x.interactable);
+  if (!t) throw new Error(`${name} is not on offer in ${await page.evaluate(() => sufia.scene)}`);
+  await page.touchscreen.tap(t.x + t.w / 2, t.y + t.h / 2);
+}
+
 // From the title through the menu into a time stage (Daily or not), a few swaps, to its result.
 async function playStage(page, daily) {
   await sleep(1500);
-  await page.touchscreen.tap(...Object.values(toPage(...kStart)));
+  await tapTarget(page, "Start");
   await page.waitForFunction(() => sufia.scene === "TopMenu", { timeout: 15000, polling: 100 });
   await sleep(3000);  // the server's seed of the next ranked play arrives meanwhile
   const before = await page.evaluate(() => sufia.results);
-  await page.touchscreen.tap(...Object.values(toPage(...(daily ? kDaily : kTime))));
+  await tapTarget(page, daily ? "Daily" : "TimeGame");
   await page.waitForFunction(() => sufia.scene === "TimeGame" && sufia.timeLeft > 0, { timeout: 15000, polling: 100 });
+  // Every change of the bank, frame by frame: only a swap takes from it (3 coins; with the
+  // clock run fast a frame may also hold coins banked, so a swap shows as a step down).
+  await page.evaluate(() => {
+    window.bankSteps = [];
+    let last = sufia.stageBank;
+    const look = () => { const b = sufia.stageBank; if (b !== last) { window.bankSteps.push(b - last); last = b; } requestAnimationFrame(look); };
+    requestAnimationFrame(look);
+  });
   for (let i = 0; i < 3; ++i) {
     await sleep(3000);
-    await page.touchscreen.tap(...Object.values(toPage(...cell(6 + i))));
+    await tapTarget(page, `Tap${6 + i}`);
     await sleep(400);
-    await page.touchscreen.tap(...Object.values(toPage(...cell(11 + i))));
+    await tapTarget(page, `Tap${11 + i}`);
   }
+  await sleep(1500);
+  const swaps = await page.evaluate(() => window.bankSteps.filter((d) => d < 0).length);
+  check(swaps >= 2, `the taps on the board swap spheres (${swaps} steps down of the bank for 3 swaps)`);
   let clock = -1, movedAt = Date.now();
   while ((await page.evaluate(() => sufia.results)) <= before) {
     const now = await page.evaluate(() => sufia.seconds);
