@@ -1,19 +1,26 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays sufia in a real X window the way a newcomer who follows the hint line would.
 
 It reads the board's sphere colours from screenshots (the cell centres of the stage layout),
-counts them, and makes lines that clear the rarest colour, as the coach on the hint line
-advises; with no such line it makes the longest line, pays a swap only when no slide or turn
-makes one, and otherwise sets one up. It moves at a person's pace (0.6-1.6 s to look at a
-board at rest, 0.25-0.6 s between a swap's taps), goes from the title through the menu
-without opening Help, and keeps a screenshot every 30 s and at each change in the number of
-colours on the board.
+counts them, and does what the hint line says: it works on the colour the line names (the
+rarest, kept while the counts wobble by less than two, or the zombies), and when the line says
+"Swap the N <colour> into one row" (three to five left, with more than three colours, in a
+CHANCE or in zombie mode) it pays the swaps that gather them into one row or column, the last
+of which clears them all; otherwise it makes the line that clears most of that colour, pays a
+swap only when no slide or turn makes a line, and else sets one up. It tells a CHANCE by the
+magenta CHANCE panel along the field's top, and the fever by two
+colours. It moves at a person's pace (0.6-1.6 s to look at a board at rest, 0.25-0.6 s
+between a swap's taps), goes from the title through the menu without opening Help, taps no
+items, and keeps a screenshot every 30 s, at each change in the number of colours, at the
+CHANCE, every 4 s of the fever and four after it (the haul line). In the medal stage it stops
+30 s after the first fever ends.
 
     Xvfb :77 -screen 0 720x1280x24 &
     DISPLAY=:77 build/release/sufia --data-dir /tmp/newplayer --seed 7 &
-    DISPLAY=:77 scripts/playtest-newcomer.py --out playtest
+    DISPLAY=:77 scripts/playtest-newcomer.py --out playtest --stages medal
 
-Needs xdotool, scrot and Python's PIL (Debian: xdotool scrot python3-pil).
+Needs xdotool, scrot and Debian's Python with PIL (Debian: xdotool scrot python3-pil; hence
+/usr/bin/python3, which sees Debian's python3-pil). These are tools for this script only.
 """
 
 import argparse
@@ -45,6 +52,14 @@ NORMAL = set(COLOURS)
 # The hint line's own background, left of its words: anything else there is a mode's panel
 # (the chance countdown, the fever) standing over it.
 HINT_PROBE, HINT_BACK = (196, 610), (35, 26, 92)
+# The CHANCE panel along the field's top (its magenta plate, left of its countdown digits).
+CHANCE_XS, CHANCE_YS = range(240, 441, 20), range(1185, 1216, 10)
+
+
+def chance_shown(win, im):
+    px = [im.getpixel(win.at(x, y)) for x in CHANCE_XS for y in CHANCE_YS]
+    magenta = sum(1 for r, g, b in px if r > 150 and g < 120 and b > 170)
+    return magenta * 10 >= len(px) * 4
 
 
 def sh(*args):
@@ -180,38 +195,112 @@ def best_of(options, target):
     return best, value
 
 
-def choose_target(c):
-    """What the coach says to clear: the zombies (a sphere of no normal colour that several
-    cells share), else the rarest colour when few are left or three colours remain."""
+SWITCH_MARGIN = 2  # the hint line keeps its colour until another is this many spheres fewer
+
+
+def counts_of(c):
     counts = {}
     for x in c[1:]:
         counts[x] = counts.get(x, 0) + 1
-    odd = {k: n for k, n in counts.items() if k not in NORMAL and k != "." and n >= 2}
-    if odd:
-        return max(odd, key=odd.get)
-    normal = {k: n for k, n in counts.items() if k in NORMAL}
-    if not normal:
+    return counts
+
+
+class Coach:
+    """What the hint line asks, as the player reads it: the colour it names (held while the
+    counts wobble), and whether it says to swap that colour's last spheres into one row."""
+
+    def __init__(self):
+        self.target = None
+
+    def advise(self, c, chance):
+        counts = counts_of(c)
+        # Zombies: a sphere of no normal colour that several cells share.
+        odd = {k: n for k, n in counts.items() if k not in NORMAL and k != "." and n >= 2}
+        normal = {k: n for k, n in counts.items() if k in NORMAL}
+        if odd:
+            target, zombies = max(odd, key=odd.get), True
+        elif normal:
+            zombies = False
+            rare = min(normal, key=normal.get)
+            keep = self.target in normal and normal[self.target] <= normal[rare] + SWITCH_MARGIN
+            target = self.target if keep else rare
+        else:
+            return None, False
+        self.target = target
+        left = counts.get(target, 0)
+        # Three colours without a CHANCE: "clear <colour> often", no swap asked for.
+        gather = 3 <= left <= 5 and (zombies or chance or len(normal) > 3)
+        return target, gather
+
+
+def gather_swap(c, target):
+    """The swap the line asks for ("Swap the N <colour> into one row"): it brings one more of the
+    colour into the row or column window that lacks fewest, clearing nothing on the way, and the
+    last one clears them all."""
+    count = c[1:].count(target)
+    if count < 3 or count > 5:
         return None
-    rare = min(normal, key=normal.get)
-    return rare if normal[rare] <= 6 or len(normal) <= 3 else None
+    windows = []
+    for line in range(10):
+        for start in range(0, 5 - count + 1):
+            fixed = line % 5
+            cells = [fixed * 5 + start + k + 1 if line < 5 else (start + k) * 5 + fixed + 1 for k in range(count)]
+            missing = sum(1 for cell in cells if c[cell] != target)
+            if missing:
+                windows.append((missing, cells))
+    windows.sort(key=lambda w: w[0])
+    for missing, cells in windows:
+        for src in range(1, 26):
+            if c[src] != target or src in cells:
+                continue
+            for dst in cells:
+                if c[dst] in (target, "."):
+                    continue
+                after = swap_of(c, src, dst)
+                mask = line_mask(after)
+                cleared_all = all(mask[i] for i in range(1, 26) if after[i] == target)
+                if (cleared_all if missing == 1 else not any(mask[1:])):
+                    return ("swap", (min(src, dst), max(src, dst)))
+    return None
 
 
-def decide(c, rng):
-    target = choose_target(c)
+def clears_all(c, move, target):
+    kind, arg = move
+    after = {"left": lambda: slide(c, arg, True), "right": lambda: slide(c, arg, False),
+             "rotate": lambda: rotate(c), "swap": lambda: swap_of(c, *arg)}[kind]()
+    mask = line_mask(after)
+    hits = [i for i in range(1, 26) if after[i] == target]
+    return bool(hits) and all(mask[i] for i in hits)
+
+
+def decide(c, rng, coach, chance):
+    target, gather = coach.advise(c, chance)
+    if gather:
+        # A free move that clears them all at once beats paying for swaps.
+        for move, _ in free_moves(c):
+            if clears_all(c, move, target):
+                return move, target, "gather (free)"
+        g = gather_swap(c, target)
+        if g:
+            return g, target, "gather"
+    return plain_move(c, rng, target), target, "line"
+
+
+def plain_move(c, rng, target):
     free, free_value = best_of(free_moves(c), target)
     swaps = [(("swap", (a, b)), swap_of(c, a, b)) for a in range(1, 26) for b in range(a + 1, 26)
              if c[a] != c[b] and c[a] != "." and c[b] != "."]
     paid, paid_value = best_of(swaps, target)
     if paid and (not free or (target and paid_value - SWAP_COST > free_value)):
-        return paid, target
+        return paid
     if free:
-        return free, target
+        return free
     setup, value = None, 0
     for move, after in free_moves(c):
         _, v = best_of(free_moves(after), target)
         if v > value:
             setup, value = move, v
-    return setup or rng.choice(free_moves(c))[0], target
+    return setup or rng.choice(free_moves(c))[0]
 
 
 def swap_of(c, a, b):
@@ -234,6 +323,7 @@ class Play:
         self.log = open(os.path.join(args.out, "log.txt"), "a", buffering=1)
         self.colours_seen = None
         self.panel = None
+        self.chance = False
         self.last_reading = [None] + ["."] * 25
 
     def say(self, text):
@@ -251,6 +341,8 @@ class Play:
                 self.panel = panel
                 self.say("the hint line shows %s" % ("its words" if panel is None else "a panel of colour %s" % (px,)))
                 return self.look("panel")
+        if self.args.stage_name != "title":
+            self.chance = chance_shown(self.win, im)
         if why or now - self.last_kept >= 30:
             name = "%s-%02d%02d%s.png" % (self.args.stage_name, now // 60, now % 60, "-" + why if why else "")
             im.save(os.path.join(self.args.out, name))
@@ -292,9 +384,13 @@ class Play:
             time.sleep(self.rng.uniform(0.25, 0.6))
             self.win.tap(*cell_centre(b))
 
-    def play(self, minutes, stop_at_fever):
+    def play(self, minutes, stop_after_haul):
+        """Plays as the hint line says; with stop_after_haul, stops 30 s after the first fever
+        ended (its haul line shown). True when a fever came."""
         end = time.time() + minutes * 60
-        fever_at = None
+        coach = Coach()
+        fever_at = fever_end = None
+        chance, last_fever_shot = False, 0
         while time.time() < end:
             c = self.board_at_rest(20)
             seen = c or self.last_reading
@@ -305,18 +401,32 @@ class Play:
                 self.look("colours%d" % len(normal))
                 if len(normal) <= 2 and fever_at is None:
                     fever_at = time.time()
-                    self.say("two colours: the fever")
+                    self.say("two colours: the fever%s" % (" (after a CHANCE)" if chance else ""))
+                elif len(normal) > 2 and fever_at and fever_end is None:
+                    fever_end = time.time()
+                    self.say("the fever is over after %.0f s: its haul line" % (fever_end - fever_at))
+                    for k in range(4):
+                        self.look("haul%d" % k)
+                        time.sleep(2)
+            now_chance = self.chance
+            if now_chance != chance:
+                chance = now_chance
+                self.say("CHANCE panel up" if chance else "the CHANCE panel is gone")
+                self.look("chance" if chance else "chance-over")
+            if fever_at and fever_end is None and time.time() - last_fever_shot > 4:
+                last_fever_shot = time.time()
+                self.look("fever")
             if c is None:
                 self.say("the board did not come to rest")
                 continue
-            if fever_at and stop_at_fever and time.time() - fever_at > 45:
-                self.say("stopping 45 s into the fever")
+            if fever_end and stop_after_haul and time.time() - fever_end > 30:
+                self.say("stopping 30 s after the fever")
                 return True
             time.sleep(self.rng.uniform(0.6, 1.6))
-            move, target = decide(c, self.rng)
+            move, target, why = decide(c, self.rng, coach, chance)
             counts = " ".join("%s%d" % (k, c[1:].count(k)) for k in sorted(set(c[1:])))
-            self.say("board %s | counts %s | target %s | %s %s" %
-                     ("".join(x[0] if x else "?" for x in c[1:]), counts, target, move[0], move[1]))
+            self.say("board %s | counts %s | target %s (%s) | %s %s" %
+                     ("".join(x[0] if x else "?" for x in c[1:]), counts, target, why, move[0], move[1]))
             self.act(move)
             time.sleep(0.3)
         return fever_at is not None
