@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& b = std::get<server::ResultBody>(r);
         std::string day;
         fuzz::expect(server::valid_board(b.board, &day), "the board is valid");
-        fuzz::expect(b.play.has_value() == (b.board == "time"), "a play on the time board only");
+        // The time board's results name their play; a daily's may name its day's ticket.
+        fuzz::expect(b.board != "time" || b.play.has_value(), "a time-board result names its play");
         fuzz::expect(!b.play || *b.play >= 0, "a play id is not negative");
         fuzz::expect(b.score >= 0 && b.score <= 1'000'000'000, "the score is in range");
         fuzz::expect(!b.state_hash.empty() && b.state_hash.size() <= 64, "the hash has 1 to 64 digits");
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto r = server::parse_play_body(text);
         if (auto* why = std::get_if<std::string>(&r))
             fuzz::expect(fuzz::one_printable_line(*why), "one printable line");
-        else fuzz::expect(std::get<server::PlayBody>(r).board == "time", "plays are for the time board");
+        else fuzz::expect(server::valid_board(std::get<server::PlayBody>(r).board), "plays are for a valid board");
         break;
     }
     case 2: {

@@ -193,6 +193,20 @@ private:
     int port_ = 0;
 };
 
+// sufia-server on a loopback port on the backend a test is run on ("sqlite", or "postgresql" on
+// the cluster in pg, made at the first need), its data and log in dir, with the extra options.
+inline std::unique_ptr<ServerProcess> start_on_backend(const std::string& backend, const TempDir& dir,
+                                                       std::unique_ptr<PgCluster>& pg,
+                                                       const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data"};
+    if (backend == "postgresql") {
+        if (!pg) pg = std::make_unique<PgCluster>();
+        args.insert(args.end(), {"--database", pg->url()});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<ServerProcess>(args, dir.path + "/server.log");
+}
+
 struct Reply {
     int status = 0;
     json body;

@@ -8,57 +8,28 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "app/WindowHost.h"
-#include "app/session/Session.h"
 #include "app/session/TimeRuns.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Player.h"
 #include "app/sim/Replay.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
-#include "runtime/config/Config.h"
-#include "runtime/services/OnlineGameServices.h"
-#include "runtime/store/SqliteStore.h"
 #include "tests/server/Harness.h"
+#include "tests/server/OnlineWindow.h"
 
 namespace sufia {
 namespace {
 
 using namespace server::test;
 
-struct Game {
-    std::unique_ptr<Session> session;
-    std::unique_ptr<WindowHost> host;
-    int items_at_start = -1;  // what the stage saw of item 1 as the last play began
-    OnlineScores& scores() { return session->online()->scores(); }
-};
-
-// The software OpenGL driver leaks a little on each context it makes; the leak checker knows it
-// by the driver's name, which it can no longer tell once the driver was unloaded when the first
-// game's window closed. So the driver stays loaded for the rest of the run.
-void keep_graphics_driver_loaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 struct OnlineGame : ::testing::Test {
     TempDir dir;
     std::unique_ptr<ServerProcess> server;
     int port = 0;
+    int items_at_start = -1;  // what the stage saw of item 1 as the last play began
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -79,48 +50,17 @@ struct OnlineGame : ::testing::Test {
         ASSERT_GT(port, 0) << server->log();
     }
 
-    Game open_game() {
-        SessionSetup setup;
-        setup.seed = 4242;
-        setup.config = load_config("/nonexistent-settings-file-for-tests");
-        setup.config.online_url = "http://127.0.0.1:" + std::to_string(port);
-        setup.time_runs = true;
-        setup.online = true;
-        Game g;
-        g.session = std::make_unique<Session>(SqliteStore::open(dir.path + "/progress.db"), std::move(setup));
-        WindowHostOptions opt;
-        opt.window.size = {720, 1280};
-        opt.window.hidden = true;
-        opt.fixed_steps = true;
-        opt.leaderboard = &g.session->game_services();
-        opt.online = g.session->online();
-        std::string error;
-        g.host = WindowHost::open(g.session->engine(), opt, error);
-        keep_graphics_driver_loaded();
-        if (g.host) g.session->start("TopMenu");
-        return g;
-    }
-
-    // Window frames (each one engine frame) until done() or the wall-clock limit.
-    static bool frames_until(Game& g, const std::function<bool()>& done, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            if (!g.host->frame()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    Game open_game() { return server::test::open_game(dir.path, port); }
 
     // One time stage, played to its result by a bot as fast as the engine goes.
-    static void play_time_stage(Game& g, bool daily) {
+    void play_time_stage(Game& g, bool daily) {
         Engine& engine = g.session->engine();
         if (daily) g.session->store().set(TimeRuns::kDailyMark, 1);
         engine.request_load("TimeGame");
         engine.step_frame();
         SufiaData* board = g.session->board();
         ASSERT_NE(board, nullptr);
-        g.items_at_start = engine.store()->get("item1");
+        items_at_start = engine.store()->get("item1");
         auto bot = sim::make_bot("sensible", 99);
         sim::MoveCounts counts;
         // 300 s and the countdown, and a fever running at time-up holds the clock until it ends.
@@ -171,7 +111,7 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
         ASSERT_NO_FATAL_FAILURE(play_time_stage(g, false));
         TimeRuns& runs = *g.session->time_runs();
         EXPECT_FALSE(runs.play().empty());
-        EXPECT_EQ(g.items_at_start, 0) << "a ranked play starts with no stored items";
+        EXPECT_EQ(items_at_start, 0) << "a ranked play starts with no stored items";
         EXPECT_EQ(g.session->store().get("item1"), 5) << "the player's own count is untouched during it";
         const OutboxEntry sent = last_of(g.scores());
         ASSERT_EQ(sent.board, "time");

@@ -7,46 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "app/WindowHost.h"
-#include "app/session/Session.h"
 #include "engine/Engine.h"
-#include "runtime/config/Config.h"
-#include "runtime/services/OnlineGameServices.h"
-#include "runtime/store/SqliteStore.h"
 #include "server/Service.h"
 #include "tests/server/Harness.h"
+#include "tests/server/OnlineWindow.h"
 
 namespace sufia {
 namespace {
 
 using namespace server::test;
-
-struct Game {
-    std::unique_ptr<Session> session;
-    std::unique_ptr<WindowHost> host;
-    OnlineScores& scores() { return session->online()->scores(); }
-    NameOverlay& card() { return host->ranking().naming(); }
-};
-
-void keep_graphics_driver_loaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 void key(SDL_Keycode k) {
     SDL_Event e{};
@@ -88,36 +60,7 @@ struct OnlineNames : ::testing::Test {
     }
     void TearDown() override { SDL_Quit(); }
 
-    Game open_game() {
-        SessionSetup setup;
-        setup.seed = 4242;
-        setup.config = load_config("/nonexistent-settings-file-for-tests");
-        setup.config.online_url = "http://127.0.0.1:" + std::to_string(port);
-        setup.time_runs = true;
-        setup.online = true;
-        Game g;
-        g.session = std::make_unique<Session>(SqliteStore::open(dir.path + "/progress.db"), std::move(setup));
-        WindowHostOptions opt;
-        opt.window.size = {720, 1280};
-        opt.window.hidden = true;
-        opt.fixed_steps = true;
-        opt.leaderboard = &g.session->game_services();
-        opt.online = g.session->online();
-        std::string error;
-        g.host = WindowHost::open(g.session->engine(), opt, error);
-        keep_graphics_driver_loaded();
-        if (g.host) g.session->start("TopMenu");
-        return g;
-    }
-    static bool frames_until(Game& g, const std::function<bool()>& done, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            if (!g.host->frame()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    Game open_game() { return server::test::open_game(dir.path, port); }
     static void frames(Game& g, int n) {
         for (int i = 0; i < n; ++i) g.host->frame();
     }

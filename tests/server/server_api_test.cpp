@@ -15,15 +15,8 @@ namespace {
 class ServerApi : public ::testing::TestWithParam<std::string> {
 protected:
     // The server on the backend under test, with the extra options.
-    std::unique_ptr<ServerProcess> start(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data"};
-        if (GetParam() == "postgresql") {
-            if (!pg) pg = std::make_unique<PgCluster>();
-            args.push_back("--database");
-            args.push_back(pg->url());
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto s = std::make_unique<ServerProcess>(args, dir.path + "/server.log");
+    std::unique_ptr<ServerProcess> start(const std::vector<std::string>& extra) {
+        auto s = start_on_backend(GetParam(), dir, pg, extra);
         EXPECT_GT(s->port(), 0) << s->log();
         return s;
     }

@@ -19,13 +19,8 @@ constexpr const char* kSecret = "a-secret-of-the-operators-0123456789";
 class ServerDaily : public ::testing::TestWithParam<std::string> {
 protected:
     std::unique_ptr<ServerProcess> start(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.path + "/data", "--workers", "0"};
-        if (GetParam() == "postgresql") {
-            if (!pg) pg = std::make_unique<PgCluster>();
-            args.insert(args.end(), {"--database", pg->url()});
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto s = std::make_unique<ServerProcess>(args, dir.path + "/server.log");
+        extra.insert(extra.begin(), {"--workers", "0"});
+        auto s = start_on_backend(GetParam(), dir, pg, extra);
         EXPECT_GT(s->port(), 0) << s->log();
         return s;
     }

@@ -15,6 +15,7 @@ import os from "node:os";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { check, failures, servePage, sleep } from "./online_checks.mjs";
 
 const pageDir = path.resolve(process.argv[2] ?? "../../build/web/page");
 const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
@@ -29,25 +30,6 @@ function toPage(cx, cy, screen = phone) {
 }
 const kStart = [360, 620], kRanking = [360, 510], kName = [135, 198], kCancel = [215, 485];
 const kField = { x: 90, y: 650, w: 540, h: 100 };
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-}
-
-function servePage(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
-}
 
 function startServer(dataDir, origin) {
   fs.mkdirSync(dataDir, { recursive: true });

@@ -11,36 +11,17 @@
 //   node online_test.mjs PAGE_DIR   (SUFIA_SERVER: the server binary)
 
 import { spawn } from "node:child_process";
-import http from "node:http";
 import os from "node:os";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { check, failures, servePage, sleep } from "./online_checks.mjs";
 
 const pageDir = path.resolve(process.argv[2] ?? "../../build/web/page");
 const chromium = process.env.SUFIA_CHROMIUM ?? "/usr/bin/chromium";
 const serverBin = process.env.SUFIA_SERVER;
 
 const screen = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-}
-
-function servePage(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
-}
 
 // sufia-server on the given port (0: any), resolved with its port once it logs "listening".
 // The page's clock runs fast, so a daily is posted sooner than a person could play it: the
