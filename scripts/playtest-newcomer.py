@@ -58,8 +58,8 @@ CHANCE_XS, CHANCE_YS = range(240, 441, 20), range(1185, 1216, 10)
 
 def chance_shown(win, im):
     px = [im.getpixel(win.at(x, y)) for x in CHANCE_XS for y in CHANCE_YS]
-    magenta = sum(1 for r, g, b in px if r > 150 and g < 120 and b > 170)
-    return magenta * 10 >= len(px) * 4
+    magenta = sum(1 for r, g, b in px if r > 90 and g < 80 and b > 170)
+    return magenta * 4 >= len(px)
 
 
 def sh(*args):
