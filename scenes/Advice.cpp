@@ -103,19 +103,23 @@ Advice Advisor::next(const Situation& s) {
     // Three to five spheres can be swapped into one row and go in one clear; two make no line.
     const bool gather = left >= board_rules::kLineMin && left <= board_rules::kSide;
     const bool too_few = left > 0 && left < board_rules::kLineMin;
-    // A count that went up says why, on a line of its own.
-    const std::string why = rose ? "\n(the refill brought more)" : "";
+    // A count that went up says why, in place of the advice's second line: the hint line holds
+    // two lines of a phone's smallest text.
+    const std::string why = "(the refill brought more)";
     auto say = [&](K kind, std::string text, int item = 0) {
         return Advice{kind, std::move(text), target, item, gather};
     };
     if (s.zombie_mode) {
         std::string text;
         if (target != kZombie) text = "No zombies left: the next line\nends zombie mode";
-        else if (gather) text = "Zombies: " + n + "left. Swap them into\none row to end zombie mode";
-        else if (too_few) text = "Zombies: " + n + "left. Clear other\nlines till a third one comes";
-        else text = "Zombies: " + n + "left. Clear them all\nto end zombie mode";
         // Another zombie piece over the edge would bring the zombies back: the item takes them.
-        text += zombie_item ? "\nTap the zombie item: no more" : why;
+        else if (zombie_item) text = "Zombies: " + n + "left: tap the\nzombie item to clear them all";
+        else if (too_few) text = "Zombies: " + n + "left. Clear other\nlines till a third one comes";
+        else if (rose)
+            text = "Zombies: " + n + "left (refill: more).\n" +
+                   (gather ? "Swap into one row to end it" : "Clear all to end zombie mode");
+        else if (gather) text = "Zombies: " + n + "left. Swap them into\none row to end zombie mode";
+        else text = "Zombies: " + n + "left. Clear them all\nto end zombie mode";
         return say(K::Zombie, text, zombie_item ? kZombieItem : 0);
     }
     if (zombie_item)
@@ -124,23 +128,25 @@ Advice Advisor::next(const Situation& s) {
     if (s.reach) {
         const K kind = s.colours == kThreeColours ? K::ChanceColour : K::Chance;
         const std::string fever = s.colours == kThreeColours ? "starts FEVER" : "nears FEVER";
-        if (gather) return say(kind, "CHANCE! Swap the " + n + name + " into\none row: all gone " + fever + why);
+        if (gather)
+            return say(kind,
+                       "CHANCE! Swap the " + n + name + " into\none row" + (rose ? " " + why : ": all gone " + fever));
         if (too_few) return say(kind, "CHANCE! " + n + name + " make no line:\nclear others till a third comes");
-        return say(kind, "CHANCE! Clear " + name + " lines down\nto 5, then swap them in a row" + why);
+        return say(kind,
+                   "CHANCE! Clear " + name + " lines down\nto 5" + (rose ? " " + why : ", then swap them in a row"));
     }
     if (s.colours == kThreeColours) {
         if (s.items[kFeverItem] > 0 && !s.time_stage && !s.zombie_request && !s.time_up)
             return {K::Item, "Three colours and a fever item:\ntap the flame for a FEVER now", 0, kFeverItem};
         // What the wait is for, and how it comes.
-        return {K::ThreeColours,
-                "Three colours! Clear " + name + " often.\nThe reach prize over the front\nbrings a CHANCE: clear it all",
-                target, 0};
+        return {K::ThreeColours, "Three colours! Clear " + name + " often:\nreach prize over edge: CHANCE", target, 0};
     }
     if (gather)
-        return say(K::RareColour, "Swap the last " + n + name + " into one\nrow: cleared, it leaves play" + why);
+        return say(K::RareColour,
+                   "Swap the last " + n + name + " into one\nrow" + (rose ? " " + why : ": cleared, it leaves play"));
     if (too_few)
         return say(K::RareColour, "Only " + n + name + ": they make no line.\nClear others till a third comes");
-    return say(K::RareColour, "Clear the last " + n + name + ":\nwith none left, it leaves play" + why);
+    return say(K::RareColour, "Clear the last " + n + name + ":\n" + (rose ? why : "with none left, it leaves play"));
 }
 
 }  // namespace sufia

@@ -10,12 +10,15 @@ std::optional<long> FeverHaul::baseline() const {
 }
 
 std::string haul_words(const FeverHaul& h) {
-    std::string text = "FEVER paid " + std::to_string(h.earned) + " coins\nin " +
-                       std::to_string(std::lround(h.seconds)) + " s";
+    // Two lines at most: the hint line holds two of a phone's smallest text.
+    const std::string seconds = std::to_string(std::lround(h.seconds)) + " s";
+    std::string text = "FEVER paid " + std::to_string(h.earned) + " coins";
     if (const auto base = h.baseline()) {
         const long more = h.earned - *base;
-        text += ": " + std::to_string(more >= 0 ? more : -more) + (more >= 0 ? " more" : " less") +
-                " than\nthe same time before it";
+        text += "\n" + std::string(more >= 0 ? "+" : "-") + std::to_string(more >= 0 ? more : -more) + " on the " +
+                seconds + " before it";
+    } else {
+        text += " in " + seconds;
     }
     return text;
 }

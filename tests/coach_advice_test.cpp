@@ -111,7 +111,7 @@ TEST(CoachAdvice, EachModeAndItemIsNamedWhenItHelps) {
     const Case cases[] = {
         {"five colours", [](Situation&) {}, Advice::Kind::RareColour, 0, "leaves play"},
         {"three colours say how the chance comes", [](Situation& s) { s.colours = 3; }, Advice::Kind::ThreeColours, 0,
-         "reach prize over the front"},
+         "reach prize over edge: CHANCE"},
         {"a fever item at three colours",
          [](Situation& s) {
              s.colours = 3;
@@ -215,7 +215,7 @@ TEST(CoachAdvice, EveryTextFitsTheHintLine) {
             ++n;
             EXPECT_LE(line_width(line, 20), 360) << "\"" << line << "\" in\n" << text;
         }
-        EXPECT_LE(n, 3) << text;
+        EXPECT_LE(n, 2) << text;  // two lines of the least text fill the hint line at 320 CSS px
     }
 }
 
@@ -241,7 +241,7 @@ TEST(FeverLedger, AFeverIsSetAgainstTheSameTimeBeforeIt) {
     EXPECT_EQ(haul->before, 40);
     EXPECT_EQ(haul->baseline(), 40);
     EXPECT_FALSE(ledger.running(201'000'000, earned));
-    EXPECT_EQ(haul_words(*haul), "FEVER paid 160 coins\nin 40 s: 120 more than\nthe same time before it");
+    EXPECT_EQ(haul_words(*haul), "FEVER paid 160 coins\n+120 on the 40 s before it");
 
     // A fever 5 s into the play: too little time before it for a baseline.
     FeverLedger early;
@@ -250,7 +250,7 @@ TEST(FeverLedger, AFeverIsSetAgainstTheSameTimeBeforeIt) {
         if (auto h = early.step(t * 1'000'000, t * 2, t >= 5 && t < 45)) first = h;
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->baseline());
-    EXPECT_EQ(haul_words(*first), "FEVER paid 80 coins\nin 40 s");
+    EXPECT_EQ(haul_words(*first), "FEVER paid 80 coins in 40 s");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(WindowCoach, AFeverThatEndsIsCountedAndItsHaulSaid) {
     ASSERT_TRUE(coach().last_haul());
     EXPECT_GE(coach().last_haul()->earned, 15);
     EXPECT_TRUE(has(words(), "FEVER paid " + std::to_string(coach().last_haul()->earned) + " coins")) << words();
-    EXPECT_TRUE(has(words(), "more than\nthe same time before")) << words();
+    EXPECT_TRUE(has(words(), " s before it")) << words();
     shot("coach_fever_haul.png");
     seconds(2.5);
     EXPECT_FALSE(has(words(), "FEVER paid")) << "the haul stays its time: " << words();
