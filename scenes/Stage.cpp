@@ -94,7 +94,9 @@ Object caption(const std::string& name, Object parent, Rect rect, std::string te
 constexpr Color kGoldText{1, 0.86f, 0.35f, 1};
 constexpr float kGlowFrom = 616;  // the stage's ground glows towards the gold rule under the field from here
 // The result panel's lines, inside its border.
-constexpr float kResultX = 92, kResultW = 536, kResultLineH = 32;
+// A result line's box is taller than the 32 between lines, centred on its line: a page that
+// lowered its drawing density rounds the least text up a little, and that must stay inside.
+constexpr float kResultX = 92, kResultW = 536, kResultLineH = 36;
 
 // A dark veil over the whole canvas under a window: the window reads as the thing to answer,
 // and nothing under it takes a tap.
@@ -557,7 +559,8 @@ void build_time_and_exit(SufiaData& b, Object board) {
     // smaller), from the desktop down to a 320-pixel phone.
     const Words line{.size = 22, .color = {0.8f, 0.82f, 1, 1}};
     auto result_line = [&b](const std::string& name, float y, const std::string& text, Words w) {
-        Object o = caption(name, b.TimeUpset, {kResultX, y, kResultW, kResultLineH}, text, w, 72);
+        Object o = caption(name, b.TimeUpset, {kResultX, y - (kResultLineH - 32) / 2, kResultW, kResultLineH}, text, w,
+                           72);
         o.get<UiText>()->least = 0.6f;
         return o;
     };
