@@ -67,16 +67,7 @@ target_link_libraries(sufia_headless_node PRIVATE sufia_sim)
 # The session links the online client, whose requests go through emscripten's fetch.
 target_link_options(sufia_headless_node PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sFETCH=1)
 include(${PROJECT_SOURCE_DIR}/tests/golden/runs.cmake)
-foreach(golden IN LISTS SUFIA_GOLDEN_RUNS)
-  string(REPLACE ":" ";" golden "${golden}")
-  list(GET golden 0 stage)
-  list(GET golden 1 seed)
-  list(GET golden 2 seconds)
-  list(GET golden 3 file)
-  add_test(NAME golden.node.${file} COMMAND ${CMAKE_COMMAND} -DEXE=node
-           "-DARGS=--no-experimental-fetch;$<TARGET_FILE:sufia_headless_node>;--stage;${stage};--seed;${seed};--seconds;${seconds}"
-           -DGOLDEN=${PROJECT_SOURCE_DIR}/tests/golden/${file}.hash -P ${PROJECT_SOURCE_DIR}/tests/golden.cmake)
-endforeach()
+sufia_golden_tests(golden.node node "--no-experimental-fetch;$<TARGET_FILE:sufia_headless_node>" "")
 
 # All three run the test's npm client from web/test and may build the desktop game: one at a
 # time, so none finds another's half-made folder.
