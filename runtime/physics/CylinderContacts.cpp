@@ -246,8 +246,9 @@ constexpr double kSearchDepth = 0.03;
 // origin's nearest point both meet the flat part of the difference (the other's face shifted by
 // the rim point) well inside its edge, it ends on that face: the normal is the face's, the depth
 // the rim point's, and the place the rim point moved towards its own centre by the ray's share.
-// On the game's carpet that holds for two in five of the tilted pairs that reach ODE's test, and
-// then agrees with it (within 1e-6 of the normal and 1e-5 of the depth) 987 times in 1,000.
+// On the game's carpet that held for two in five of the tilted pairs, agreeing with ODE's test
+// (within 1e-6 of the normal and 1e-5 of the depth) 987 times in 1,000; rim_on_face below now
+// settles nearly all of those first, and this the few left where that search still ends on the face.
 // Returns false where it cannot tell (ODE's test decides).
 bool where_odes_search_ends(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, dContactGeom* contact) {
     int found = 0;
