@@ -29,9 +29,9 @@ TEST(ServerRerun, TheClaimAndTheVerdictReadBackAndAnythingElseIsRefused) {
         EXPECT_EQ(read->score, v.score);
         EXPECT_EQ(read->state_hash, v.state_hash);
     }
-    for (const char* bad : {"", "not json", "[]", R"({"status": "accepted", "why": "no such word"})",
-                            R"({"status": "verified"})", R"({"status": "verified", "why": "x", "score": "5"})",
-                            R"({"status": "verified", "why": "x", "score": 5})"})
+    for (const char* bad :
+         {"", "not json", "[]", R"({"status": "accepted", "why": "no such word"})", R"({"status": "verified"})",
+          R"({"status": "verified", "why": "x", "score": "5"})", R"({"status": "verified", "why": "x", "score": 5})"})
         EXPECT_FALSE(read_answer(bad)) << bad;
 }
 
