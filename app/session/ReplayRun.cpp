@@ -17,7 +17,7 @@
 
 namespace sufia::sim {
 
-struct ReplayRun::Own {
+struct ReplayRun::Parts {
     bool beside = false;                        // keeps its own game-wide values, swapped in for each slice
     GameGlobals globals;                        // a game of its own: its flags start clear
     std::unique_ptr<Session> session;           // null when the run plays on a session it was given
@@ -26,14 +26,14 @@ struct ReplayRun::Own {
 
 template <class F>
 void ReplayRun::own_game(F&& f) {
-    if (!own_->beside) return f();
-    GlobalsSwap swap(own_->globals, session_ ? &session_->engine() : nullptr);
+    if (!parts_->beside) return f();
+    GlobalsSwap swap(parts_->globals, session_ ? &session_->engine() : nullptr);
     f();
 }
 
 ReplayRun::ReplayRun(Replay run, const Config& config, Beside beside)
-    : run_(std::move(run)), own_(std::make_unique<Own>()) {
-    own_->beside = beside == Beside::AnotherGame;
+    : run_(std::move(run)), parts_(std::make_unique<Parts>()) {
+    parts_->beside = beside == Beside::AnotherGame;
     own_game([&] {
         SqliteStore store = SqliteStore::in_memory();
         for (const auto& [k, v] : run_.start) store.set(k, v);
@@ -41,9 +41,9 @@ ReplayRun::ReplayRun(Replay run, const Config& config, Beside beside)
         setup.seed = run_.seed;
         // Leaderboard reports of a replayed play go to the run's own database too.
         setup.config = config;
-        own_->session = std::make_unique<Session>(std::move(store), std::move(setup));
-        if (run_.field) own_->session->field_store().save_field(*run_.field);
-        session_ = own_->session.get();
+        parts_->session = std::make_unique<Session>(std::move(store), std::move(setup));
+        if (run_.field) parts_->session->field_store().save_field(*run_.field);
+        session_ = parts_->session.get();
         const std::string scene = Session::scene_of(run_.stage);
         if (!session_->start(scene)) {
             error_ = "the scene " + scene + " is missing";
@@ -54,7 +54,7 @@ ReplayRun::ReplayRun(Replay run, const Config& config, Beside beside)
 }
 
 ReplayRun::ReplayRun(Session& session, Replay run)
-    : run_(std::move(run)), own_(std::make_unique<Own>()), session_(&session) {
+    : run_(std::move(run)), parts_(std::make_unique<Parts>()), session_(&session) {
     attach();
 }
 
@@ -68,7 +68,7 @@ void ReplayRun::attach() {
     }
     // The moment the game reports the time stage's score: what a stored result claims.
     LocalGameServices& services = session_->game_services();
-    own_->outer_source = services.run_source();
+    parts_->outer_source = services.run_source();
     services.set_run_source([this]() -> std::optional<RunRecord> {
         if (!reported_) reported_ = ReportedEnd{0, hash_text(state_hash_of(engine(), *board_, *field_))};
         return std::nullopt;
@@ -78,8 +78,8 @@ void ReplayRun::attach() {
 ReplayRun::~ReplayRun() {
     if (!session_) return;
     own_game([&] {
-        if (board_ && field_) session_->game_services().set_run_source(std::move(own_->outer_source));
-        own_->session.reset();
+        if (board_ && field_) session_->game_services().set_run_source(std::move(parts_->outer_source));
+        parts_->session.reset();
     });
 }
 

@@ -105,14 +105,14 @@ public:
     Judgement judge(const Claim& claim) const;
 
 private:
-    struct Own;
+    struct Parts;
     template <class F>
     void own_game(F&& f);
     void attach();
     void take_score();
 
     Replay run_;
-    std::unique_ptr<Own> own_;  // the session and values of a run that made its own
+    std::unique_ptr<Parts> parts_;  // its own session and game-wide values, the session's report hook
     Session* session_ = nullptr;
     SufiaData* board_ = nullptr;
     CoinMain* field_ = nullptr;
