@@ -111,8 +111,9 @@ public:
         else if (path == "/v1/players/me") a.body = to_json(Name{"7", "Player 7", false});
         else if (path == "/v1/plays") {
             const std::string board = std::get<PlayAsk>(from_json<PlayAsk>(r.body)).board;
-            a = {201, to_json(Ticket{std::to_string(++plays_), board == "time" ? 987654321u : 5u, 900,
-                                     sim::ranked::start_values()}),
+            a = {201,
+                 to_json(Ticket{std::to_string(++plays_), board == "time" ? 987654321u : 5u, 900,
+                                sim::ranked::start_values()}),
                  {}};
         } else if (path == "/v1/results") {
             posts_.push_back(r.body);
@@ -148,9 +149,9 @@ TEST(OnlineApi, TheGamesPostOfAPlayedStagePassesTheServersChecksAndIsRecordedOnc
         bool online;        // a server was reached (else the play runs on a local seed, never sent)
         const char* board;  // where the post goes ("" when none is sent)
     };
-    for (const Case& c : {Case{"a ranked time play", false, 4, true, "time"},
-                          Case{"the day's stage", true, 4, true, "daily-"},
-                          Case{"a time play on a local seed", false, 4, false, ""}}) {
+    for (const Case& c :
+         {Case{"a ranked time play", false, 4, true, "time"}, Case{"the day's stage", true, 4, true, "daily-"},
+          Case{"a time play on a local seed", false, 4, false, ""}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> posts;
         SessionSetup setup;

@@ -46,7 +46,8 @@ std::string problem(std::string_view stage, double seconds, bool has_field, cons
     for (const auto& [key, value] : start) {
         if (key == front_rules::kBankKey) continue;
         const auto it = granted.find(key);
-        if (value != (it == granted.end() ? 0 : it->second)) return "the replay starts with stored items it was not given";
+        if (value != (it == granted.end() ? 0 : it->second))
+            return "the replay starts with stored items it was not given";
     }
     return "";
 }

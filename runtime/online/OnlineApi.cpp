@@ -100,17 +100,14 @@ std::optional<int> parse_count(const std::string& text, int fallback, int lo, in
 
 std::string to_json(const SignUp& s) { return json{{"player", s.player}, {"token", s.token}, {"name", s.name}}.dump(); }
 
-std::string to_json(const Name& n) {
-    return json{{"player", n.player}, {"name", n.name}, {"chosen", n.chosen}}.dump();
-}
+std::string to_json(const Name& n) { return json{{"player", n.player}, {"name", n.name}, {"chosen", n.chosen}}.dump(); }
 
 std::string to_json(const NameChange& n) { return json{{"name", n.name}}.dump(); }
 
 std::string to_json(const PlayAsk& p) { return json{{"board", p.board}}.dump(); }
 
 std::string to_json(const Ticket& t) {
-    return json{{"play", t.play}, {"seed", std::to_string(t.seed)}, {"expires_in", t.expires_in}, {"start", t.start}}
-        .dump();
+    return json{{"play", t.play}, {"seed", std::to_string(t.seed)}, {"expires_in", t.expires_in}, {"start", t.start}}.dump();
 }
 
 std::string to_json(const ResultPost& r) {
@@ -134,11 +131,8 @@ std::string to_json(const ResultState& r) {
 std::string to_json(const Board& b) {
     json entries = json::array();
     for (const BoardEntry& e : b.entries)
-        entries.push_back({{"rank", e.rank},
-                           {"player", e.player},
-                           {"name", e.name},
-                           {"score", e.score},
-                           {"result_id", e.result_id}});
+        entries.push_back(
+            {{"rank", e.rank}, {"player", e.player}, {"name", e.name}, {"score", e.score}, {"result_id", e.result_id}});
     return json{{"board", b.board}, {"entries", std::move(entries)}}.dump();
 }
 

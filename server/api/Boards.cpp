@@ -12,8 +12,8 @@ namespace {
 std::string board_json(const std::string& board, const std::vector<Entry>& entries) {
     online::Board out{board, {}};
     for (const Entry& e : entries)
-        out.entries.push_back({static_cast<int>(e.rank), std::to_string(e.player), e.name, e.score,
-                               std::to_string(e.result_id)});
+        out.entries.push_back(
+            {static_cast<int>(e.rank), std::to_string(e.player), e.name, e.score, std::to_string(e.result_id)});
     return online::to_json(out);
 }
 

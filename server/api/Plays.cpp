@@ -31,11 +31,9 @@ void add_play_routes(httplib::Server& s, Context& c) {
                                                         sim::ranked::start_values()}));
         }
         const std::uint64_t seed = random_u64();
-        const std::int64_t id = c.service.create_play(*player, "time", seed,
-                                                      now + c.opt.play_seconds);
+        const std::int64_t id = c.service.create_play(*player, "time", seed, now + c.opt.play_seconds);
         reply(res, 201,
-              online::to_json(
-                  online::Ticket{std::to_string(id), seed, c.opt.play_seconds, sim::ranked::start_values()}));
+              online::to_json(online::Ticket{std::to_string(id), seed, c.opt.play_seconds, sim::ranked::start_values()}));
     });
 }
 
