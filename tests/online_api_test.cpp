@@ -135,6 +135,30 @@ private:
     int plays_ = 0;
 };
 
+TEST(OnlineApi, AReplayAtTheBoundIsSentWithinTheBodysBoundAndOnePastItStaysOnTheDevice) {
+    // The shortest lines a replay has, so the JSON's escaping grows the body the most.
+    std::string at_bound;
+    while (at_bound.size() + 14 <= kMaxReplayBytes) at_bound += "input 1 tap 1\n";
+    at_bound.resize(kMaxReplayBytes, '\n');
+    std::vector<std::string> posts;
+    SqliteStore save = SqliteStore::in_memory();
+    OnlineScores scores(save.database(), "http://127.0.0.1:9", std::make_unique<FakeServer>(posts));
+    scores.add_result("daily-2026-01-05", "", sim::kRulesVersion, 5, "ab", at_bound + "x");
+    scores.add_result("daily-2026-01-05", "", sim::kRulesVersion, 6, "ab", at_bound);
+    for (int i = 0; i < 6; ++i) scores.poll();
+
+    ASSERT_EQ(posts.size(), 1u) << "only the one within the bound is sent";
+    EXPECT_LE(posts[0].size(), kMaxResultBodyBytes);
+    auto parsed = from_json<ResultPost>(posts[0]);
+    ASSERT_TRUE(std::holds_alternative<ResultPost>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<ResultPost>(parsed).replay, at_bound);
+    const auto outbox = scores.outbox();
+    ASSERT_EQ(outbox.size(), 2u);
+    EXPECT_EQ(outbox[0].status, "refused");
+    EXPECT_NE(outbox[0].note.find("larger than the server takes"), std::string::npos) << outbox[0].note;
+    EXPECT_EQ(outbox[1].status, "pending");
+}
+
 SufiaData* board_of(Engine& engine) {
     for (Object o : engine.world().objects())
         if (auto* b = o.get<SufiaData>()) return b;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sim/Replay.h"
 #include "board/BoardRules.h"
 #include "frontend/FrontRules.h"
 #include "runtime/online/OnlineApi.h"
@@ -27,6 +28,7 @@ inline constexpr std::int64_t kMaxSeconds = 3 * board_rules::kTimeStageSeconds;
 inline constexpr std::size_t kLongestInputLine = sizeof("input 999999 slide_right 5\n") - 1;
 static_assert(kMaxSeconds * 10 * kLongestInputLine * 4 <= online::kMaxReplayBytes,
               "a ranked play's replay fits the server's bound four times over");
+static_assert(online::kMaxReplayBytes <= sim::kMaxReplayBytes, "whatever the server takes, a replay file can hold");
 
 // The start values handed out with a ranked play: every stored item at 0.
 inline online::StartValues start_values() {
