@@ -96,6 +96,17 @@ std::optional<int> parse_count(const std::string& text, int fallback, int lo, in
     return v;
 }
 
+std::string result_path(std::string_view result_id) { return std::string(kResultsPath) + "/" + std::string(result_id); }
+
+std::string top_path(std::string_view board, int n) {
+    return std::string(kBoardsPath) + "/" + std::string(board) + "/top?n=" + std::to_string(n);
+}
+
+std::string around_path(std::string_view board, std::string_view player, int n) {
+    return std::string(kBoardsPath) + "/" + std::string(board) + "/around/" + std::string(player) +
+           "?n=" + std::to_string(n);
+}
+
 // --- to JSON ------------------------------------------------------------------------------
 
 std::string to_json(const SignUp& s) { return json{{"player", s.player}, {"token", s.token}, {"name", s.name}}.dump(); }

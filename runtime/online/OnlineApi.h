@@ -45,6 +45,17 @@ inline constexpr int kMaxRulesVersion = 1'000'000;
 inline constexpr std::size_t kMaxIdDigits = 18;
 inline constexpr std::size_t kMaxBoardEntries = 100;  // a board read gives at most this many rows
 
+// The routes, as the game asks for them and the server serves them.
+inline constexpr std::string_view kPlayersPath = "/v1/players";
+inline constexpr std::string_view kMePath = "/v1/players/me";
+inline constexpr std::string_view kNamePath = "/v1/players/me/name";
+inline constexpr std::string_view kPlaysPath = "/v1/plays";
+inline constexpr std::string_view kResultsPath = "/v1/results";  // + "/<id>" to read one
+inline constexpr std::string_view kBoardsPath = "/v1/boards";    // + "/<board>/top?n=..."
+std::string result_path(std::string_view result_id);             // /v1/results/<id>
+std::string top_path(std::string_view board, int n);             // /v1/boards/<board>/top?n=<n>
+std::string around_path(std::string_view board, std::string_view player, int n);
+
 template <class T>
 using Parsed = std::variant<T, std::string>;
 

@@ -142,7 +142,7 @@ void OnlineScores::name_asked() {
 
 void OnlineScores::ask_name() {
     asking_name_ = true;
-    http_->send(request("GET", "/v1/players/me"), [this](HttpResponse r) {
+    http_->send(request("GET", std::string(online::kMePath)), [this](HttpResponse r) {
         asking_name_ = false;
         const auto n = answer<online::Name>(r, {200});
         if (!n && r.status != 404) {
@@ -166,7 +166,7 @@ std::string OnlineScores::set_name(const std::string& typed) {
     name_.sending = true;
     name_.refusal.clear();
     const std::string body = online::to_json(online::NameChange{std::get<PlayerName>(checked).text});
-    http_->send(request("POST", "/v1/players/me/name", body), [this](HttpResponse r) {
+    http_->send(request("POST", std::string(online::kNamePath), body), [this](HttpResponse r) {
         name_.sending = false;
         const auto n = answer<online::Name>(r, {200});
         if (!n) {
@@ -263,17 +263,18 @@ void OnlineScores::poll() {
 
 void OnlineScores::ask_daily_ticket(const std::string& board) {
     asking_daily_ = true;
-    http_->send(request("POST", "/v1/plays", online::to_json(online::PlayAsk{board})), [this, board](HttpResponse r) {
-        asking_daily_ = false;
-        const auto t = answer<online::Ticket>(r, {201, 200});
-        if (!t) {
-            // Not a failure the screens need: the daily is sent without a ticket meanwhile.
-            next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
-            return;
-        }
-        daily_tickets_[board] = t->play;
-        daily_backoff_ = 0;
-    });
+    http_->send(request("POST", std::string(online::kPlaysPath), online::to_json(online::PlayAsk{board})),
+                [this, board](HttpResponse r) {
+                    asking_daily_ = false;
+                    const auto t = answer<online::Ticket>(r, {201, 200});
+                    if (!t) {
+                        // Not a failure the screens need: the daily is sent without a ticket meanwhile.
+                        next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
+                        return;
+                    }
+                    daily_tickets_[board] = t->play;
+                    daily_backoff_ = 0;
+                });
 }
 
 std::string OnlineScores::daily_ticket(const std::string& board) const {
@@ -283,7 +284,7 @@ std::string OnlineScores::daily_ticket(const std::string& board) const {
 
 void OnlineScores::sign_up() {
     signing_up_ = true;
-    http_->send(request("POST", "/v1/players", "{}"), [this](HttpResponse r) {
+    http_->send(request("POST", std::string(online::kPlayersPath), "{}"), [this](HttpResponse r) {
         signing_up_ = false;
         const auto account = answer<online::SignUp>(r, {201});
         if (!account) {
@@ -312,16 +313,17 @@ void OnlineScores::sign_up() {
 
 void OnlineScores::ask_ticket() {
     asking_ticket_ = true;
-    http_->send(request("POST", "/v1/plays", online::to_json(online::PlayAsk{"time"})), [this](HttpResponse r) {
-        asking_ticket_ = false;
-        auto t = answer<online::Ticket>(r, {201});
-        if (!t)
-            return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
-                          next_ticket_ms_, ticket_backoff_);
-        ticket_ = PlayTicket{t->play, t->seed, clock_() + t->expires_in * 1000, std::move(t->start)};
-        reachable_ = true;
-        ticket_backoff_ = 0;
-    });
+    http_->send(request("POST", std::string(online::kPlaysPath), online::to_json(online::PlayAsk{"time"})),
+                [this](HttpResponse r) {
+                    asking_ticket_ = false;
+                    auto t = answer<online::Ticket>(r, {201});
+                    if (!t)
+                        return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
+                                      next_ticket_ms_, ticket_backoff_);
+                    ticket_ = PlayTicket{t->play, t->seed, clock_() + t->expires_in * 1000, std::move(t->start)};
+                    reachable_ = true;
+                    ticket_backoff_ = 0;
+                });
 }
 
 bool OnlineScores::ticket_ready() const { return ticket_ && ticket_->expires_ms - clock_() >= kTicketSlackMs; }
@@ -350,7 +352,7 @@ void OnlineScores::send_next() {
     post.replay = column_text(st.st, 6);
     const int attempts = sqlite3_column_int(st.st, 7);
     sending_ = true;
-    HttpRequest req = request("POST", "/v1/results", online::to_json(post));
+    HttpRequest req = request("POST", std::string(online::kResultsPath), online::to_json(post));
     req.timeout_ms = 20'000;  // a replay is up to a few hundred kilobytes
     http_->send(std::move(req), [this, id, attempts](HttpResponse r) {
         sending_ = false;
@@ -399,7 +401,7 @@ void OnlineScores::check_next() {
     const std::int64_t id = sqlite3_column_int64(st.st, 0);
     const std::string result = column_text(st.st, 1);
     checking_ = true;
-    http_->send(request("GET", "/v1/results/" + result), [this, id](HttpResponse r) {
+    http_->send(request("GET", online::result_path(result)), [this, id](HttpResponse r) {
         checking_ = false;
         next_check_ms_ = clock_() + kCheckEveryMs;
         const auto state = answer<online::ResultState>(r, {200});
@@ -440,7 +442,7 @@ void OnlineScores::refresh_board(const std::string& board) {
         }
         return out;
     };
-    http_->send(request("GET", "/v1/boards/" + board + "/top?n=10"), [this, board, entries](HttpResponse r) {
+    http_->send(request("GET", online::top_path(board, 10)), [this, board, entries](HttpResponse r) {
         board_asked_[board] = false;
         WorldBoard& b = boards_[board];
         const auto read = answer<online::Board>(r, {200});
@@ -453,15 +455,14 @@ void OnlineScores::refresh_board(const std::string& board) {
         b.error.clear();
     });
     if (player_.empty()) return;
-    http_->send(request("GET", "/v1/boards/" + board + "/around/" + player_ + "?n=2"),
-                [this, board, entries](HttpResponse r) {
-                    WorldBoard& b = boards_[board];
-                    if (r.status == 404) {
-                        b.around.clear();  // no verified result of the player's on this board yet
-                        return;
-                    }
-                    if (const auto read = answer<online::Board>(r, {200})) b.around = entries(*read);
-                });
+    http_->send(request("GET", online::around_path(board, player_, 2)), [this, board, entries](HttpResponse r) {
+        WorldBoard& b = boards_[board];
+        if (r.status == 404) {
+            b.around.clear();  // no verified result of the player's on this board yet
+            return;
+        }
+        if (const auto read = answer<online::Board>(r, {200})) b.around = entries(*read);
+    });
 }
 
 const WorldBoard& OnlineScores::board(const std::string& board) const {

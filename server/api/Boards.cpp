@@ -20,7 +20,7 @@ std::string board_json(const std::string& board, const std::vector<Entry>& entri
 }  // namespace
 
 void add_board_routes(httplib::Server& s, Context& c) {
-    s.Get(R"(/v1/boards/([^/]+)/top)", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Get(std::string(online::kBoardsPath) + "/([^/]+)/top", [&c](const httplib::Request& req, httplib::Response& res) {
         const std::string board = req.matches[1].str();
         if (!online::valid_board(board)) return error(res, 404, "no such board");
         const auto n = online::parse_count(req.get_param_value("n"), 10, 1, 100);
@@ -30,18 +30,19 @@ void add_board_routes(httplib::Server& s, Context& c) {
         reply(res, 200, board_json(board, entries));
     });
 
-    s.Get(R"(/v1/boards/([^/]+)/around/([^/]+))", [&c](const httplib::Request& req, httplib::Response& res) {
-        const std::string board = req.matches[1].str();
-        if (!online::valid_board(board)) return error(res, 404, "no such board");
-        const auto player = online::parse_id(req.matches[2].str());
-        const auto n = online::parse_count(req.get_param_value("n"), 5, 0, 50);
-        if (!n) return error(res, 400, "n must be a whole number from 0 to 50");
-        if (!player) return error(res, 404, "no such player");
-        // A player with no verified result here yet is a normal state, not a missing resource.
-        std::vector<Entry> entries = c.service.around(board, *player, *n).value_or(std::vector<Entry>{});
-        c.service.name_entries(entries);
-        reply(res, 200, board_json(board, entries));
-    });
+    s.Get(std::string(online::kBoardsPath) + "/([^/]+)/around/([^/]+)",
+          [&c](const httplib::Request& req, httplib::Response& res) {
+              const std::string board = req.matches[1].str();
+              if (!online::valid_board(board)) return error(res, 404, "no such board");
+              const auto player = online::parse_id(req.matches[2].str());
+              const auto n = online::parse_count(req.get_param_value("n"), 5, 0, 50);
+              if (!n) return error(res, 400, "n must be a whole number from 0 to 50");
+              if (!player) return error(res, 404, "no such player");
+              // A player with no verified result here yet is a normal state, not a missing resource.
+              std::vector<Entry> entries = c.service.around(board, *player, *n).value_or(std::vector<Entry>{});
+              c.service.name_entries(entries);
+              reply(res, 200, board_json(board, entries));
+          });
 }
 
 }  // namespace sufia::server::api

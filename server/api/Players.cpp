@@ -10,7 +10,7 @@
 namespace sufia::server::api {
 
 void add_player_routes(httplib::Server& s, Context& c) {
-    s.Post("/v1/players", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Post(std::string(online::kPlayersPath), [&c](const httplib::Request& req, httplib::Response& res) {
         if (!c.signup_allowed(req, res)) return;
         const std::string token = random_hex(32);
         const std::int64_t id = c.service.create_player(sha256_hex(token), unix_now());
@@ -20,14 +20,14 @@ void add_player_routes(httplib::Server& s, Context& c) {
     });
 
     // The caller's name, and whether it was picked (a game asks for one once while it was not).
-    s.Get("/v1/players/me", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Get(std::string(online::kMePath), [&c](const httplib::Request& req, httplib::Response& res) {
         const auto player = c.authenticate(req, res);
         if (!player) return;
         const NameOf n = c.service.name_of(*player);
         reply(res, 200, online::to_json(online::Name{std::to_string(*player), n.name, n.chosen}));
     });
 
-    s.Post("/v1/players/me/name", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Post(std::string(online::kNamePath), [&c](const httplib::Request& req, httplib::Response& res) {
         const auto player = c.authenticate(req, res);
         if (!player || !c.player_allowed(*player, res)) return;
         auto body = online::from_json<online::NameChange>(req.body);

@@ -12,7 +12,7 @@
 namespace sufia::server::api {
 
 void add_play_routes(httplib::Server& s, Context& c) {
-    s.Post("/v1/plays", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Post(std::string(online::kPlaysPath), [&c](const httplib::Request& req, httplib::Response& res) {
         const auto player = c.authenticate(req, res);
         if (!player || !c.player_allowed(*player, res)) return;
         auto body = online::from_json<online::PlayAsk>(req.body);

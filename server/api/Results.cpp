@@ -98,9 +98,10 @@ void post_result(Context& c, const httplib::Request& req, httplib::Response& res
 }  // namespace
 
 void add_result_routes(httplib::Server& s, Context& c) {
-    s.Post("/v1/results", [&c](const httplib::Request& req, httplib::Response& res) { post_result(c, req, res); });
+    s.Post(std::string(online::kResultsPath),
+           [&c](const httplib::Request& req, httplib::Response& res) { post_result(c, req, res); });
 
-    s.Get(R"(/v1/results/([^/]+))", [&c](const httplib::Request& req, httplib::Response& res) {
+    s.Get(std::string(online::kResultsPath) + "/([^/]+)", [&c](const httplib::Request& req, httplib::Response& res) {
         const auto id = online::parse_id(req.matches[1].str());
         const auto st = id ? c.service.result(*id) : std::nullopt;
         if (!st) return error(res, 404, "no such result");
