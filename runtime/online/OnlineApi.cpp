@@ -266,8 +266,7 @@ Parsed<ResultState> from_json<ResultState>(std::string_view body) {
     const auto j = object_of(body);
     if (!j) return std::string("the answer is not a JSON object");
     ResultState out;
-    out.status = text_at(*j, "status");
-    if (out.status.empty()) return std::string("the server's answer had no status");
+    out.status = text_at(*j, "status");  // none: not yet known, as pending
     if (const auto rank = whole_at(*j, "rank")) out.rank = clamp_i32(*rank, 0);
     out.review = flag_at(*j, "review");
     return out;

@@ -229,13 +229,10 @@ std::int64_t OnlineScores::add_result(const std::string& board, const std::strin
                              : oversized ? "the replay is larger than the server takes (" +
                                                std::to_string(online::kMaxReplayBytes >> 10) + " KiB)"
                                          : "";
+    const char* status = local_only ? "local" : oversized ? "refused" : "waiting";
     if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, board) || !bind_text(st.st, 3, ticket) ||
         sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
-        !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
-        !bind_text(st.st, 8,
-                   local_only  ? "local"
-                   : oversized ? "refused"
-                               : "waiting") ||
+        !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) || !bind_text(st.st, 8, status) ||
         !bind_text(st.st, 9, note) || sqlite3_step(st.st) != SQLITE_DONE) {
         std::fprintf(stderr, "sufia: a result could not be put in the outbox (%s)\n", db_.error());
         return 0;
@@ -263,18 +260,18 @@ void OnlineScores::poll() {
 
 void OnlineScores::ask_daily_ticket(const std::string& board) {
     asking_daily_ = true;
-    http_->send(request("POST", std::string(online::kPlaysPath), online::to_json(online::PlayAsk{board})),
-                [this, board](HttpResponse r) {
-                    asking_daily_ = false;
-                    const auto t = answer<online::Ticket>(r, {201, 200});
-                    if (!t) {
-                        // Not a failure the screens need: the daily is sent without a ticket meanwhile.
-                        next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
-                        return;
-                    }
-                    daily_tickets_[board] = t->play;
-                    daily_backoff_ = 0;
-                });
+    const std::string body = online::to_json(online::PlayAsk{board});
+    http_->send(request("POST", std::string(online::kPlaysPath), body), [this, board](HttpResponse r) {
+        asking_daily_ = false;
+        const auto t = answer<online::Ticket>(r, {201, 200});
+        if (!t) {
+            // Not a failure the screens need: the daily is sent without a ticket meanwhile.
+            next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
+            return;
+        }
+        daily_tickets_[board] = t->play;
+        daily_backoff_ = 0;
+    });
 }
 
 std::string OnlineScores::daily_ticket(const std::string& board) const {
@@ -313,17 +310,17 @@ void OnlineScores::sign_up() {
 
 void OnlineScores::ask_ticket() {
     asking_ticket_ = true;
-    http_->send(request("POST", std::string(online::kPlaysPath), online::to_json(online::PlayAsk{"time"})),
-                [this](HttpResponse r) {
-                    asking_ticket_ = false;
-                    auto t = answer<online::Ticket>(r, {201});
-                    if (!t)
-                        return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
-                                      next_ticket_ms_, ticket_backoff_);
-                    ticket_ = PlayTicket{t->play, t->seed, clock_() + t->expires_in * 1000, std::move(t->start)};
-                    reachable_ = true;
-                    ticket_backoff_ = 0;
-                });
+    const std::string body = online::to_json(online::PlayAsk{"time"});
+    http_->send(request("POST", std::string(online::kPlaysPath), body), [this](HttpResponse r) {
+        asking_ticket_ = false;
+        auto t = answer<online::Ticket>(r, {201});
+        if (!t)
+            return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
+                          next_ticket_ms_, ticket_backoff_);
+        ticket_ = PlayTicket{t->play, t->seed, clock_() + t->expires_in * 1000, std::move(t->start)};
+        reachable_ = true;
+        ticket_backoff_ = 0;
+    });
 }
 
 bool OnlineScores::ticket_ready() const { return ticket_ && ticket_->expires_ms - clock_() >= kTicketSlackMs; }
