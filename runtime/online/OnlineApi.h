@@ -36,8 +36,9 @@ namespace sufia::online {
 // (sim::kMaxReplayBytes, 32 MiB) is for the device's medal runs of up to a day, which are
 // never sent.
 inline constexpr std::size_t kMaxReplayBytes = 1u << 20;
-// A result's body: the replay, escaped into a JSON string (each newline takes two bytes, and a
-// replay's line is never shorter than eight), and the few other fields.
+// A result's body: the replay escaped into a JSON string (each newline takes two bytes; an
+// input's line has at least fourteen, so escaping adds less than an eighth) and the few other
+// fields.
 inline constexpr std::size_t kMaxResultBodyBytes = kMaxReplayBytes + kMaxReplayBytes / 8 + 64 * 1024;
 inline constexpr std::size_t kMaxStateHashDigits = 64;
 inline constexpr std::int64_t kMaxScore = 1'000'000'000;
