@@ -39,8 +39,7 @@ inline online::StartValues start_values() {
 
 // Why a replay cannot be a ranked play's ("" when it can be). The bank is not a start value:
 // the time stage starts with its own (field_rules::kTimeStageBank) whatever the save holds.
-template <class Start>
-std::string problem(std::string_view stage, double seconds, bool has_field, const Start& start) {
+inline std::string problem(std::string_view stage, double seconds, bool has_field, const online::StartValues& start) {
     if (stage != kStage) return "only time-stage replays are ranked";
     if (seconds > static_cast<double>(kMaxSeconds)) return "the replay is longer than a time stage";
     if (has_field) return "a time-stage replay starts from the stage's own field";
