@@ -146,9 +146,11 @@ TEST_F(OnlineGame, TimeAndDailyStagesArePostedVerifiedAndRankedAndAnOfflinePlayW
         g.session->engine().request_load("TopMenu");
         ASSERT_TRUE(frames_until(
             g, [&] { return !g.scores().reachable(); }, 20));
-        ASSERT_TRUE(frames_until(
-            g, [&] { return !g.host->online_notice().text().empty(); }, 5));
-        EXPECT_NE(g.host->online_notice().text().find("Offline"), std::string::npos) << g.host->online_notice().text();
+        // The notice may still show the line from before the server went ("1 result waiting")
+        // for a frame or two; it must come to say the game is offline.
+        EXPECT_TRUE(frames_until(
+            g, [&] { return g.host->online_notice().text().find("Offline") != std::string::npos; }, 5))
+            << g.host->online_notice().text();
         EXPECT_NE(g.host->online_notice().text().find("1 result waiting"), std::string::npos);
         EXPECT_EQ(last_of(g.scores()).status, "waiting");
     }
