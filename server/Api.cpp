@@ -377,7 +377,7 @@ void Api::routes() {
         case Submitted::Duplicate: {
             const auto st = service_.result(out.result_id);
             return reply(res, 200,
-                         {{"result_id", std::to_string(out.result_id)}, {"status", st ? st->status : "pending"}});
+                         {{"result_id", std::to_string(out.result_id)}, {"status", to_text(st ? st->status : ResultStatus::Pending)}});
         }
         case Submitted::Accepted: break;
         }
@@ -391,7 +391,7 @@ void Api::routes() {
         const auto id = parse_id(req.matches[1].str());
         const auto st = id ? service_.result(*id) : std::nullopt;
         if (!st) return error(res, 404, "no such result");
-        json out = {{"status", st->status}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}};
+        json out = {{"status", to_text(st->status)}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}};
         if (st->held) out["review"] = true;
         reply(res, 200, out);
     });

@@ -155,21 +155,21 @@ std::int64_t retry_delay(const WorkerOptions& opt, int attempts) {
 // One job from lease to verdict.
 void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     const double t0 = steady_s();
-    auto verdict = [&](const std::string& status, const std::string& why, std::optional<std::int64_t> score,
+    auto verdict = [&](ResultStatus status, const std::string& why, std::optional<std::int64_t> score,
                        const std::string& hash) {
         const bool written = service.finish(job, status, why, score, hash, unix_now());
         log_event("info", written ? "verdict" : "verdict_dropped",
-                  {{"result", job.result_id}, {"verdict", status}, {"why", why}, {"seconds", steady_s() - t0}});
+                  {{"result", job.result_id}, {"verdict", to_text(status)}, {"why", why}, {"seconds", steady_s() - t0}});
     };
     // Every lease is an attempt: a re-run that crashed, hung, ran out of memory or died with
     // its worker used one. Past the limit the result is rejected with the last failure.
     if (job.attempts > opt.max_attempts)
-        return verdict("rejected",
+        return verdict(ResultStatus::Rejected,
                        "the re-run failed " + std::to_string(opt.max_attempts) + " times" +
                            (job.last_failure.empty() ? std::string() : " (last: " + job.last_failure + ")"),
                        std::nullopt, "");
     if (job.rules_version != rules_version())
-        return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt,
+        return verdict(ResultStatus::OtherRules, "played under rules version " + std::to_string(job.rules_version), std::nullopt,
                        "");
     ChildEnd end = run_child(service, job, opt);
     if (end.how == ChildEnd::How::Stopped) {
@@ -199,7 +199,7 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     }
     if (end.how == ChildEnd::How::Failed) {
         if (job.attempts >= opt.max_attempts)
-            return verdict("rejected",
+            return verdict(ResultStatus::Rejected,
                            "the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")",
                            std::nullopt, "");
         // Tried again later, behind every job with fewer attempts, so it blocks no other.
@@ -209,14 +209,14 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
                   {{"result", job.result_id}, {"attempt", job.attempts}, {"why", end.why}, {"retry_in", delay}});
         return;
     }
-    if (!j["reported"].get<bool>()) return verdict("rejected", j.value("why", "no result"), std::nullopt, "");
+    if (!j["reported"].get<bool>()) return verdict(ResultStatus::Rejected, j.value("why", "no result"), std::nullopt, "");
     const std::int64_t score = j.value("score", std::int64_t{-1});
     const std::string hash = j.value("state_hash", "");
     if (score != job.score)
-        return verdict("rejected", "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
+        return verdict(ResultStatus::Rejected, "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
                        score, hash);
-    if (hash != job.state_hash) return verdict("rejected", "the replay ends in another state", score, hash);
-    verdict("verified", "score and state match", score, hash);
+    if (hash != job.state_hash) return verdict(ResultStatus::Rejected, "the replay ends in another state", score, hash);
+    verdict(ResultStatus::Verified, "score and state match", score, hash);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(ServerOps, AFullOrReadOnlyDatabaseIsUnavailableOnBoth) {
     TempDir dir;
     auto lite = open_sqlite(dir.path + "/full.db");
     lite->query("CREATE TABLE t(x BLOB)");
-    const std::int64_t pages = as_int(lite->query("PRAGMA page_count").at(0).at(0));
+    const std::int64_t pages = lite->query("PRAGMA page_count").at(0).integer("page_count");
     lite->query("PRAGMA max_page_count = " + std::to_string(pages + 2));
     EXPECT_THROW(for (int i = 0; i < 100; ++i) lite->query("INSERT INTO t VALUES(zeroblob(4096))"), DbUnavailable);
 
