@@ -377,7 +377,8 @@ void Api::routes() {
         case Submitted::Duplicate: {
             const auto st = service_.result(out.result_id);
             return reply(res, 200,
-                         {{"result_id", std::to_string(out.result_id)}, {"status", to_text(st ? st->status : ResultStatus::Pending)}});
+                         {{"result_id", std::to_string(out.result_id)},
+                          {"status", to_text(st ? st->status : ResultStatus::Pending)}});
         }
         case Submitted::Accepted: break;
         }

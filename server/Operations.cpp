@@ -62,7 +62,8 @@ std::string Operations::metrics_text() {
     // Every verdict kind, 0 before its first.
     for (const ResultStatus kind : kVerdicts) {
         const auto it = c.verdicts.find(kind);
-        value("sufia_verdicts_total{verdict=\"" + std::string(to_text(kind)) + "\"}", it == c.verdicts.end() ? 0 : it->second);
+        value("sufia_verdicts_total{verdict=\"" + std::string(to_text(kind)) + "\"}",
+              it == c.verdicts.end() ? 0 : it->second);
     }
     help("sufia_results_flagged_total", "counter", "Results whose inputs look machine-made, held for review.");
     value("sufia_results_flagged_total", c.flagged);

@@ -15,8 +15,8 @@
 namespace sufia::server {
 
 struct Migration {
-    int version = 0;            // 1, 2, ... in order, without gaps
-    std::string what;           // a few words for the log and the version table
+    int version = 0;                      // 1, 2, ... in order, without gaps
+    std::string what;                     // a few words for the log and the version table
     std::vector<std::string> statements;  // in the dialect-neutral text below
 };
 

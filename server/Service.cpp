@@ -306,7 +306,8 @@ const char* const kRankSql =
 
 std::int64_t Service::rank_of(Sql& db, const std::string& board, std::int64_t score, std::int64_t result_id) {
     const std::int64_t bucket = score / kBucket;
-    return db.query(std::string("SELECT ") + kRankSql + " AS rank", {board, score, result_id, bucket, (bucket + 1) * kBucket})
+    return db
+        .query(std::string("SELECT ") + kRankSql + " AS rank", {board, score, result_id, bucket, (bucket + 1) * kBucket})
         .at(0)
         .integer("rank");
 }
@@ -434,7 +435,8 @@ ReviewDone Service::decide_review(std::int64_t result_id, bool rank, std::int64_
         const std::string board = res.text("board");
         if (rank) {
             // Still pending: its verdict ranks it, as the review is closed.
-            if (status == ResultStatus::Verified) place(db, board, res.integer("player"), res.integer("score"), result_id);
+            if (status == ResultStatus::Verified)
+                place(db, board, res.integer("player"), res.integer("score"), result_id);
             return;
         }
         if (status != ResultStatus::Verified && status != ResultStatus::Pending) return;

@@ -106,7 +106,7 @@ struct Counts {
     std::int64_t queue = 0;
     std::int64_t leased = 0;
     std::map<ResultStatus, std::int64_t> verdicts;  // every verdict kind written so far
-    std::int64_t flagged = 0;                      // results flagged for review so far
+    std::int64_t flagged = 0;                       // results flagged for review so far
     std::int64_t reviews_open = 0;
     std::int64_t last_minute = 0;
 };
@@ -135,8 +135,8 @@ public:
     bool renew(const Job& job, std::int64_t until);
     // Writes the verdict once, only while the lease is still this job's; a verified result
     // enters its board when it beats its player's entry there.
-    bool finish(const Job& job, ResultStatus status, const std::string& why,
-                std::optional<std::int64_t> rerun_score, const std::string& rerun_hash, std::int64_t now);
+    bool finish(const Job& job, ResultStatus status, const std::string& why, std::optional<std::int64_t> rerun_score,
+                const std::string& rerun_hash, std::int64_t now);
     // Gives the job back unused (its worker was asked to stop): the attempt does not count.
     void release(const Job& job);
     // Gives the job back after a failed re-run: the attempt counts, the reason is kept, and no

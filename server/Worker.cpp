@@ -169,8 +169,8 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
                            (job.last_failure.empty() ? std::string() : " (last: " + job.last_failure + ")"),
                        std::nullopt, "");
     if (job.rules_version != rules_version())
-        return verdict(ResultStatus::OtherRules, "played under rules version " + std::to_string(job.rules_version), std::nullopt,
-                       "");
+        return verdict(ResultStatus::OtherRules, "played under rules version " + std::to_string(job.rules_version),
+                       std::nullopt, "");
     ChildEnd end = run_child(service, job, opt);
     if (end.how == ChildEnd::How::Stopped) {
         service.release(job);
@@ -209,12 +209,13 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
                   {{"result", job.result_id}, {"attempt", job.attempts}, {"why", end.why}, {"retry_in", delay}});
         return;
     }
-    if (!j["reported"].get<bool>()) return verdict(ResultStatus::Rejected, j.value("why", "no result"), std::nullopt, "");
+    if (!j["reported"].get<bool>())
+        return verdict(ResultStatus::Rejected, j.value("why", "no result"), std::nullopt, "");
     const std::int64_t score = j.value("score", std::int64_t{-1});
     const std::string hash = j.value("state_hash", "");
     if (score != job.score)
-        return verdict(ResultStatus::Rejected, "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
-                       score, hash);
+        return verdict(ResultStatus::Rejected,
+                       "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score), score, hash);
     if (hash != job.state_hash) return verdict(ResultStatus::Rejected, "the replay ends in another state", score, hash);
     verdict(ResultStatus::Verified, "score and state match", score, hash);
 }

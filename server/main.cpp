@@ -214,8 +214,7 @@ int main(int argc, char** argv) {
               {{"kind", target.dialect == Dialect::Postgres ? "postgresql" : "sqlite"},
                {"where", redact_url(target.where)},
                {"schema_version", schema.to}});
-    if (schema.from != schema.to)
-        log_event("info", "schema_migrated", {{"from", schema.from}, {"to", schema.to}});
+    if (schema.from != schema.to) log_event("info", "schema_migrated", {{"from", schema.from}, {"to", schema.to}});
     if (worker_only) return run_worker(service, c.worker);
 
     auto host_port = [](const std::string& text, std::string& host, int& port) {
