@@ -31,11 +31,17 @@ struct Statement {
 
     // Parameters count from 1; `parameter` finds a named one ("$1", ":key"), 0 when unused.
     int parameter(const char* name) const { return st ? sqlite3_bind_parameter_index(st, name) : 0; }
-    bool bind(int i, std::int64_t v) { return done(sqlite3_bind_int64(st, i, v)); }
+    bool bind(int i, std::int64_t v) { return st && done(sqlite3_bind_int64(st, i, v)); }
     bool bind(int i, std::string_view s) {
-        return done(sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
+        return st && done(sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
     }
-    bool bind_null(int i) { return done(sqlite3_bind_null(st, i)); }
+    bool bind_null(int i) { return st && done(sqlite3_bind_null(st, i)); }
+    // Binds the values to ?1, ?2, ... in order; false at the first that fails.
+    template <typename... T>
+    bool bind_all(const T&... values) {
+        int i = 0;
+        return (bind_value(++i, values) && ...);
+    }
 
     enum class Step { row, done, failed };
     Step step() {
@@ -43,6 +49,8 @@ struct Statement {
         code_ = sqlite3_step(st);
         return code_ == SQLITE_ROW ? Step::row : code_ == SQLITE_DONE ? Step::done : Step::failed;
     }
+    bool next_row() { return step() == Step::row; }
+    bool run() { return step() == Step::done; }  // a statement that returns no row
     // Ready to run again, with no value bound; holds no lock after.
     void reset() {
         if (!st) return;
@@ -56,6 +64,7 @@ struct Statement {
     int columns() const { return st ? sqlite3_column_count(st) : 0; }
     const char* name(int c) const { return sqlite3_column_name(st, c); }
     bool is_null(int c) const { return sqlite3_column_type(st, c) == SQLITE_NULL; }
+    bool is_integer(int c) const { return sqlite3_column_type(st, c) == SQLITE_INTEGER; }
     std::int64_t integer(int c) const { return sqlite3_column_int64(st, c); }
     std::string_view text(int c) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
@@ -63,9 +72,12 @@ struct Statement {
     }
 
 private:
+    bool bind_value(int i, std::string_view s) { return bind(i, s); }
+    bool bind_value(int i, std::int64_t v) { return bind(i, v); }
+    bool bind_value(int i, int v) { return bind(i, std::int64_t{v}); }
     bool done(int rc) {
-        code_ = st ? rc : SQLITE_MISUSE;
-        return st && rc == SQLITE_OK;
+        code_ = rc;
+        return rc == SQLITE_OK;
     }
     int code_ = SQLITE_OK;
 };
