@@ -431,7 +431,8 @@ ReviewDone Service::decide_review(std::int64_t result_id, bool rank, std::int64_
         const auto r = db.query("SELECT player, board, score, status FROM results WHERE id = $1", {result_id});
         if (r.empty()) return;
         const Row& res = r[0];
-        const ResultStatus status = status_of(res["status"]);
+        // A status of no known kind (a row edited by hand) is neither verified nor pending.
+        const auto status = result_status(res.text("status"));
         const std::string board = res.text("board");
         if (rank) {
             // Still pending: its verdict ranks it, as the review is closed.
