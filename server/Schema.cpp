@@ -1,6 +1,5 @@
 #include "server/Schema.h"
 
-#include <algorithm>
 #include <ctime>
 #include <stdexcept>
 
@@ -114,7 +113,7 @@ Migrated migrate_schema(Sql& db, const std::vector<Migration>& migrations) {
             db.query("INSERT INTO schema_version(version, applied_at, what) VALUES($1, $2, $3)",
                      {std::int64_t{step.version}, static_cast<std::int64_t>(std::time(nullptr)), step.what});
         }
-        m.to = std::max(m.from, latest);
+        m.to = latest;
         db.commit();
         return m;
     } catch (...) {
