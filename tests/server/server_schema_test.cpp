@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "app/session/ReplayRun.h"
 #include "server/Schema.h"
 #include "server/Service.h"
 #include "tests/server/Harness.h"
@@ -264,6 +265,9 @@ TEST(ServerStatus, EachStateHasOneStoredText) {
         EXPECT_EQ(review_state(text), state);
     }
     for (const char* other : {"", "Verified", "flagged", "verified "}) EXPECT_FALSE(result_status(other)) << other;
+    // The game's word for each verdict its re-run gives is the status a worker stores.
+    for (const sim::Verdict v : {sim::Verdict::Verified, sim::Verdict::Rejected, sim::Verdict::OtherRules})
+        EXPECT_TRUE(result_status(sim::verdict_text(v))) << sim::verdict_text(v);
     EXPECT_FALSE(review_state("pending"));
 }
 
