@@ -87,7 +87,9 @@ void post_result(Context& c, const httplib::Request& req, httplib::Response& res
     const std::string id = std::to_string(out.result_id);
     if (out.kind == Submitted::Duplicate) {
         const auto st = c.service.result(out.result_id);
-        return reply(res, 200, online::to_json(online::ResultTaken{id, std::string(to_text(st ? st->status : ResultStatus::Pending))}));
+        return reply(res, 200,
+                     online::to_json(
+                         online::ResultTaken{id, std::string(to_text(st ? st->status : ResultStatus::Pending))}));
     }
     c.queued();
     log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});
