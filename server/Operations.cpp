@@ -21,9 +21,6 @@ void reply(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump(), "application/json");
 }
 
-// Every verdict kind the workers write, listed even before the first of each.
-const char* const kVerdicts[] = {"verified", "rejected", "other-rules"};
-
 }  // namespace
 
 Operations::Operations(Service& service, std::string admin_secret) : service_(service) {
@@ -62,13 +59,11 @@ std::string Operations::metrics_text() {
     help("sufia_verifications_last_minute", "gauge", "Verdicts written in the last 60 seconds.");
     value("sufia_verifications_last_minute", c.last_minute);
     help("sufia_verdicts_total", "counter", "Verdicts written, by verdict.");
-    std::map<std::string, std::int64_t> verdicts = c.verdicts;
-    for (const char* k : kVerdicts) verdicts.emplace(k, 0);
-    for (const auto& [kind, n] : verdicts) {
-        // Kinds come from the workers' own words; anything else is not printed as a label.
-        bool plain = !kind.empty() && kind.size() <= 32;
-        for (char ch : kind) plain = plain && ((ch >= 'a' && ch <= 'z') || ch == '-');
-        if (plain) value("sufia_verdicts_total{verdict=\"" + kind + "\"}", n);
+    // Every verdict kind, 0 before its first.
+    for (const ResultStatus kind : kVerdicts) {
+        const auto it = c.verdicts.find(kind);
+        value("sufia_verdicts_total{verdict=\"" + std::string(to_text(kind)) + "\"}",
+              it == c.verdicts.end() ? 0 : it->second);
     }
     help("sufia_results_flagged_total", "counter", "Results whose inputs look machine-made, held for review.");
     value("sufia_results_flagged_total", c.flagged);
@@ -111,7 +106,7 @@ void Operations::add_admin_routes(httplib::Server& s) {
                            {"player", std::to_string(r.player)},
                            {"board", r.board},
                            {"score", r.score},
-                           {"status", r.status},
+                           {"status", to_text(r.status)},
                            {"why", r.why},
                            {"flagged_at", r.created_at}});
         reply(res, 200, {{"reviews", out}});

@@ -15,6 +15,8 @@
 
 #include "runtime/services/PlayerName.h"
 #include "server/Pool.h"
+#include "server/Schema.h"
+#include "server/Status.h"
 
 namespace sufia::server {
 
@@ -59,7 +61,9 @@ struct DailyTicket {
 // A result held back from its board until an operator has looked at it.
 struct Review {
     std::int64_t result_id = 0, player = 0, score = 0, created_at = 0;
-    std::string board, status, why;
+    std::string board;
+    ResultStatus status = ResultStatus::Pending;
+    std::string why;
 };
 enum class ReviewDone { Done, NoSuchReview };
 
@@ -93,7 +97,7 @@ struct NameOf {
 
 struct ResultState {
     std::int64_t player = 0;
-    std::string status;
+    ResultStatus status = ResultStatus::Pending;
     std::optional<std::int64_t> rank;  // set while this result is its player's entry on the board
     bool held = false;                 // flagged for review: not ranked before an operator says so
 };
@@ -101,8 +105,8 @@ struct ResultState {
 struct Counts {
     std::int64_t queue = 0;
     std::int64_t leased = 0;
-    std::map<std::string, std::int64_t> verdicts;  // every verdict kind written so far
-    std::int64_t flagged = 0;                      // results flagged for review so far
+    std::map<ResultStatus, std::int64_t> verdicts;  // every verdict kind written so far
+    std::int64_t flagged = 0;                       // results flagged for review so far
     std::int64_t reviews_open = 0;
     std::int64_t last_minute = 0;
 };
@@ -111,8 +115,9 @@ class Service {
 public:
     explicit Service(Pool& pool) : pool_(pool) {}
 
-    // Creates the tables and indexes that are missing (safe from many processes at once).
-    void migrate();
+    // Brings the schema to this build's version (Schema.h; safe from many processes at once).
+    // On a PostgreSQL read replica it only checks the version: the primary's server migrates.
+    Migrated migrate();
 
     std::int64_t create_player(const std::string& token_hash, std::int64_t now);
     std::optional<std::int64_t> player_by_token(const std::string& token_hash);
@@ -130,8 +135,8 @@ public:
     bool renew(const Job& job, std::int64_t until);
     // Writes the verdict once, only while the lease is still this job's; a verified result
     // enters its board when it beats its player's entry there.
-    bool finish(const Job& job, const std::string& status, const std::string& why,
-                std::optional<std::int64_t> rerun_score, const std::string& rerun_hash, std::int64_t now);
+    bool finish(const Job& job, ResultStatus status, const std::string& why, std::optional<std::int64_t> rerun_score,
+                const std::string& rerun_hash, std::int64_t now);
     // Gives the job back unused (its worker was asked to stop): the attempt does not count.
     void release(const Job& job);
     // Gives the job back after a failed re-run: the attempt counts, the reason is kept, and no

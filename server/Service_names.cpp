@@ -15,7 +15,7 @@ Named Service::set_name(std::int64_t player, const PlayerName& name, std::int64_
     try {
         pool_.write([&](Sql& db) {
             const auto holder = db.query("SELECT player FROM player_names WHERE name_key = $1", {name.key});
-            if (!holder.empty() && as_int(holder[0][0]) != player) {
+            if (!holder.empty() && holder[0].integer("player") != player) {
                 out = Named::Taken;
                 return;
             }
@@ -34,8 +34,8 @@ Named Service::set_name(std::int64_t player, const PlayerName& name, std::int64_
 NameOf Service::name_of(std::int64_t player) {
     auto db = pool_.get();
     const auto rows = db->query("SELECT name FROM player_names WHERE player = $1", {player});
-    if (rows.empty() || !rows[0][0]) return {default_player_name(std::to_string(player)), false};
-    return {*rows[0][0], true};
+    if (rows.empty() || rows[0].is_null("name")) return {default_player_name(std::to_string(player)), false};
+    return {rows[0].text("name"), true};
 }
 
 void Service::name_entries(std::vector<Entry>& entries) {
@@ -51,7 +51,7 @@ void Service::name_entries(std::vector<Entry>& entries) {
     std::map<std::int64_t, std::string> named;
     auto db = pool_.get();
     for (const Row& r : db->query(sql, ids))
-        if (r[1]) named[as_int(r[0])] = *r[1];
+        if (!r.is_null("name")) named[r.integer("player")] = r.text("name");
     for (Entry& e : entries) {
         auto it = named.find(e.player);
         e.name = it != named.end() ? it->second : default_player_name(std::to_string(e.player));

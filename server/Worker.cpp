@@ -159,7 +159,11 @@ std::int64_t retry_delay(const WorkerOptions& opt, int attempts) {
 void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     const double t0 = steady_s();
     auto write = [&](const Verdict& v) {
-        const bool written = service.finish(job, v.status, v.why, v.score, v.state_hash, unix_now());
+        // The game's word for a verdict is the text its status is stored as (read_answer takes
+        // no other word from the child).
+        const auto status = result_status(v.status);
+        const bool written = status && *status != ResultStatus::Pending &&
+                             service.finish(job, *status, v.why, v.score, v.state_hash, unix_now());
         log_event("info", written ? "verdict" : "verdict_dropped",
                   {{"result", job.result_id}, {"verdict", v.status}, {"why", v.why}, {"seconds", steady_s() - t0}});
     };

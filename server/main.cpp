@@ -194,9 +194,10 @@ int main(int argc, char** argv) {
     Pool pool(target, worker_only ? 2 : static_cast<std::size_t>(db_connections));
     Service service(pool);
     // The database may still be starting (a service manager starts both at once).
+    Migrated schema;
     for (int attempt = 0;; ++attempt) {
         try {
-            service.migrate();
+            schema = service.migrate();
             break;
         } catch (const DbMisconfigured& e) {
             // No wait helps a database that does not exist: one line, at once.
@@ -213,7 +214,9 @@ int main(int argc, char** argv) {
     }
     log_event("info", "database",
               {{"kind", target.dialect == Dialect::Postgres ? "postgresql" : "sqlite"},
-               {"where", redact_url(target.where)}});
+               {"where", redact_url(target.where)},
+               {"schema_version", schema.to}});
+    if (schema.from != schema.to) log_event("info", "schema_migrated", {{"from", schema.from}, {"to", schema.to}});
     if (worker_only) return run_worker(service, c.worker);
 
     auto host_port = [](const std::string& text, std::string& host, int& port) {

@@ -97,6 +97,28 @@ TEST(LeaderboardFileTest, ScoresSurviveReopeningTheSaveFile) {
     std::filesystem::remove_all(dir);
 }
 
+// A save whose table was made by another hand, its columns allowing nulls, is read as it is:
+// the last result's standing with a null verdict is "not checked", never a crash.
+TEST(LeaderboardFileTest, AReplayWithANullVerdictStandsUncheckedInsteadOfCrashing) {
+    SqliteStore store = SqliteStore::in_memory();
+    const Database db = store.database();
+    ASSERT_TRUE(
+        db.exec("CREATE TABLE score_replays (id INTEGER PRIMARY KEY, board TEXT, entry_id INTEGER,"
+                " rules_version INTEGER, state_hash TEXT, replay TEXT, verdict TEXT, UNIQUE (board, entry_id))"));
+    LocalGameServices services(db, "p", "b");
+    services.set_run_source([] { return std::optional<RunRecord>(RunRecord{"the replay", 1, "ab", "", ""}); });
+    services.initialise({});
+    services.activate();
+    services.sign_in(nullptr);
+    services.report_score(100, "b", nullptr);
+    ASSERT_EQ(services.last_standing().check, Standing::Check::Pending);
+    ASSERT_TRUE(db.exec("UPDATE score_replays SET verdict = NULL"));
+    const Standing s = services.last_standing();
+    EXPECT_TRUE(s.known);
+    EXPECT_EQ(s.rank, 1);
+    EXPECT_EQ(s.check, Standing::Check::None);
+}
+
 // --- URL opener ------------------------------------------------------------------------------------
 
 TEST(UrlOpenerTest, OnlyHttpAndHttpsAddressesWithAHostArePassed) {

@@ -5,6 +5,7 @@
 
 #include <pqxx/pqxx>
 
+#include <memory>
 #include <unordered_map>
 
 #include "runtime/db/Sql.h"
@@ -57,12 +58,15 @@ public:
                 pqxx::nontransaction once(*conn_);
                 r = exec(once);
             }
+            auto names = std::make_shared<std::vector<std::string>>();
+            for (pqxx::row::size_type c = 0; c < r.columns(); ++c) names->emplace_back(r.column_name(c));
             std::vector<Row> rows;
             rows.reserve(r.size());
             for (const auto& row : r) {
-                Row out;
-                for (const auto& f : row) out.emplace_back(f.is_null() ? Value{} : Value{f.c_str()});
-                rows.push_back(std::move(out));
+                std::vector<Value> fields;
+                fields.reserve(row.size());
+                for (const auto& f : row) fields.emplace_back(f.is_null() ? Value{} : Value{f.c_str()});
+                rows.emplace_back(names, std::move(fields));
             }
             return rows;
         } catch (const pqxx::broken_connection& e) {

@@ -33,6 +33,12 @@ std::unique_ptr<Sql> open_sql(const DbTarget& t) {
     return t.dialect == Dialect::Postgres ? open_postgres(t.where) : open_sqlite(t.where);
 }
 
+const Value& Row::operator[](std::string_view column) const {
+    for (std::size_t i = 0; names_ && i < names_->size() && i < values_.size(); ++i)
+        if ((*names_)[i] == column) return values_[i];
+    throw std::runtime_error("the database's answer has no column " + std::string(column));
+}
+
 std::int64_t as_int(const Value& v) {
     if (!v) throw std::runtime_error("unexpected null in the database");
     std::int64_t out = 0;

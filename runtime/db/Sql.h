@@ -2,13 +2,17 @@
 // One database connection, SQLite or PostgreSQL, behind the few calls the service makes.
 // Statements are written once for both, with $1, $2, ... parameters in order of first use
 // (SQLite reads them as named parameters); parameters are always bound, never pasted into
-// the text. Values come back as text (or null).
+// the text. Values come back as text (or null), read by column name: a table whose columns
+// were made in another order, or a select list that grows, never shifts one value into
+// another's place. Each database gives a column its name or its AS alias; an expression gets
+// an alias.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,7 +20,25 @@ namespace sufia::server {
 
 using Param = std::variant<std::monostate, std::int64_t, std::string>;
 using Value = std::optional<std::string>;
-using Row = std::vector<Value>;
+
+// One value as a number; throws on text that is not one (a broken database).
+std::int64_t as_int(const Value& v);
+
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+    // Throws on a column the answer does not have (a statement and its reader that disagree).
+    const Value& operator[](std::string_view column) const;
+    std::int64_t integer(std::string_view column) const { return as_int((*this)[column]); }
+    std::string text(std::string_view column) const { return (*this)[column].value_or(""); }
+    bool is_null(std::string_view column) const { return !(*this)[column]; }
+
+private:
+    std::shared_ptr<const std::vector<std::string>> names_;
+    std::vector<Value> values_;
+};
 
 enum class Dialect { Sqlite, Postgres };
 
@@ -61,8 +83,5 @@ std::string redact_url(const std::string& url);
 std::unique_ptr<Sql> open_sqlite(const std::string& path);
 std::unique_ptr<Sql> open_postgres(const std::string& url);
 std::unique_ptr<Sql> open_sql(const DbTarget& t);
-
-// One value as a number; throws on text that is not one (a broken database).
-std::int64_t as_int(const Value& v);
 
 }  // namespace sufia::server

@@ -1,12 +1,14 @@
 // SQLite: the embedded default. WAL, so readers never wait for the writer, full fsync at
 // every commit (a 202 means the result is on disk), and a busy wait for other processes'
-// writers (the workers).
+// writers (the workers). The connection and its statements are the save's own SQLite layer
+// (runtime/store/Database.h, Statement.h); this file only turns its failures into the
+// service's exceptions.
 
-#include <sqlite3.h>
-
-#include <thread>
+#include <memory>
 
 #include "runtime/db/Sql.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Statement.h"
 
 namespace sufia::server {
 
@@ -16,62 +18,50 @@ class SqliteSql final : public Sql {
 public:
     explicit SqliteSql(const std::string& path) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            db_ = nullptr;
-            // A file that cannot be opened (no such folder, no right to it) stays so: no wait helps.
-            throw DbMisconfigured("cannot open the database " + path + ": " + why);
-        }
-        sqlite3_busy_timeout(db_, 10'000);
+        std::string why;
+        db_ = Database::open(path, flags, why);
+        // A file that cannot be opened (no such folder, no right to it) stays so: no wait helps.
+        if (!db_) throw DbMisconfigured("cannot open the database " + path + ": " + why);
+        db_.wait_for_locks(10'000);
         query("PRAGMA journal_mode=WAL", {});
         query("PRAGMA synchronous=FULL", {});
         query("PRAGMA foreign_keys=ON", {});
     }
-    ~SqliteSql() override {
-        for (auto& [text, st] : cache_) sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
+    ~SqliteSql() override { cache_.clear(); }  // statements go before their connection
 
     Dialect dialect() const override { return Dialect::Sqlite; }
-    bool usable() const override { return db_ != nullptr; }
+    bool usable() const override { return static_cast<bool>(db_); }
 
     std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
-        sqlite3_stmt* st = prepare(sql);
+        Statement& st = prepare(sql);
         struct Reset {
-            sqlite3_stmt* s;
-            ~Reset() {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
+            Statement& s;
+            ~Reset() { s.reset(); }
         } reset{st};
         for (std::size_t i = 0; i < params.size(); ++i) {
-            std::string name = "$";
-            name += std::to_string(i + 1);
-            const int at = sqlite3_bind_parameter_index(st, name.c_str());
+            const int at = st.parameter(("$" + std::to_string(i + 1)).c_str());
             if (at == 0) continue;  // a parameter the statement does not use
             const Param& p = params[i];
-            if (std::holds_alternative<std::int64_t>(p)) sqlite3_bind_int64(st, at, std::get<std::int64_t>(p));
-            else if (std::holds_alternative<std::string>(p)) {
-                const auto& s = std::get<std::string>(p);
-                sqlite3_bind_text(st, at, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-            } else sqlite3_bind_null(st, at);
+            const bool bound = std::holds_alternative<std::int64_t>(p)  ? st.bind(at, std::get<std::int64_t>(p))
+                               : std::holds_alternative<std::string>(p) ? st.bind(at, std::get<std::string>(p))
+                                                                        : st.bind_null(at);
+            if (!bound) fail(st.code());
         }
         std::vector<Row> rows;
+        std::shared_ptr<std::vector<std::string>> names;
         for (;;) {
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) fail(rc);
-            Row row;
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_NULL) row.emplace_back(std::nullopt);
-                else {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, c))));
-                }
+            const auto step = st.step();
+            if (step == Statement::Step::done) break;
+            if (step == Statement::Step::failed) fail(st.code());
+            const int n = st.columns();
+            if (!names) {
+                names = std::make_shared<std::vector<std::string>>();
+                for (int c = 0; c < n; ++c) names->emplace_back(st.name(c));
             }
-            rows.push_back(std::move(row));
+            std::vector<Value> values;
+            values.reserve(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) values.push_back(st.is_null(c) ? Value{} : Value{std::string(st.text(c))});
+            rows.emplace_back(names, std::move(values));
         }
         return rows;
     }
@@ -79,22 +69,21 @@ public:
     void begin() override { query("BEGIN IMMEDIATE", {}); }
     void commit() override { query("COMMIT", {}); }
     void rollback() noexcept override {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (db_.in_transaction()) db_.exec("ROLLBACK");
     }
 
 private:
-    sqlite3_stmt* prepare(const std::string& sql) {
+    Statement& prepare(const std::string& sql) {
         for (auto& [text, st] : cache_)
-            if (text == sql) return st;
-        sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
-        cache_.emplace_back(sql, st);
-        return st;
+            if (text == sql) return *st;
+        auto st = std::make_unique<Statement>(db_, sql);
+        if (!*st) fail(st->code());
+        cache_.emplace_back(sql, std::move(st));
+        return *cache_.back().second;
     }
 
     [[noreturn]] void fail(int rc) {
-        const std::string why = sqlite3_errmsg(db_);
+        const std::string why = db_.error();
         const int base = rc & 0xff;
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw DbConflict(why);
         if (base == SQLITE_BUSY || base == SQLITE_LOCKED || base == SQLITE_IOERR || base == SQLITE_FULL ||
@@ -103,8 +92,8 @@ private:
         throw std::runtime_error("sqlite: " + why);
     }
 
-    sqlite3* db_ = nullptr;
-    std::vector<std::pair<std::string, sqlite3_stmt*>> cache_;
+    Database db_;
+    std::vector<std::pair<std::string, std::unique_ptr<Statement>>> cache_;
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "runtime/services/LocalGameServices.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,10 +41,6 @@ constexpr const char* kSchema =
     " verdict TEXT NOT NULL DEFAULT 'unchecked',"
     " UNIQUE (board, entry_id));";
 
-bool bind_text(sqlite3_stmt* st, int i, std::string_view s) {
-    return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-}
-
 std::int64_t wall_seconds() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -61,20 +55,16 @@ constexpr const char* kReplayRows =
     " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
     " WHERE (s.id IS NOT NULL OR d.id IS NOT NULL)";
 
-StoredReplay replay_row(sqlite3_stmt* st) {
-    auto text = [st](int col) {
-        const unsigned char* p = sqlite3_column_text(st, col);
-        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-    };
+StoredReplay replay_row(const Statement& q) {
     StoredReplay r;
-    r.id = sqlite3_column_int64(st, 0);
-    r.board = text(1);
-    r.score = sqlite3_column_int64(st, 2);
-    r.rules_version = sqlite3_column_int(st, 3);
-    r.replay = text(4);
-    r.state_hash = text(5);
-    r.verdict = text(6);
-    r.day = text(7);
+    r.id = q.integer(0);
+    r.board = q.text(1);
+    r.score = q.integer(2);
+    r.rules_version = static_cast<int>(q.integer(3));
+    r.replay = q.text(4);
+    r.state_hash = q.text(5);
+    r.verdict = q.text(6);
+    r.day = q.text(7);
     return r;
 }
 
@@ -124,23 +114,19 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
 
 bool LocalGameServices::store_daily(std::int64_t score, const RunRecord& run) {
     Statement old(db_, "SELECT id, score FROM daily_scores WHERE day = ?1 AND player = ?2");
-    if (!old || !bind_text(old.st, 1, run.daily_day) || !bind_text(old.st, 2, player_)) return false;
-    const bool have = sqlite3_step(old.st) == SQLITE_ROW;
-    const std::int64_t old_id = have ? sqlite3_column_int64(old.st, 0) : 0;
+    if (!old.bind_all(run.daily_day, player_)) return false;
+    const bool have = old.next_row();
+    const std::int64_t old_id = have ? old.integer(0) : 0;
     last_daily_id_ = 0;
-    if (have && sqlite3_column_int64(old.st, 1) >= score) return true;  // the day's best stays
+    if (have && old.integer(1) >= score) return true;  // the day's best stays
     db_.exec("SAVEPOINT daily");
     bool ok;
     if (have) {
         Statement up(db_, "UPDATE daily_scores SET score = ?1, reported_at = ?2 WHERE id = ?3");
-        ok = up && sqlite3_bind_int64(up.st, 1, score) == SQLITE_OK &&
-             sqlite3_bind_int64(up.st, 2, clock_()) == SQLITE_OK && sqlite3_bind_int64(up.st, 3, old_id) == SQLITE_OK &&
-             sqlite3_step(up.st) == SQLITE_DONE;
+        ok = up.bind_all(score, clock_(), old_id) && up.run();
     } else {
         Statement ins(db_, "INSERT INTO daily_scores (day, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
-        ok = ins && bind_text(ins.st, 1, run.daily_day) && bind_text(ins.st, 2, player_) &&
-             sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK &&
-             sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK && sqlite3_step(ins.st) == SQLITE_DONE;
+        ok = ins.bind_all(run.daily_day, player_, score, clock_()) && ins.run();
     }
     const std::int64_t entry = have ? old_id : db_.last_insert_id();
     ok = ok && store_replay("daily", entry, run);
@@ -153,9 +139,7 @@ bool LocalGameServices::store_replay(std::string_view board, std::int64_t entry_
     Statement ins(db_,
                   "INSERT OR REPLACE INTO score_replays (board, entry_id, rules_version, state_hash, replay, verdict)"
                   " VALUES (?1, ?2, ?3, ?4, ?5, 'unchecked')");
-    return ins && bind_text(ins.st, 1, board) && sqlite3_bind_int64(ins.st, 2, entry_id) == SQLITE_OK &&
-           sqlite3_bind_int(ins.st, 3, run.rules_version) == SQLITE_OK && bind_text(ins.st, 4, run.state_hash) &&
-           bind_text(ins.st, 5, run.replay) && sqlite3_step(ins.st) == SQLITE_DONE;
+    return ins.bind_all(board, entry_id, run.rules_version, run.state_hash, run.replay) && ins.run();
 }
 
 Standing LocalGameServices::last_standing() const {
@@ -172,18 +156,14 @@ Standing LocalGameServices::last_standing() const {
                              " (SELECT MAX(score) FROM leaderboard_scores WHERE leaderboard = ?1 AND player = ?2),"
                              " (SELECT COUNT(*) FROM leaderboard_scores WHERE leaderboard = ?1"
                              "  AND (score > ?3 OR (score = ?3 AND id < ?4)))");
-    if (!q || !bind_text(q.st, 1, l.key) || !bind_text(q.st, 2, player_) ||
-        sqlite3_bind_int64(q.st, 3, l.score) != SQLITE_OK ||
-        (!daily && sqlite3_bind_int64(q.st, 4, l.entry_id) != SQLITE_OK) || sqlite3_step(q.st) != SQLITE_ROW)
-        return s;
+    if (!q.bind_all(l.key, player_, l.score) || (!daily && !q.bind(4, l.entry_id)) || !q.next_row()) return s;
     s.known = true;
-    s.entries = sqlite3_column_int(q.st, 0);
-    s.best = std::max<std::int64_t>(sqlite3_column_int64(q.st, 1), l.score);
-    s.rank = sqlite3_column_int(q.st, 2) + 1;
+    s.entries = static_cast<int>(q.integer(0));
+    s.best = std::max<std::int64_t>(q.integer(1), l.score);
+    s.rank = static_cast<int>(q.integer(2)) + 1;
     Statement v(db_, "SELECT verdict FROM score_replays WHERE board = ?1 AND entry_id = ?2");
-    if (l.entry_id && v && bind_text(v.st, 1, l.board) && sqlite3_bind_int64(v.st, 2, l.entry_id) == SQLITE_OK &&
-        sqlite3_step(v.st) == SQLITE_ROW) {
-        const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(v.st, 0));
+    if (l.entry_id && v.bind_all(l.board, l.entry_id) && v.next_row()) {
+        const std::string_view verdict = v.text(0);
         s.check = verdict == "verified"    ? Standing::Check::Verified
                   : verdict == "rejected"  ? Standing::Check::Rejected
                   : verdict == "unchecked" ? Standing::Check::Pending
@@ -195,8 +175,8 @@ Standing LocalGameServices::last_standing() const {
 std::vector<StoredReplay> LocalGameServices::replays() const {
     std::vector<StoredReplay> out;
     if (!ready_) return out;
-    Statement q(db_, (std::string(kReplayRows) + " ORDER BY r.id").c_str());
-    while (q && sqlite3_step(q.st) == SQLITE_ROW) out.push_back(replay_row(q.st));
+    Statement q(db_, std::string(kReplayRows) + " ORDER BY r.id");
+    while (q.next_row()) out.push_back(replay_row(q));
     return out;
 }
 
@@ -208,7 +188,7 @@ std::vector<std::int64_t> LocalGameServices::replay_ids() const {
                 " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
                 " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
                 " WHERE s.id IS NOT NULL OR d.id IS NOT NULL ORDER BY r.id");
-    while (q && sqlite3_step(q.st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q.st, 0));
+    while (q.next_row()) out.push_back(q.integer(0));
     return out;
 }
 
@@ -221,18 +201,18 @@ std::optional<StoredReplay> LocalGameServices::replay(std::int64_t id, std::size
         too_large = true;
         return std::nullopt;
     }
-    Statement q(db_, (std::string(kReplayRows) + " AND r.id = ?1").c_str());
-    if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
-    return replay_row(q.st);
+    Statement q(db_, std::string(kReplayRows) + " AND r.id = ?1");
+    if (!q.bind_all(id) || !q.next_row()) return std::nullopt;
+    return replay_row(q);
 }
 
 std::optional<StoredReplay> LocalGameServices::replay_entry(std::int64_t id) const {
     if (!ready_) return std::nullopt;
     std::string sql = std::string(kReplayRows) + " AND r.id = ?1";
     sql.replace(sql.find("r.replay,"), 9, "'',");
-    Statement q(db_, sql.c_str());
-    if (!q || sqlite3_bind_int64(q.st, 1, id) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
-    return replay_row(q.st);
+    Statement q(db_, sql);
+    if (!q.bind_all(id) || !q.next_row()) return std::nullopt;
+    return replay_row(q);
 }
 
 std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_bytes) {
@@ -243,8 +223,8 @@ std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_by
                     " LEFT JOIN leaderboard_scores s ON r.board = 'time' AND s.id = r.entry_id"
                     " LEFT JOIN daily_scores d ON r.board = 'daily' AND d.id = r.entry_id"
                     " WHERE r.verdict = 'unchecked' AND (s.id IS NOT NULL OR d.id IS NOT NULL) ORDER BY r.id DESC LIMIT 1");
-        if (!q || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
-        const std::int64_t id = sqlite3_column_int64(q.st, 0);
+        if (!q.next_row()) return std::nullopt;
+        const std::int64_t id = q.integer(0);
         bool too_large = false;
         if (auto r = replay(id, max_bytes, too_large)) return r;
         // Too large to read: it can never be checked, so it is rejected unread.
@@ -255,8 +235,7 @@ std::optional<StoredReplay> LocalGameServices::next_unchecked(std::size_t max_by
 bool LocalGameServices::set_verdict(std::int64_t replay_id, std::string_view verdict) {
     if (!ready_) return false;
     Statement up(db_, "UPDATE score_replays SET verdict = ?1 WHERE id = ?2");
-    return up && bind_text(up.st, 1, verdict) && sqlite3_bind_int64(up.st, 2, replay_id) == SQLITE_OK &&
-           sqlite3_step(up.st) == SQLITE_DONE && db_.changes() == 1;
+    return up.bind_all(verdict, replay_id) && up.run() && db_.changes() == 1;
 }
 
 bool LocalGameServices::store(std::int64_t score, std::string_view leaderboard_id) {
@@ -264,9 +243,7 @@ bool LocalGameServices::store(std::int64_t score, std::string_view leaderboard_i
     Statement ins(db_,
                   "INSERT INTO leaderboard_scores (leaderboard, player, score, reported_at)"
                   " VALUES (?1, ?2, ?3, ?4)");
-    return ins && bind_text(ins.st, 1, leaderboard_id) && bind_text(ins.st, 2, player_) &&
-           sqlite3_bind_int64(ins.st, 3, score) == SQLITE_OK && sqlite3_bind_int64(ins.st, 4, clock_()) == SQLITE_OK &&
-           sqlite3_step(ins.st) == SQLITE_DONE;
+    return ins.bind_all(leaderboard_id, player_, score, clock_()) && ins.run();
 }
 
 std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboard_id, int limit) const {
@@ -277,8 +254,8 @@ std::vector<LeaderboardEntry> LocalGameServices::best(std::string_view leaderboa
                 "SELECT s.player, s.score, s.reported_at, r.verdict IS 'verified', s.id FROM leaderboard_scores s"
                 " LEFT JOIN score_replays r ON r.board = 'time' AND r.entry_id = s.id"
                 " WHERE s.leaderboard = ?1 ORDER BY s.score DESC, s.reported_at ASC, s.id ASC LIMIT ?2");
-    if (!q || !bind_text(q.st, 1, leaderboard_id) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK) return rows;
-    return this->rows(q.st);
+    if (!q.bind_all(leaderboard_id, limit)) return rows;
+    return this->rows(q);
 }
 
 std::vector<LeaderboardEntry> LocalGameServices::best_daily(std::string_view day, int limit) const {
@@ -287,20 +264,20 @@ std::vector<LeaderboardEntry> LocalGameServices::best_daily(std::string_view day
                 "SELECT d.player, d.score, d.reported_at, r.verdict IS 'verified', d.id FROM daily_scores d"
                 " LEFT JOIN score_replays r ON r.board = 'daily' AND r.entry_id = d.id"
                 " WHERE d.day = ?1 ORDER BY d.score DESC, d.reported_at ASC, d.id ASC LIMIT ?2");
-    if (!q || !bind_text(q.st, 1, day) || sqlite3_bind_int(q.st, 2, limit) != SQLITE_OK) return {};
-    return rows(q.st);
+    if (!q.bind_all(day, limit)) return {};
+    return rows(q);
 }
 
-std::vector<LeaderboardEntry> LocalGameServices::rows(sqlite3_stmt* st) const {
+std::vector<LeaderboardEntry> LocalGameServices::rows(Statement& q) const {
     std::vector<LeaderboardEntry> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (q.next_row()) {
         LeaderboardEntry e;
         e.rank = static_cast<int>(rows.size()) + 1;
-        if (const unsigned char* p = sqlite3_column_text(st, 0)) e.player = reinterpret_cast<const char*>(p);
-        e.score = sqlite3_column_int64(st, 1);
-        e.reported_at = sqlite3_column_int64(st, 2);
-        e.verified = sqlite3_column_int(st, 3) != 0;
-        e.id = sqlite3_column_int64(st, 4);
+        e.player = q.text(0);
+        e.score = q.integer(1);
+        e.reported_at = q.integer(2);
+        e.verified = q.integer(3) != 0;
+        e.id = q.integer(4);
         rows.push_back(std::move(e));
     }
     return rows;

@@ -14,9 +14,10 @@
 #include "platform/Services.h"
 #include "runtime/store/Database.h"
 
-struct sqlite3_stmt;
 
 namespace sufia {
+
+struct Statement;
 
 struct LeaderboardEntry {
     int rank = 0;  // from 1
@@ -109,7 +110,7 @@ private:
     bool store(std::int64_t score, std::string_view leaderboard_id);
     bool store_daily(std::int64_t score, const RunRecord& run);
     bool store_replay(std::string_view board, std::int64_t entry_id, const RunRecord& run);
-    std::vector<LeaderboardEntry> rows(sqlite3_stmt* st) const;
+    std::vector<LeaderboardEntry> rows(Statement& q) const;
 
     // The last report, for its standing: the board ("time" or "daily"), which leaderboard or
     // day, its row (0 when the day's better score stayed and nothing was written).

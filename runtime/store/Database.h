@@ -5,8 +5,11 @@
 // SqliteStore::database() is a view of the store's connection and lives no longer than the
 // store; Database::memory() owns a database of its own in memory (kept for one run). An empty
 // Database (made by default) has no connection: every call fails and reads nothing.
+// Database::open() owns a connection to a file (the server's database); the save opens its
+// file its own guarded way (SqliteStore). Nothing here throws: calls say whether they worked.
 
 #include <cstdint>
+#include <string>
 
 struct sqlite3;
 
@@ -16,6 +19,9 @@ class Database {
 public:
     Database() = default;
     static Database memory();
+    // The file with SQLite's open flags, extended result codes on; empty when it cannot be
+    // opened, with the reason in `why`.
+    static Database open(const std::string& path, int flags, std::string& why);
     Database(const Database& o) : db_(o.db_) {}  // a copy is a view, never an owner
     Database& operator=(const Database& o);
     Database(Database&& o) noexcept;
@@ -30,6 +36,8 @@ public:
     int total_changes() const;  // rows changed since the connection opened
     const char* error() const;  // the last failure's message
     bool read_only() const;     // the connection takes no write (a read-only opening)
+    bool in_transaction() const;
+    void wait_for_locks(int timeout_ms) const;  // SQLite's own busy wait
 
 private:
     friend class SqliteStore;

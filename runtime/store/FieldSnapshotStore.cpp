@@ -50,7 +50,7 @@ bool FieldSnapshotStore::make_tables() {
 // (A save from before that column has it added.)
 bool FieldSnapshotStore::has_oversize_column() {
     Statement q(db_, "SELECT count(*) FROM pragma_table_info('saved_field_aside') WHERE name = 'oversize_body'");
-    if (q.st && sqlite3_step(q.st) == SQLITE_ROW && sqlite3_column_int(q.st, 0) == 1) return true;
+    if (q.next_row() && q.integer(0) == 1) return true;
     return exec(db_, "ALTER TABLE saved_field_aside ADD COLUMN oversize_body BLOB");
 }
 
@@ -75,11 +75,11 @@ std::optional<StoredField> FieldSnapshotStore::refuse(const std::string& why) {
 // cap (its size comes from the row's header: a huge record is never read into memory).
 std::optional<StoredField> FieldSnapshotStore::read(const char* table) {
     const std::string from = std::string(" FROM ") + table + " WHERE slot = 1";
-    Statement q(db_, ("SELECT version" + from).c_str());
-    if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+    Statement q(db_, "SELECT version" + from);
+    if (!q.next_row()) return std::nullopt;
     StoredField f;
-    f.version = sqlite3_column_type(q.st, 0) == SQLITE_INTEGER ? sqlite3_column_int(q.st, 0) : -1;
-    sqlite3_reset(q.st);
+    f.version = q.is_integer(0) ? static_cast<int>(q.integer(0)) : -1;
+    q.reset();
     const Body body(db_, table, 1, false);
     if (body.size() > static_cast<std::int64_t>(kMaxFieldBytes)) return std::nullopt;
     if (body.size() >= 0) {
@@ -88,10 +88,8 @@ std::optional<StoredField> FieldSnapshotStore::read(const char* table) {
         return f;
     }
     // Not a text (a number, a null: a hand-edited save): its text, short by nature, is the body.
-    Statement text(db_, ("SELECT CAST(body AS TEXT)" + from).c_str());
-    if (text.st && sqlite3_step(text.st) == SQLITE_ROW)
-        if (const unsigned char* t = sqlite3_column_text(text.st, 0))
-            f.body.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(text.st, 0)));
+    Statement text(db_, "SELECT CAST(body AS TEXT)" + from);
+    if (text.next_row()) f.body = text.text(0);
     return f;
 }
 
@@ -100,12 +98,11 @@ std::optional<StoredField> FieldSnapshotStore::load_field() {
     // A save from before fields were kept has no table: nothing is stored.
     {
         Statement q(db_, "SELECT 1 FROM saved_field WHERE slot = 1");
-        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return std::nullopt;
+        if (!q.next_row()) return std::nullopt;
     }
     if (!beside_other_game_) {
         Statement laying(db_, "SELECT 1 FROM saved_field_laying");
-        if (laying.st && sqlite3_step(laying.st) == SQLITE_ROW && !is_kept())
-            return refuse("stopped the game when it was last laid");
+        if (laying.next_row() && !is_kept()) return refuse("stopped the game when it was last laid");
     }
     const std::int64_t size = Body(db_, "saved_field", 1, false).size();
     if (size > static_cast<std::int64_t>(kMaxFieldBytes))
@@ -129,10 +126,7 @@ void FieldSnapshotStore::save_field(const StoredField& f) {
     if (db_ && !in_memory_) {
         if (make_tables()) {
             Statement w(db_, "INSERT OR REPLACE INTO saved_field (slot, version, body) VALUES (1, ?1, ?2)");
-            if (w.st && sqlite3_bind_int(w.st, 1, f.version) == SQLITE_OK &&
-                sqlite3_bind_text(w.st, 2, f.body.data(), static_cast<int>(f.body.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-                sqlite3_step(w.st) == SQLITE_DONE)
-                return;
+            if (w.bind_all(f.version, f.body) && w.run()) return;
         }
         std::fprintf(stderr, "sufia: the field cannot be saved (%s); it is kept for this run only\n", db_.error());
         in_memory_ = true;
@@ -150,7 +144,7 @@ bool FieldSnapshotStore::move_aside() {
                     " SELECT version, body, strftime('%s', 'now') FROM saved_field");
     // (With VALUES: a row made from a SELECT has its zeros filled in.)
     Statement version(db_, "SELECT version FROM saved_field WHERE slot = 1");
-    if (!version.st || sqlite3_step(version.st) != SQLITE_ROW) return false;
+    if (!version.next_row()) return false;
     Statement ins(db_,
                   "INSERT INTO saved_field_aside (version, set_aside_at, oversize_body)"
                   " VALUES (?1, strftime('%s', 'now'), zeroblob(?2))");
@@ -181,7 +175,7 @@ bool FieldSnapshotStore::set_field_aside() {
     if (make_tables() && exec(db_, "BEGIN IMMEDIATE")) {
         if (move_aside() && restore_kept() && exec(db_, "COMMIT")) {
             Statement q(db_, "SELECT 1 FROM saved_field WHERE slot = 1");
-            return q.st && sqlite3_step(q.st) == SQLITE_ROW;
+            return q.next_row();
         }
         exec(db_, "ROLLBACK");
     }
@@ -198,7 +192,7 @@ bool FieldSnapshotStore::is_kept() {
     Statement q(db_,
                 "SELECT 1 FROM saved_field s, saved_field_kept k"
                 " WHERE s.slot = 1 AND k.slot = 1 AND s.version IS k.version AND s.body IS k.body");
-    return q.st && sqlite3_step(q.st) == SQLITE_ROW;
+    return q.next_row();
 }
 
 // In the set-aside record's place: the kept one, unless it is that very record.
@@ -229,10 +223,7 @@ void FieldSnapshotStore::field_held(const StoredField& laid) {
     // Kept and unmarked together: a kill between the two would leave a passed field marked.
     if (make_tables() && exec(db_, "BEGIN IMMEDIATE")) {
         Statement w(db_, "INSERT OR REPLACE INTO saved_field_kept (slot, version, body) VALUES (1, ?1, ?2)");
-        const bool kept = w.st && sqlite3_bind_int(w.st, 1, laid.version) == SQLITE_OK &&
-                          sqlite3_bind_text(w.st, 2, laid.body.data(), static_cast<int>(laid.body.size()),
-                                            SQLITE_TRANSIENT) == SQLITE_OK &&
-                          sqlite3_step(w.st) == SQLITE_DONE;
+        const bool kept = w.bind_all(laid.version, laid.body) && w.run();
         if (kept && exec(db_, "DELETE FROM saved_field_laying") && exec(db_, "COMMIT")) return;
         exec(db_, "ROLLBACK");
     }

@@ -253,11 +253,10 @@ SqliteStore SqliteStore::open(const std::filesystem::path& named, const StoreOpe
 }
 
 SqliteStore::SqliteStore(SqliteStore&& o) noexcept
-    : db_(o.db_), has_st_(o.has_st_), get_st_(o.get_st_), moved_aside_(std::move(o.moved_aside_)),
+    : db_(o.db_), has_st_(std::move(o.has_st_)), get_st_(std::move(o.get_st_)), moved_aside_(std::move(o.moved_aside_)),
       status_(std::move(o.status_)), write_failing_(o.write_failing_), beside_other_game_(o.beside_other_game_),
       lock_(std::move(o.lock_)) {
     o.db_ = nullptr;
-    o.has_st_ = o.get_st_ = nullptr;
 }
 
 SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
@@ -265,10 +264,9 @@ SqliteStore& SqliteStore::operator=(SqliteStore&& o) noexcept {
         finalize_reads();
         sqlite3_close(db_);
         db_ = o.db_;
-        has_st_ = o.has_st_;
-        get_st_ = o.get_st_;
+        has_st_ = std::move(o.has_st_);
+        get_st_ = std::move(o.get_st_);
         o.db_ = nullptr;
-        o.has_st_ = o.get_st_ = nullptr;
         moved_aside_ = std::move(o.moved_aside_);
         status_ = std::move(o.status_);
         write_failing_ = o.write_failing_;
@@ -285,57 +283,46 @@ SqliteStore::~SqliteStore() {
 
 
 void SqliteStore::finalize_reads() {
-    sqlite3_finalize(has_st_);
-    sqlite3_finalize(get_st_);
-    has_st_ = get_st_ = nullptr;
+    has_st_.reset();
+    get_st_.reset();
 }
 
-sqlite3_stmt* SqliteStore::read_statement(sqlite3_stmt*& slot, const char* sql) {
-    if (!slot && sqlite3_prepare_v2(db_, sql, -1, &slot, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(slot);
-        slot = nullptr;
+Statement* SqliteStore::read_statement(std::unique_ptr<Statement>& slot, const char* sql) {
+    if (!slot) {
+        auto st = std::make_unique<Statement>(db_, sql);
+        if (*st) slot = std::move(st);
     }
-    return slot;
+    return slot.get();
 }
 
 bool SqliteStore::has(std::string_view key) {
-    sqlite3_stmt* st = read_statement(has_st_, "SELECT 1 FROM stored_integers WHERE key = ?1");
+    Statement* st = read_statement(has_st_, "SELECT 1 FROM stored_integers WHERE key = ?1");
     if (!st) return false;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    const bool found = st->bind(1, key) && st->next_row();
+    st->reset();
     return found;
 }
 
 std::int32_t SqliteStore::get(std::string_view key, std::int32_t fallback) {
-    sqlite3_stmt* st = read_statement(get_st_, "SELECT value FROM stored_integers WHERE key = ?1");
+    Statement* st = read_statement(get_st_, "SELECT value FROM stored_integers WHERE key = ?1");
     if (!st) return fallback;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::int32_t v = fallback;
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    if (st->bind(1, key) && st->next_row()) {
         // A value edited outside the game may not fit: clamp it into 32 bits.
-        const sqlite3_int64 raw = sqlite3_column_int64(st, 0);
+        const std::int64_t raw = st->integer(0);
         v = raw > INT32_MAX ? INT32_MAX : raw < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(raw);
     }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    st->reset();
     return v;
 }
 
 void SqliteStore::set(std::string_view key, std::int32_t value) {
     // One statement in autocommit mode is one committed transaction.
     // (Preparing reads the schema, so a lock can stop it as well as the write.)
-    sqlite3_stmt* st = nullptr;
-    bool saved = sqlite3_prepare_v2(db_,
-                                    "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
-                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                    -1, &st, nullptr) == SQLITE_OK;
-    if (saved) {
-        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, value);
-        saved = sqlite3_step(st) == SQLITE_DONE;
-    }
+    Statement st(db_,
+                 "INSERT INTO stored_integers(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    const bool saved = st.bind_all(key, value) && st.run();
     // A save that stops taking writes mid-run (a full disk, a long lock) is said once, and
     // shown, until a write goes through again.
     if (!saved && status_.kind == StoreStatus::Kind::saving) {
@@ -347,7 +334,6 @@ void SqliteStore::set(std::string_view key, std::int32_t value) {
         status_ = {StoreStatus::Kind::saving, {}};
         write_failing_ = false;
     }
-    sqlite3_finalize(st);
 }
 
 std::filesystem::path data_directory(const std::string& from_command_line) {

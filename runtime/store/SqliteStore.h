@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,10 @@
 #include "runtime/store/SaveLock.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace sufia {
+
+struct Statement;
 
 struct StoreOpenOptions {
     // Reads the file and never creates, moves or writes anything on disk: the store takes no
@@ -68,11 +70,11 @@ private:
     SqliteStore() = default;
     // The two reads the game makes every frame (the bot's view of the items, the badges) are
     // prepared once; they are reset after each use, so they never hold a read lock.
-    sqlite3_stmt* read_statement(sqlite3_stmt*& slot, const char* sql);
+    Statement* read_statement(std::unique_ptr<Statement>& slot, const char* sql);
     void finalize_reads();
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* has_st_ = nullptr;
-    sqlite3_stmt* get_st_ = nullptr;
+    std::unique_ptr<Statement> has_st_;
+    std::unique_ptr<Statement> get_st_;
     std::string moved_aside_;
     StoreStatus status_;
     bool write_failing_ = false;  // the file's last write failed: status_ says so until one works

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/store/ReadGate.h"
+#include "runtime/store/Statement.h"
 #include "runtime/store/StopSignal.h"
 
 namespace sufia {
@@ -80,33 +81,26 @@ StoreCheck failed(sqlite3* db, int rc, std::string_view doing) {
 
 // Runs one statement to its end; the first column of the first row goes to first_text.
 int run(sqlite3* db, const char* sql, std::string* first_text = nullptr) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK) return rc;
+    Statement st(db, sql);
+    if (!st) return st.code();
     bool first = true;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (first && first_text) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            *first_text = t ? reinterpret_cast<const char*>(t) : "";
-        }
+    Statement::Step step;
+    while ((step = st.step()) == Statement::Step::row) {
+        if (first && first_text) *first_text = st.text(0);
         first = false;
     }
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return step == Statement::Step::done ? SQLITE_OK : st.code();
 }
 
 // The columns the store reads and writes: key (the primary key) and value.
 bool right_shape(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(stored_integers)", -1, &st, nullptr) != SQLITE_OK) return false;
+    Statement st(db, "PRAGMA table_info(stored_integers)");
     bool key = false, value = false;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const std::string_view n = name ? name : "";
-        if (n == "key") key = sqlite3_column_int(st, 5) == 1 && sqlite3_column_int(st, 3) == 1;  // pk, not null
+    while (st.next_row()) {
+        const std::string_view n = st.text(1);
+        if (n == "key") key = st.integer(5) == 1 && st.integer(3) == 1;  // pk, not null
         if (n == "value") value = true;
     }
-    sqlite3_finalize(st);
     return key && value;
 }
 
@@ -136,19 +130,15 @@ std::string foreign(std::string_view type, std::string_view name, std::string_vi
 // it returns false. Reads the schema only: nothing of the objects is run.
 template <class Each>
 int each_foreign(sqlite3* db, Each each) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        auto text = [st](int col) {
-            const unsigned char* t = sqlite3_column_text(st, col);
-            return std::string_view(t ? reinterpret_cast<const char*>(t) : "");
-        };
-        const std::string what = foreign(text(0), text(1), text(2), text(3));
-        if (!what.empty() && !each(std::string(text(0)), std::string(text(1)), what)) break;
+    Statement st(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    if (!st) return st.code();
+    Statement::Step step;
+    while ((step = st.step()) == Statement::Step::row) {
+        // Each value whole, as stored: a name with a zero byte inside is not the game's name.
+        const std::string what = foreign(st.text(0), st.text(1), st.text(2), st.text(3));
+        if (!what.empty() && !each(std::string(st.text(0)), std::string(st.text(1)), what)) break;
     }
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+    return step == Statement::Step::failed ? st.code() : SQLITE_OK;
 }
 
 }  // namespace

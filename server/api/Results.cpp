@@ -87,12 +87,14 @@ void post_result(Context& c, const httplib::Request& req, httplib::Response& res
     const std::string id = std::to_string(out.result_id);
     if (out.kind == Submitted::Duplicate) {
         const auto st = c.service.result(out.result_id);
-        return reply(res, 200, online::to_json(online::ResultTaken{id, st ? st->status : "pending"}));
+        return reply(res, 200,
+                     online::to_json(
+                         online::ResultTaken{id, std::string(to_text(st ? st->status : ResultStatus::Pending))}));
     }
     c.queued();
     log_event("info", "result_accepted", {{"result", out.result_id}, {"player", *player}, {"board", r.board}});
     if (!r.inhuman.empty()) log_event("warn", "result_flagged", {{"result", out.result_id}, {"why", r.inhuman}});
-    reply(res, 202, online::to_json(online::ResultTaken{id, "pending"}));
+    reply(res, 202, online::to_json(online::ResultTaken{id, std::string(to_text(ResultStatus::Pending))}));
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void add_result_routes(httplib::Server& s, Context& c) {
         if (!st) return error(res, 404, "no such result");
         std::optional<int> rank;
         if (st->rank) rank = static_cast<int>(*st->rank);
-        reply(res, 200, online::to_json(online::ResultState{st->status, rank, st->held}));
+        reply(res, 200, online::to_json(online::ResultState{std::string(to_text(st->status)), rank, st->held}));
     });
 }
 

@@ -86,7 +86,7 @@ struct OnlineNames : ::testing::Test {
         ASSERT_EQ(service.submit(r, 1000).kind, server::Submitted::Accepted);
         const auto job = service.lease(1001, 60);
         ASSERT_TRUE(job);
-        ASSERT_TRUE(service.finish(*job, "verified", "", score, "ab", 1002));
+        ASSERT_TRUE(service.finish(*job, server::ResultStatus::Verified, "", score, "ab", 1002));
     }
 };
 

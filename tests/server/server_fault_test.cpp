@@ -56,7 +56,9 @@ protected:
         return s;
     }
     std::unique_ptr<Sql> db() const { return open_sql(parse_db_target(database(), dir.path + "/data")); }
-    std::int64_t count(const std::string& sql) const { return as_int(db()->query(sql, {}).at(0).at(0)); }
+    std::int64_t count(const std::string& sql) const {
+        return db()->query("SELECT (" + sql + ") AS n", {}).at(0).integer("n");
+    }
 
     // Verdict lines per result in the log: a verdict is written once or not at all.
     std::map<std::string, int> verdicts_logged() const {
@@ -147,7 +149,7 @@ TEST_P(ServerFaults, KillNineUnderLoadLosesNoResultAndVerifiesNoneTwice) {
     for (const std::string& id : accepted) {
         const auto rows = conn->query("SELECT status FROM results WHERE id = $1", {std::int64_t{std::stoll(id)}});
         ASSERT_EQ(rows.size(), 1u) << "result " << id << " was lost";
-        EXPECT_EQ(rows[0][0], "rejected");  // these replays end before the result
+        EXPECT_EQ(rows[0]["status"], "rejected");  // these replays end before the result
     }
     const std::int64_t total = count("SELECT COUNT(*) FROM results");
     EXPECT_EQ(total, static_cast<std::int64_t>(accepted.size()));

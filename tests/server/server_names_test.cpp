@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(out.kind, Submitted::Accepted);
         const auto job = service.lease(1001, 60);
         ASSERT_TRUE(job);
-        ASSERT_TRUE(service.finish(*job, "verified", "", score, "ab", 1002));
+        ASSERT_TRUE(service.finish(*job, ResultStatus::Verified, "", score, "ab", 1002));
     }
     static Reply name(Http& http, const Player& p, const std::string& name) {
         return http.post("/v1/players/me/name", json{{"name", name}}.dump(), p.token);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/db/Sql.h"
+#include "server/Schema.h"
 #include "tests/server/Harness.h"
 
 namespace sufia::server::test {
@@ -18,12 +19,24 @@ TEST(ServerOps, ADatabaseThatCannotBeUsedIsOneLineAndExitTwoAtOnce) {
     no_db.replace(no_db.find("/postgres?"), 10, "/no_such_db?");
     no_role.replace(no_role.find("user=sufia"), 10, "user=no_such_role");
     const std::string missing = "sqlite:" + dir.path + "/no/such/dir/x.db";
+    // Databases a newer build has migrated past this build's schema.
+    const std::string newer_file = dir.path + "/newer.db";
+    std::string newer_pg = pg.url();
+    newer_pg.replace(newer_pg.find("/postgres?"), 10, "/newer?");
+    open_postgres(pg.url())->query("CREATE DATABASE newer");
+    std::unique_ptr<Sql> newer[] = {open_sqlite(newer_file), open_postgres(newer_pg)};
+    for (auto& db : newer) {
+        migrate_schema(*db);
+        db->query("INSERT INTO schema_version(version, applied_at, what) VALUES(1000, 0, 'a newer build')");
+    }
     const std::vector<std::vector<std::string>> cases = {
         {"--database", missing, "--listen", "127.0.0.1:0"},
         {"worker", "--database", missing},
         {"--database", "sqlite:" + dir.path, "--listen", "127.0.0.1:0"},  // a folder, not a file
         {"--database", no_db, "--listen", "127.0.0.1:0"},
         {"worker", "--database", no_role},
+        {"--database", "sqlite:" + newer_file, "--listen", "127.0.0.1:0"},
+        {"worker", "--database", newer_pg},
     };
     int n = 0;
     for (const auto& args : cases) {
@@ -37,6 +50,9 @@ TEST(ServerOps, ADatabaseThatCannotBeUsedIsOneLineAndExitTwoAtOnce) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << read_file(log);
         const std::string text = read_file(log);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        if (args.back().find("newer") != std::string::npos || args[1].find("newer") != std::string::npos) {
+            EXPECT_NE(text.find("version 1000, newer than this build"), std::string::npos) << text;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/no"));
 }
@@ -46,7 +62,7 @@ TEST(ServerOps, AFullOrReadOnlyDatabaseIsUnavailableOnBoth) {
     TempDir dir;
     auto lite = open_sqlite(dir.path + "/full.db");
     lite->query("CREATE TABLE t(x BLOB)");
-    const std::int64_t pages = as_int(lite->query("PRAGMA page_count").at(0).at(0));
+    const std::int64_t pages = lite->query("PRAGMA page_count").at(0).integer("page_count");
     lite->query("PRAGMA max_page_count = " + std::to_string(pages + 2));
     EXPECT_THROW(for (int i = 0; i < 100; ++i) lite->query("INSERT INTO t VALUES(zeroblob(4096))"), DbUnavailable);
 
@@ -59,6 +75,21 @@ TEST(ServerOps, AFullOrReadOnlyDatabaseIsUnavailableOnBoth) {
     conn->begin();
     EXPECT_THROW(conn->query("INSERT INTO t VALUES(1)"), DbUnavailable);
     conn->rollback();
+}
+
+// A uniqueness rule refusing a row is a conflict the service handles (a name taken at the same
+// moment), the same on both databases, never a plain failure.
+TEST(ServerOps, ARowAUniqueRuleRefusesIsAConflictOnBoth) {
+    TempDir dir;
+    PgCluster pg;
+    std::unique_ptr<Sql> both[] = {open_sqlite(dir.path + "/unique.db"), open_postgres(pg.url())};
+    for (auto& db : both) {
+        db->query("CREATE TABLE u(k TEXT PRIMARY KEY, v TEXT UNIQUE)");
+        db->query("INSERT INTO u VALUES('a', 'x')");
+        EXPECT_THROW(db->query("INSERT INTO u VALUES('a', 'y')"), DbConflict);
+        EXPECT_THROW(db->query("INSERT INTO u VALUES('b', 'x')"), DbConflict);
+        EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM u").at(0).integer("n"), 1);
+    }
 }
 
 TEST(ServerOps, MetricsCanHaveAListenerOfTheirOwn) {

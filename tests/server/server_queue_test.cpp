@@ -62,10 +62,10 @@ protected:
             const auto row = db->query("SELECT status, attempts, why FROM results WHERE id = $1",
                                        {std::int64_t{std::stoll(id)}});
             ASSERT_EQ(row.size(), 1u);
-            EXPECT_EQ(row[0][0], "rejected") << id;
-            EXPECT_EQ(row[0][1], "3") << id;
-            EXPECT_NE(row[0][2].value_or("").find("failed 3 times"), std::string::npos) << row[0][2].value_or("");
-            EXPECT_NE(row[0][2].value_or("").find(why), std::string::npos) << row[0][2].value_or("");
+            EXPECT_EQ(row[0]["status"], "rejected") << id;
+            EXPECT_EQ(row[0]["attempts"], "3") << id;
+            EXPECT_NE(row[0].text("why").find("failed 3 times"), std::string::npos) << row[0].text("why");
+            EXPECT_NE(row[0].text("why").find(why), std::string::npos) << row[0].text("why");
         }
     }
     TempDir dir;

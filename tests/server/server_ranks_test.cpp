@@ -49,9 +49,9 @@ TEST_P(ServerRanks, TopAroundAndResultRanksMatchTheBoardSortedByHand) {
         const auto job = service.lease(2000 + i, 60);
         ASSERT_TRUE(job);
         ASSERT_EQ(job->result_id, out.result_id);
-        ASSERT_TRUE(service.finish(*job, "verified", "", score, "ab", 2000 + i));
+        ASSERT_TRUE(service.finish(*job, ResultStatus::Verified, "", score, "ab", 2000 + i));
         // A verdict is written once: the same lease cannot write another.
-        ASSERT_FALSE(service.finish(*job, "rejected", "", score, "ab", 2000 + i));
+        ASSERT_FALSE(service.finish(*job, ResultStatus::Rejected, "", score, "ab", 2000 + i));
         player_of[out.result_id] = player;
         auto& b = best[player];
         if (b.second == 0 || score > b.first) b = {score, out.result_id};
