@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardRules.h"
 #include "platform/Game.h"
 
 namespace sufia {
@@ -84,12 +85,12 @@ public:
     std::vector<Texture> sufiaImg;                         // texture per colour number 0..7
 
     // --- board state ------------------------------------------------------------------------
-    std::array<i32, 30> sufiaColor{};  // colour of each cell 1..25; [0] stays 0
-    std::array<i32, 10> colorSoat{};   // colour pool, elements 1..colorCount
-    i32 colorCount = 0;                // 5 at set-up; 2..5 in play
-    std::array<i32, 10> s{};           // scratch line of the match scan, elements 1..5
-    std::array<i32, 30> Hitpara{};     // 1 when the cell lies in a line
-    std::array<i32, 30> Delpara{};     // clear list, elements 1..DelCount, ascending
+    std::array<i32, board_rules::kCellSlots> sufiaColor{};  // colour of each cell 1..25; [0] stays 0
+    std::array<i32, 10> colorSoat{};                        // colour pool, elements 1..colorCount
+    i32 colorCount = 0;                                     // 5 at set-up; 2..5 in play
+    std::array<i32, 10> s{};                                // scratch line of the match scan, elements 1..5
+    std::array<i32, board_rules::kCellSlots> Hitpara{};     // 1 when the cell lies in a line
+    std::array<i32, board_rules::kCellSlots> Delpara{};     // clear list, elements 1..DelCount, ascending
     i32 DelCount = 0;
     i32 CountNow = 0;               // 1-based position in the clear list
     std::array<i32, 10> IdouPai{};  // rotation ring, elements 1..8

@@ -226,29 +226,29 @@ Object cell_burst(Object anchor, const std::string& n, Object sphere, const std:
 }
 
 // The cell's moving images: a sphere arriving from each neighbour (a slide, a turn, a refill)
-// and the swap's warp out and in, each with its relay flag.
+// and the swap's warp out and in, each with its relay's kind.
 void cell_arrivals(SufiaData& b, Object anchor, int c, const std::string& n) {
     const float d = kCell;  // arrivals come from one cell away
-    auto relay = [](bool IdoSufia::*flag) {
+    auto relay = [](IdoSufia::Kind kind) {
         IdoSufia r;
-        r.*flag = true;
+        r.kind = kind;
         return r;
     };
     const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
-    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
+    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromAbove),
                                   {0.0, Vec3{0, d, 0}, {}, {}}, home);
-    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
+    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromBelow),
                                   {0.0, Vec3{0, -d, 0}, {}, {}}, home);
-    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
+    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromLeft),
                                  {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
-    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
+    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromRight),
                                  {0.0, Vec3{d, 0, 0}, {}, {}}, home);
     // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
     // until the second (see IdoSufia), so the player still sees what was picked.
-    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
+    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(IdoSufia::Kind::WarpOut),
                                        {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
                                        {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
-    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
+    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(IdoSufia::Kind::WarpIn),
                                        {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
     warp_ring(b.sufiaWarpOut[c], true);
     warp_ring(b.sufiaWarpint[c], false);
@@ -297,7 +297,7 @@ void build_choice_marker(Object board) {
     m.ring.get<UiImage>()->blocks_pointer = false;
     m.ring.set_active(false);
     m.cells.push_back({});
-    for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
+    for (int c = 1; c <= board_rules::kCells; ++c) m.cells.push_back(cell_centre(c));
 }
 
 // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
@@ -341,7 +341,7 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
         list->assign(26, Object{});
     Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
                         "board_back", 0);
-    for (int c = 1; c <= 25; ++c) build_cell(b, grid, c, board, note, spheres);
+    for (int c = 1; c <= board_rules::kCells; ++c) build_cell(b, grid, c, board, note, spheres);
     build_choice_marker(board);
     build_row_strips(board, note);
 }

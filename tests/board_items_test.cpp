@@ -73,7 +73,7 @@ TEST_F(ItemsTest, TheFeverItemEmptiesTheThirdColourAndStartsTheFever) {
     // The field's event reports its end: the refill draws from the two colours left.
     ASSERT_TRUE(step_until(5.0, [&] { return !CoinMain::FEVER_EVENT; }));
     EXPECT_GE(log.times_shown("FromAbove3"), 1u) << "the hole is refilled";
-    for (int c = 1; c <= 25; ++c) EXPECT_NE(b->sufiaColor[c], 3);
+    for (int c = 1; c <= board_rules::kCells; ++c) EXPECT_NE(b->sufiaColor[c], 3);
 }
 
 TEST_F(ItemsTest, TheSidePocketItem) {

@@ -197,10 +197,10 @@ TEST_F(MoveTest, AnArrivalShowsWhatItsCellHoldsWhenItEnds) {
     EXPECT_FALSE(sphere(2).active()) << "an empty cell's sphere stays hidden";
     EXPECT_FALSE(b->sufiaL[1].active()) << "the animation hides itself";
 
-    // A relay with no flag set only hides itself.
+    // A relay of no kind only hides itself.
     Object stray = b->sufiaL[3];
     IdoSufia* relay = stray.get<IdoSufia>();
-    relay->LeftIdo = false;
+    relay->kind = IdoSufia::Kind::None;
     const bool before = sphere(3).active();
     relay->Returnsufia();
     EXPECT_FALSE(stray.active());

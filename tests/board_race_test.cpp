@@ -74,7 +74,7 @@ TEST_F(RaceTest, AFeverResetAtTheSameSettleAsAGoldRequestKeepsOneSequence) {
     EXPECT_EQ(b->colorSoat[1], 1);
     engine.advance(2.45);
     std::vector<int> all;
-    for (int c = 1; c <= 25; ++c) all.push_back(c);
+    for (int c = 1; c <= board_rules::kCells; ++c) all.push_back(c);
     each_burst_once(log, all);
     ASSERT_TRUE(b->sufiaMoves[1]);
     EXPECT_EQ(b->sufiaMov[1].get<MovSufia>()->score, 25);

@@ -22,7 +22,7 @@ TEST_F(TimeTest, TheMedalStageClearsAStartLineAtOnce) {
     EXPECT_TRUE(b->ScriptOnline);
     EXPECT_EQ(log.shown("Burst").size(), 1u);
     EXPECT_FALSE(b->TimerDspSub.active());
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         EXPECT_EQ(sphere(c).get<sufiaColor>()->colors, c <= 3 ? 1 : b->sufiaColor[c])
             << "the spheres carry the board's colours, whichever start ran first";
 }

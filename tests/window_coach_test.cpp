@@ -33,7 +33,7 @@ struct WindowCoach : boardtest::WindowStageFixture {
     const Coach& coach() { return *find_object("MoveHint").get<Coach>(); }
     int on_board(int colour) {
         int n = 0;
-        for (int c = 1; c <= 25; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
+        for (int c = 1; c <= board_rules::kCells; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
         return n;
     }
 };
@@ -106,7 +106,7 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     EXPECT_TRUE(has(words(), "Zombies: " + std::to_string(zombies) + " left")) << words();
     EXPECT_TRUE(has(words(), "end zombie mode")) << words();
     // Every zombie sphere carries its ring while the mode lasts.
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         EXPECT_EQ(find_object("ZombieRing" + std::to_string(c)).active_self(),
                   b->sufiaColor[static_cast<std::size_t>(c)] == 6)
             << "cell " << c;

@@ -89,7 +89,7 @@ void StageFixture::board_from_rows(const Rows& rows) {
 
 Rows StageFixture::rows() const {
     Rows out(5, std::string(5, '0'));
-    for (int cell = 1; cell <= 25; ++cell)
+    for (int cell = 1; cell <= board_rules::kCells; ++cell)
         out[(cell - 1) / 5][(cell - 1) % 5] = static_cast<char>('0' + b->sufiaColor[cell]);
     return out;
 }
