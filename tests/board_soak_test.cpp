@@ -69,9 +69,9 @@ TEST_F(SoakTest, RandomPlayKeepsTheBoardConsistent) {
                 } else if (action < 14) {
                     if (!CoinMain::REACHS && !CoinMain::FEVERS) field->ReachStart();
                 } else if (action == 14) {
-                    if (next(4) == 0) b->ColorP = true;
+                    if (next(4) == 0) put(BoardState().zombie_request());
                 } else if (next(2) == 0) {
-                    b->GOLDpoint = true;
+                    put(BoardState().gold_request());
                 } else {
                     b->forcedFever();
                 }

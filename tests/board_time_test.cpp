@@ -83,7 +83,7 @@ TEST_F(TimeTest, AfterTimeUpNothingMoreIsWonAndTheFieldsBannersStayUnderTheResul
     loadTime();
     engine.advance(3.0);
     b->ChancePanel.set_active(true);
-    b->timeSts = 1;
+    put(BoardState().seconds_left(1));
     ASSERT_TRUE(step_until(2.0, [&] { return b->EndFlag; }));
     engine.advance(2.5);
     ASSERT_TRUE(b->TimeUpset.active());
@@ -109,7 +109,7 @@ TEST_F(TimeTest, AfterTimeUpNothingMoreIsWonAndTheFieldsBannersStayUnderTheResul
 TEST_F(TimeTest, AFeverHoldsTheTimeUpAtZero) {
     loadTime();
     engine.advance(3.0);
-    b->timeSts = 2;
+    put(BoardState().seconds_left(2));
     CoinMain::FEVERS = true;
     engine.advance(10.0);
     EXPECT_EQ(b->timeSts, 0);
@@ -153,7 +153,7 @@ TEST_F(TimeTest, LeavingTheTimeStageStoresNothingAndBeforeTimeUpReportsNothing) 
 TEST_F(TimeTest, TimeUpRefusesTheSwapAndTheItemsButNotTheSlides) {
     loadTime();
     engine.advance(3.0);
-    b->timeSts = 1;
+    put(BoardState().seconds_left(1));
     ASSERT_TRUE(step_until(1.1, [&] { return b->EndFlag; }));
     set_items(1, 1, 1);
     b->SfiaChoisBot(1);

@@ -27,7 +27,7 @@ struct BotBoardModel : StageFixture {
     // Puts colours on the real board, as the board shows them, with nothing running.
     void put(const Colors& c) {
         engine.world().scheduler().kill(b);
-        b->ScriptOnline = b->clearing = b->botLock = false;
+        BoardState().busy(false).clearing(false).moves_locked(false).apply(*b);
         Rows r(5, std::string(5, '0'));
         for (int i = 1; i <= board_rules::kCells; ++i) r[(i - 1) / 5][(i - 1) % 5] = static_cast<char>('0' + c[i]);
         board_from_rows(r);

@@ -15,6 +15,7 @@
 #include "runtime/render/Layout.h"
 #include "scenes/Coach.h"
 #include "scenes/Stage.h"
+#include "tests/support/BoardState.h"
 #include "tests/support/WindowStageFixture.h"
 
 namespace sufia {
@@ -94,7 +95,8 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     loadMedal();
     set_pool({1, 2, 3, 4});
     frames(2);
-    b->ColorP = true;  // the zombie piece's request: the colour joins the pool at the next settle
+    boardtest::BoardState().zombie_request().apply(
+        *b);  // the zombie piece's request: the colour joins the pool at the next settle
     tap_cell(1);
     tap_cell(2);  // a swap that makes no line, then the settle
     seconds(1);

@@ -113,12 +113,6 @@ void StageFixture::script_full_refill(const Rows& rows, std::vector<int> pool) {
     script_colours(colours, std::move(pool));
 }
 
-void StageFixture::set_pool(const std::vector<int>& pool) {
-    b->colorSoat = {};
-    for (std::size_t i = 0; i < pool.size(); ++i) b->colorSoat[i + 1] = pool[i];
-    b->colorCount = static_cast<int>(pool.size());
-}
-
 void StageFixture::settle(double seconds) {
     ASSERT_TRUE(step_until(seconds, [&] {
         return !b->ScriptOnline && !b->clearing && !b->sufiaMoves[1] && !b->sufiaMoves[2] && !b->sufiaMoves[3] &&
