@@ -303,7 +303,7 @@ void build_choice_marker(Object board) {
 // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
 // the strip follows the pointer while held.
 void build_row_strips(Object board, Object note) {
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = 1; r <= board_rules::kSide; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
         // Its press area, seen through: the row's whole height, from the board's edge to near
@@ -339,7 +339,7 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
     for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
                        &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
         list->assign(26, Object{});
-    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
+    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - kBoardSize - 8, kBoardSize + 16, kBoardSize + 16},
                         "board_back", 0);
     for (int c = 1; c <= board_rules::kCells; ++c) build_cell(b, grid, c, board, note, spheres);
     build_choice_marker(board);
@@ -449,7 +449,7 @@ void build_panels(SufiaData& b, Object board, Object note) {
                           {kGlowFrom + 16, rgb(69, 53, 91)}};
     float bottom = kTop + 9;
     for (const Step& st : steps) {
-        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, 5 * kCell + 16, st.top - bottom}, "", 3);
+        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, kBoardSize + 16, st.top - bottom}, "", 3);
         slot.get<UiImage>()->tint = st.tint;
         slot.get<UiImage>()->blocks_pointer = false;
         bottom = st.top;
@@ -466,8 +466,8 @@ void build_panels(SufiaData& b, Object board, Object note) {
     // The flowers' column stands at the left edge of the field, so the pool view starts past it.
     coach_the_stage(board, hint, b.sufiaImg, {152, 648, 246, 52}, &cell_centre, kCell);
 
-    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow",
-                    1);
+    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - kBoardSize - 22, kBoardSize + 44, kBoardSize + 44},
+                    "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
     b.FeverPanel = image("FeverPanel", {}, {160, 556, 400, 80}, "fever_panel", 24);
     label(b.FeverPanel, "FEVER!",
@@ -592,7 +592,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     label(exit, "Menu", {.size = 24});
     // Its press area, seen through: from the board's bottom edge down, 99 tall (44 CSS px on a
     // phone 320 px wide), so that no press near its top lands on a cell, nor one on it elsewhere.
-    Object exit_tap = image("ExitButtonTap", exit, {kLeft - 8, kTop - 5 * kCell - 99, 136, 99}, "", 6);
+    Object exit_tap = image("ExitButtonTap", exit, {kLeft - 8, kTop - kBoardSize - 99, 136, 99}, "", 6);
     exit_tap.get<UiImage>()->tint = {1, 1, 1, 0};
     // Tall enough for its answers, the coach's switch and the run's seed inside its border; the
     // answers and the switch 100 tall (44 CSS px on a phone 320 px wide).

@@ -19,7 +19,8 @@ class BoardState {
 public:
     // A board at rest: no chain, no clear, not locked, time not up, no zombie mode or request.
     static BoardState idle() {
-        return BoardState().busy(false).clearing(false).moves_locked(false).time_up(false).zombie_mode(false).zombie_request(false);
+        return BoardState().busy(false).clearing(false).moves_locked(false).time_up(false).zombie_mode(false).zombie_request(
+            false);
     }
 
     BoardState& busy(bool on = true) { return set(busy_, on); }                  // ScriptOnline: a chain or countdown
@@ -31,13 +32,13 @@ public:
     BoardState& gold_request(bool on = true) { return set(gold_ask_, on); }      // GOLDpoint, from a gold prize
     // Azukari: gold runs, having replaced this colour at pool element 1 (0: no gold).
     BoardState& gold_runs(int replaced = 1) { return set(gold_runs_, replaced); }
-    BoardState& fever_steps(int n) { return set(fever_steps_, n); }            // FeverCount
-    BoardState& moves_locked(bool on = true) { return set(locked_, on); }      // botLock: after a slide or turn
-    BoardState& row_pressed_at(float x) { return set(pressed_at_, x); }        // botX: a row strip's press
+    BoardState& fever_steps(int n) { return set(fever_steps_, n); }              // FeverCount
+    BoardState& moves_locked(bool on = true) { return set(locked_, on); }        // botLock: after a slide or turn
+    BoardState& row_pressed_at(float x) { return set(pressed_at_, x); }          // botX: a row strip's press
     BoardState& swap_handled(bool on = true) { return set(swap_handled_, on); }  // warpLock
     // choisNum1/2: the swap's chosen cells (0: none), the colours as the board holds them.
     BoardState& chosen(int first, int second = 0) { return set(chosen_, std::pair{first, second}); }
-    BoardState& chain_score(int points) { return set(chain_score_, points); }  // rensaScore
+    BoardState& chain_score(int points) { return set(chain_score_, points); }        // rensaScore
     BoardState& gold_cleared(bool on = true) { return set(gold_cleared_, on); }      // GoodColor
     BoardState& zombie_cleared(bool on = true) { return set(zombie_cleared_, on); }  // batColor
     // sufiaMoves: exactly these flight slots in the air, the others free.
