@@ -6,6 +6,7 @@
 // of prize k.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -72,20 +73,28 @@ struct PrizeRow {
 
 // clang-format off
 inline constexpr std::array<PrizeRow, 10> kPrizes = {{
-    {Prize::Blank,          "blank",              Starts::Nothing,     Prize::Blank,         Prize::Blank,      0, 0},
-    {Prize::ModeFollowUp,   "follow-up by mode",  Starts::FollowUp,    Prize::Reach,         Prize::StoredItem, 3, 1},
-    {Prize::PocketFollowUp, "side pockets' follow-up", Starts::FollowUp, Prize::SidePockets, Prize::SidePockets, 1, 2},
-    {Prize::SlideFollowUp,  "slide's follow-up",  Starts::FollowUp,    Prize::Slide,         Prize::Slide,      1, 1},
-    {Prize::Slide,          "slide",              Starts::SlideEvent,  Prize::Blank,         Prize::Blank,      0, 0},
-    {Prize::SidePockets,    "side pockets",       Starts::SidePockets, Prize::Blank,         Prize::Blank,      0, 0},
-    {Prize::StoredItem,     "stored item",        Starts::StoredItem,  Prize::Blank,         Prize::Blank,      4, 1},
-    {Prize::Zombie,         "zombie",             Starts::ZombieAsk,   Prize::Blank,         Prize::Blank,      5, 1},
-    {Prize::Reach,          "reach",              Starts::ReachStart,  Prize::Blank,         Prize::Blank,      0, 0},
-    {Prize::Gold,           "gold",               Starts::GoldAsk,     Prize::Blank,         Prize::Blank,      1, 3},
+    // id                   name                       starts               follow-up            in reach/fever     drop
+    {Prize::Blank,          "blank",                   Starts::Nothing,     Prize::Blank,        Prize::Blank,      0, 0},
+    {Prize::ModeFollowUp,   "follow-up by mode",       Starts::FollowUp,    Prize::Reach,        Prize::StoredItem, 3, 1},
+    {Prize::PocketFollowUp, "side pockets' follow-up", Starts::FollowUp,    Prize::SidePockets,  Prize::SidePockets, 1, 2},
+    {Prize::SlideFollowUp,  "slide's follow-up",       Starts::FollowUp,    Prize::Slide,        Prize::Slide,      1, 1},
+    {Prize::Slide,          "slide",                   Starts::SlideEvent,  Prize::Blank,        Prize::Blank,      0, 0},
+    {Prize::SidePockets,    "side pockets",            Starts::SidePockets, Prize::Blank,        Prize::Blank,      0, 0},
+    {Prize::StoredItem,     "stored item",             Starts::StoredItem,  Prize::Blank,        Prize::Blank,      4, 1},
+    {Prize::Zombie,         "zombie",                  Starts::ZombieAsk,   Prize::Blank,        Prize::Blank,      5, 1},
+    {Prize::Reach,          "reach",                   Starts::ReachStart,  Prize::Blank,        Prize::Blank,      0, 0},
+    {Prize::Gold,           "gold",                    Starts::GoldAsk,     Prize::Blank,        Prize::Blank,      1, 3},
 }};
 // clang-format on
 
 inline constexpr i32 kPrizeCount = static_cast<i32>(kPrizes.size());  // ids 1..kPrizeCount
+
+// Row k - 1 is prize k: prize_row looks ids up by position.
+static_assert([] {
+    for (std::size_t k = 0; k < kPrizes.size(); ++k)
+        if (id(kPrizes[k].id) != static_cast<i32>(k) + 1) return false;
+    return true;
+}());
 
 // The row of prize id `n`, or nullptr for an id outside the table (such a piece pays nothing).
 constexpr const PrizeRow* prize_row(i32 n) {
@@ -107,16 +116,16 @@ constexpr const PrizeRow* dropped_by(i32 step, i32 pick) {
 }
 
 // The chance that one prize drop gives prize `p`, in calm play (no reach, fever or zombie
-// mode) or not: what the steps above add up to, for the help pages and the tests.
+// mode) or not: what the steps above add up to; the tests hold it to the rules' stated odds.
 constexpr double drop_chance(Prize p, bool calm) {
-    double reach = 1;  // the chance the walk gets to the current step
+    double walk = 1;  // the chance the walk gets to the current step
     for (i32 step = 1; step <= static_cast<i32>(kDropSteps.size()); ++step) {
         const DropStep& d = kDropSteps[static_cast<std::size_t>(step - 1)];
         if (d.calm_only && !calm) return 0;
-        const double taken = reach / d.odds;
+        const double taken = walk / d.odds;
         const PrizeRow& row = kPrizes[static_cast<std::size_t>(id(p) - 1)];
         if (row.drop_step == step) return taken / drop_picks(step) / (d.confirm ? d.confirm : 1);
-        reach -= taken;
+        walk -= taken;
     }
     return 0;
 }

@@ -36,7 +36,7 @@ public:
     BoardState& moves_locked(bool on = true) { return set(locked_, on); }        // botLock: after a slide or turn
     BoardState& row_pressed_at(float x) { return set(pressed_at_, x); }          // botX: a row strip's press
     BoardState& swap_handled(bool on = true) { return set(swap_handled_, on); }  // warpLock
-    // choisNum1/2: the swap's chosen cells (0: none), the colours as the board holds them.
+    // choisNum1/2: the swap's chosen cells (0: none); the colours a tap captures stay as they are.
     BoardState& chosen(int first, int second = 0) { return set(chosen_, std::pair{first, second}); }
     BoardState& chain_score(int points) { return set(chain_score_, points); }        // rensaScore
     BoardState& gold_cleared(bool on = true) { return set(gold_cleared_, on); }      // GoodColor
