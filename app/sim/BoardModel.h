@@ -10,7 +10,7 @@
 
 namespace sufia::sim {
 
-using Colors = std::array<std::int32_t, 30>;  // cells 1..25, [0] unused
+using Colors = std::array<std::int32_t, board_rules::kCellSlots>;  // cells 1..25, [0] unused
 
 using CellMask = std::array<bool, board_rules::kCellSlots>;  // cells 1..25
 

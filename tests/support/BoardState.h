@@ -19,8 +19,9 @@ class BoardState {
 public:
     // A board at rest: no chain, no clear, not locked, time not up, no zombie mode or request.
     static BoardState idle() {
-        return BoardState().busy(false).clearing(false).moves_locked(false).time_up(false).zombie_mode(false).zombie_request(
-            false);
+        BoardState state;
+        state.busy(false).clearing(false).moves_locked(false).time_up(false).zombie_mode(false).zombie_request(false);
+        return state;
     }
 
     BoardState& busy(bool on = true) { return set(busy_, on); }                  // ScriptOnline: a chain or countdown
@@ -42,10 +43,18 @@ public:
     BoardState& gold_cleared(bool on = true) { return set(gold_cleared_, on); }      // GoodColor
     BoardState& zombie_cleared(bool on = true) { return set(zombie_cleared_, on); }  // batColor
     // sufiaMoves: exactly these flight slots in the air, the others free.
-    BoardState& flights_in_air(std::initializer_list<int> slots) { return set(flights_, std::vector<int>(slots)); }
+    BoardState& flights_in_air(std::initializer_list<int> slots) {
+        flights_ = std::vector<int>(slots);
+        set_flights_ = true;
+        return *this;
+    }
     BoardState& all_flights_in_air() { return flights_in_air({1, 2, 3, 4}); }
     BoardState& flight_in_air(int slot, bool on) { return set(flight_, std::pair{slot, on}); }  // one slot only
-    BoardState& pool(std::vector<int> colours) { return set(pool_, std::move(colours)); }  // colorSoat 1..n, colorCount
+    BoardState& pool(std::vector<int> colours) {  // colorSoat 1..n, colorCount
+        pool_ = std::move(colours);
+        set_pool_ = true;
+        return *this;
+    }
     BoardState& pool_size(int n) { return set(pool_size_, n); }  // colorCount alone, the elements kept
     BoardState& colour(int cell, int colour) {
         cells_.emplace_back(cell, colour);
@@ -69,15 +78,15 @@ public:
         put(chain_score_, b.rensaScore);
         put(gold_cleared_, b.GoodColor);
         put(zombie_cleared_, b.batColor);
-        if (flights_) {
+        if (set_flights_) {
             b.sufiaMoves = {};
-            for (int slot : *flights_) b.sufiaMoves[static_cast<std::size_t>(slot)] = true;
+            for (int slot : flights_) b.sufiaMoves[static_cast<std::size_t>(slot)] = true;
         }
         if (flight_) b.sufiaMoves[static_cast<std::size_t>(flight_->first)] = flight_->second;
-        if (pool_) {
+        if (set_pool_) {
             b.colorSoat = {};
-            for (std::size_t i = 0; i < pool_->size(); ++i) b.colorSoat[i + 1] = (*pool_)[i];
-            b.colorCount = static_cast<int>(pool_->size());
+            for (std::size_t i = 0; i < pool_.size(); ++i) b.colorSoat[i + 1] = pool_[i];
+            b.colorCount = static_cast<int>(pool_.size());
         }
         put(pool_size_, b.colorCount);
         for (const auto& [cell, colour] : cells_) b.sufiaColor[static_cast<std::size_t>(cell)] = colour;
@@ -98,7 +107,9 @@ private:
         gold_cleared_, zombie_cleared_;
     std::optional<int> seconds_left_, gold_runs_, fever_steps_, chain_score_, pool_size_;
     std::optional<float> pressed_at_;
-    std::optional<std::vector<int>> flights_, pool_;
+    // Plain lists with a flag: an optional list trips GCC 12's maybe-uninitialized at -O2.
+    bool set_flights_ = false, set_pool_ = false;
+    std::vector<int> flights_, pool_;
     std::optional<std::pair<int, bool>> flight_;
     std::optional<std::pair<int, int>> chosen_;
     std::vector<std::pair<int, int>> cells_;
