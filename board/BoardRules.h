@@ -12,10 +12,11 @@ namespace sufia::board_rules {
 using i32 = std::int32_t;
 
 // --- the board and its lines ----------------------------------------------------------------
-inline constexpr i32 kSide = 5;               // rows and columns
-inline constexpr i32 kCells = kSide * kSide;  // cells 1..25, row by row from the top left
-inline constexpr i32 kLineMin = 3;            // equal colours in a row or column that clear
-inline constexpr i32 kLineMax = kSide;        // a line never wraps to the next row or column
+inline constexpr i32 kSide = 5;                // rows and columns
+inline constexpr i32 kCells = kSide * kSide;   // cells 1..25, row by row from the top left
+inline constexpr i32 kCellSlots = kCells + 1;  // a per-cell list: element 0 is never a cell
+inline constexpr i32 kLineMin = 3;             // equal colours in a row or column that clear
+inline constexpr i32 kLineMax = kSide;         // a line never wraps to the next row or column
 // The rotation's ring around the centre cell 13, in the order the rotation takes it: each
 // cell takes the colour of the next, the last the first's.
 inline constexpr std::array<i32, 8> kRing = {12, 17, 18, 19, 14, 9, 8, 7};

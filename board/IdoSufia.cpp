@@ -9,17 +9,21 @@ void IdoSufia::Returnsufia() {
     const auto* locator = find_object("mainProject").get<BuhinProgram>();
     mains = locator ? locator->MainPrograms : Object{};
     if (auto* board = mains.get<SufiaData>()) {
-        if (warpIn) board->warpInEnd();
-        else if (warpOut) {
+        switch (kind) {
+        case Kind::None: break;
+        case Kind::WarpIn: board->warpInEnd(); break;
+        case Kind::WarpOut:
             board->warpOutEnd();
             if (board->waitsForSecondChoice(sufiaId)) {
                 holding_ = true;
                 return;
             }
-        } else if (UPIdo) board->ReturnUP(sufiaId);
-        else if (LeftIdo) board->ReturnL(sufiaId);
-        else if (RightIdo) board->ReturnR(sufiaId);
-        else if (DwIdo) board->ReturnDw(sufiaId);
+            break;
+        case Kind::FromAbove: board->ReturnUP(sufiaId); break;
+        case Kind::FromLeft: board->ReturnL(sufiaId); break;
+        case Kind::FromRight: board->ReturnR(sufiaId); break;
+        case Kind::FromBelow: board->ReturnDw(sufiaId); break;
+        }
     }
     object().set_active(false);
 }

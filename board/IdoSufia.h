@@ -18,14 +18,19 @@ class IdoSufia : public Behaviour<IdoSufia> {
 public:
     std::int32_t sufiaId = 0;  // = 0; set by the scene: the cell 1..25 this object animates
     Object mains;              // = none; the board's object, fetched at every end
-    // One of these is set by the scene, by the list the object belongs to.
-    bool warpIn = false;    // = false; a warp-in (sufiaWarpint)
-    bool warpOut = false;   // = false; a warp-out (sufiaWarpOut)
-    bool UPIdo = false;     // = false; arrival from above (sufiaUp)
-    bool LeftIdo = false;   // = false; arrival from the left (sufiaL)
-    bool RightIdo = false;  // = false; arrival from the right (sufiaR)
-    bool DwIdo = false;     // = false; arrival from below (sufiaDw)
-    bool DelSfia = false;   // = false; settable by the scene, read by nothing
+    // Which animation of the cell this object plays, by the list it belongs to; it decides
+    // which of the board's ends the relay calls.
+    enum class Kind {
+        None,       // an animation with no end to report: the relay only hides it
+        WarpIn,     // a warp-in (sufiaWarpint): warpInEnd
+        WarpOut,    // a warp-out (sufiaWarpOut): warpOutEnd
+        FromAbove,  // arrival from above (sufiaUp): ReturnUP
+        FromLeft,   // arrival from the left (sufiaL): ReturnL
+        FromRight,  // arrival from the right (sufiaR): ReturnR
+        FromBelow,  // arrival from below (sufiaDw): ReturnDw
+    };
+    Kind kind = Kind::None;  // = None; set by the scene
+    bool DelSfia = false;    // = false; settable by the scene, read by nothing
 
     void Returnsufia();
     void update() override;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "board/BoardRules.h"
 #include "platform/Game.h"
 
 namespace sufia::slots {
@@ -22,6 +23,9 @@ inline void replay(Object o) {
     o.set_active(true);
 }
 
-inline constexpr bool isCell(int c) { return c >= 1 && c <= 25; }
+inline constexpr int kFlights = 4;    // flight icons (SufiaData::sufiaMov), slots 1..4
+inline constexpr int kFireworks = 4;  // fireworks (SufiaData::hanabi), slots 1..4
+
+inline constexpr bool isCell(int c) { return c >= 1 && c <= board_rules::kCells; }
 
 }  // namespace sufia::slots

@@ -41,7 +41,7 @@ void SufiaData::start() {
     warpLock = false;
     rensaScore = 0;
     rensaUp = 1;
-    for (i32 c = 1; c <= 25; ++c) at(smoalSboad, c).set_active(false);
+    for (i32 c = 1; c <= kCells; ++c) at(smoalSboad, c).set_active(false);
 
     botLock = false;
     ScriptOnline = false;
@@ -66,7 +66,7 @@ void SufiaData::start() {
 }
 
 void SufiaData::shokiColor() {
-    for (i32 c = 1; c <= 25; ++c) {
+    for (i32 c = 1; c <= kCells; ++c) {
         sufiaColor[c] = colorSoat[draw(1, colorCount + 1)];
         sufiaNomalSet(c, sufiaColor[c]);
     }
@@ -80,7 +80,7 @@ void SufiaData::sufiaNomalSet(i32 a, i32 Setcolor) {
 }
 
 void SufiaData::repaintAll() {
-    for (i32 c = 1; c <= 25; ++c) sufiaNomalSet(c, sufiaColor[c]);
+    for (i32 c = 1; c <= kCells; ++c) sufiaNomalSet(c, sufiaColor[c]);
 }
 
 void SufiaData::showDigits(Object display, i32 n) const {
@@ -105,16 +105,16 @@ bool SufiaData::poolHolds(i32 colour) const {
 
 // --- neighbours: cell -> cell, 0 = none ---------------------------------------------------------
 
-SufiaData::i32 SufiaData::kakuninDW(i32 i) { return !slots::isCell(i) || i + 5 > 25 ? 0 : i + 5; }
-SufiaData::i32 SufiaData::kakuninUP(i32 i) { return !slots::isCell(i) || i - 5 < 1 ? 0 : i - 5; }
-SufiaData::i32 SufiaData::kakuniSIDE(i32 i) { return !slots::isCell(i) || i % 5 == 0 ? 0 : i + 1; }
+SufiaData::i32 SufiaData::kakuninDW(i32 i) { return !slots::isCell(i) || i + kSide > kCells ? 0 : i + kSide; }
+SufiaData::i32 SufiaData::kakuninUP(i32 i) { return !slots::isCell(i) || i - kSide < 1 ? 0 : i - kSide; }
+SufiaData::i32 SufiaData::kakuniSIDE(i32 i) { return !slots::isCell(i) || i % kSide == 0 ? 0 : i + 1; }
 SufiaData::i32 SufiaData::sideR(i32 i) {
     if (!slots::isCell(i)) return 0;
-    return i % 5 == 0 ? i - 4 : i + 1;
+    return i % kSide == 0 ? i - (kSide - 1) : i + 1;
 }
 SufiaData::i32 SufiaData::sideL(i32 i) {
     if (!slots::isCell(i)) return 0;
-    return i % 5 == 1 ? i + 4 : i - 1;
+    return i % kSide == 1 ? i + (kSide - 1) : i - 1;
 }
 
 }  // namespace sufia

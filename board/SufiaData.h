@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardRules.h"
 #include "platform/Game.h"
 
 namespace sufia {
@@ -84,20 +85,16 @@ public:
     std::vector<Texture> sufiaImg;                         // texture per colour number 0..7
 
     // --- board state ------------------------------------------------------------------------
-    std::array<i32, 30> sufiaColor{};  // colour of each cell 1..25; [0] stays 0
-    std::array<i32, 10> colorSoat{};   // colour pool, elements 1..colorCount
-    i32 colorCount = 0;                // 5 at set-up; 2..5 in play
-    std::array<i32, 10> s{};           // scratch line of the match scan, elements 1..5
-    std::array<i32, 30> Hitpara{};     // 1 when the cell lies in a line
-    std::array<i32, 30> Delpara{};     // clear list, elements 1..DelCount, ascending
+    std::array<i32, board_rules::kCellSlots> sufiaColor{};  // colour of each cell 1..25; [0] stays 0
+    std::array<i32, 10> colorSoat{};                        // colour pool, elements 1..colorCount
+    i32 colorCount = 0;                                     // 5 at set-up; 2..5 in play
+    std::array<i32, board_rules::kCellSlots> Delpara{};     // clear list, elements 1..DelCount, ascending
     i32 DelCount = 0;
-    i32 CountNow = 0;               // 1-based position in the clear list
-    std::array<i32, 10> IdouPai{};  // rotation ring, elements 1..8
+    i32 CountNow = 0;  // 1-based position in the clear list
 
     // --- chain and score --------------------------------------------------------------------
     bool ScriptOnline = false;  // the board is busy (chain or countdown): moves are refused
     i32 rensaScore = 0;         // points of the current clear sequence, at most 9999
-    i32 rensaUp = 1;            // points of the last cleared sphere
     bool batColor = false;      // a zombie sphere was cleared since the last settle
     bool GoodColor = false;     // a gold sphere was cleared since the stage started
     // = false; a clear sequence runs: set when a check launches DelStart, cleared when the
@@ -129,11 +126,10 @@ public:
     Object SideObjct;  // carries SideSet
 
     // --- player moves -----------------------------------------------------------------------
-    i32 choisNum1 = 0, choisNum2 = 0;      // chosen cells of the swap, 0 = none
-    i32 choiColors1 = 0, choiColors2 = 0;  // their colours when chosen
-    bool warpLock = false;                 // the swap's warp-in end has been handled
-    float botX = 0;                        // pointer x when a row strip was pressed
-    bool botLock = false;                  // slides and rotation locked
+    i32 choisNum1 = 0, choisNum2 = 0;  // chosen cells of the swap, 0 = none
+    bool warpLock = false;             // the swap's warp-in end has been handled
+    float botX = 0;                    // pointer x when a row strip was pressed
+    bool botLock = false;              // slides and rotation locked
 
     // --- time stage and leaving ---------------------------------------------------------------
     bool timeStage = false;  // (scene) this is the time stage
@@ -142,9 +138,7 @@ public:
     std::vector<Texture> CounterTx;  // countdown pictures, elements 1..3 used
     bool EndFlag = false;            // time is up
     i32 TimesScore = 0;              // the bank at time-up
-    bool scoreReported = false;      // = false at set-up; the time-up score has been reported
     Object TimeUpboad, TimeUpset, timeUpscore, ExitBotwindow1, LoadingUi;
-    SceneLoad async;
 
     // --- sound clips (scene), played through the board's own audio source -------------------
     SoundClip SE0, GoodSE1, BatSE1, GoodSE2, BatSE2, SE1, CLEARSE, SE2, SE3;
@@ -259,6 +253,15 @@ private:
     void playOn(Object anim, i32 colour);  // an arrival or warp showing a colour
     bool poolHolds(i32 colour) const;
     void showDigits(Object display, i32 n) const;
+
+    // Working state of the board's own operations, read and written by nothing else.
+    std::array<i32, 10> s{};                             // scratch line of the match scan, elements 1..5
+    std::array<i32, board_rules::kCellSlots> Hitpara{};  // 1 when the cell lies in a line
+    std::array<i32, 10> IdouPai{};                       // rotation ring, elements 1..8
+    i32 rensaUp = 1;                                     // points of the last cleared sphere
+    i32 choiColors1 = 0, choiColors2 = 0;                // the swap's chosen cells' colours when chosen
+    bool scoreReported = false;                          // = false at set-up; the time-up score was reported
+    SceneLoad async;                                     // the stage's asynchronous load on leaving
 };
 
 }  // namespace sufia

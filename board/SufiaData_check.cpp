@@ -13,11 +13,11 @@ using namespace board_rules;
 void SufiaData::sufiaCheck() {
     // One clear sequence at a time: its hand-over refills and checks the board again itself.
     if (clearing) return;
-    for (i32 c = 1; c <= 25; ++c) {
+    for (i32 c = 1; c <= kCells; ++c) {
         Hitpara[c] = 0;
         Delpara[c] = 0;
     }
-    for (i32 c = 1; c <= 25; ++c) {
+    for (i32 c = 1; c <= kCells; ++c) {
         HITPOS_Y(c, 1);
         HITPOS_Y(c, 2);
     }
@@ -50,17 +50,17 @@ void SufiaData::checkAfterMove() {
 }
 
 void SufiaData::HITPOS_Y(i32 a, i32 g) {
-    for (i32 k = 1; k <= 5; ++k) s[k] = 0;
+    for (i32 k = 1; k <= kLineMax; ++k) s[k] = 0;
     s[1] = a;
     i32 cur = a;
-    for (i32 k = 2; k <= 5; ++k) {
+    for (i32 k = 2; k <= kLineMax; ++k) {
         const i32 next = g == 1 ? kakuninDW(cur) : g == 2 ? kakuniSIDE(cur) : 0;
         if (next == 0) break;  // the line has left the board; the rest stays 0
         s[k] = next;
         cur = next;
     }
     i32 cells = 0;
-    for (i32 k = 1; k <= 5; ++k) cells += s[k] != 0;
+    for (i32 k = 1; k <= kLineMax; ++k) cells += s[k] != 0;
     if (cells < 2) return;
     // Positions off the board read element 0, which is always 0 and never a colour.
     const i32 c = sufiaColor[s[1]];
@@ -77,7 +77,7 @@ void SufiaData::HITPOS_Y(i32 a, i32 g) {
 
 SufiaData::i32 SufiaData::hitcheck() {
     DelCount = 0;
-    for (i32 c = 1; c <= 25; ++c)
+    for (i32 c = 1; c <= kCells; ++c)
         if (Hitpara[c] != 0) Delpara[++DelCount] = c;
     return DelCount;
 }

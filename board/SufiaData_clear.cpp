@@ -11,6 +11,7 @@
 #include "board/Slots.h"
 #include "board/SufiaData.h"
 #include "field/CoinMain.h"
+#include "field/PrizeRules.h"
 
 namespace sufia {
 
@@ -65,7 +66,7 @@ void SufiaData::scoreUp1(i32 /*a*/, i32 colors) {
 void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
     play_once(SE1);
     i32 slot = 0;
-    for (i32 k = 1; k <= 4; ++k)
+    for (i32 k = 1; k <= slots::kFlights; ++k)
         if (!sufiaMoves[k]) {
             slot = k;
             break;
@@ -74,7 +75,7 @@ void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
     sufiaMoves[slot] = true;
 
     const Vec3 from = at(sufiaPoint, SufiaNun).position();
-    for (i32 k = 1; k <= 4; ++k) {
+    for (i32 k = 1; k <= slots::kFireworks; ++k) {
         const Object firework = at(hanabi, k);
         if (!firework || firework.active_self()) continue;
         firework.set_position(from);
@@ -98,27 +99,21 @@ void SufiaData::jampRady(i32 SufiaNun, i32 SufiaColor) {
     rensaScore = 0;
 }
 
+// The prize table's drop steps, one fresh draw each (field/PrizeRules.h).
 void SufiaData::itemBorm() {
-    auto drop = [this](int element) {
-        const Object templ = at(items, element);
+    using namespace prize_rules;
+    const bool calm = !(CoinMain::FEVERS || CoinMain::REACHS || ZONMI_MODE);
+    for (i32 step = 1; step <= static_cast<i32>(kDropSteps.size()); ++step) {
+        const DropStep& d = kDropSteps[static_cast<std::size_t>(step - 1)];
+        if (d.calm_only && !calm) return;
+        if (draw(1, d.odds + 1) != 1) continue;
+        const i32 picks = drop_picks(step);
+        const PrizeRow* prize = picks > 1 ? dropped_by(step, draw(1, picks + 1)) : dropped_by(step, 1);
+        if (!prize || (d.confirm != 0 && draw(1, d.confirm + 1) != 1)) return;
+        const Object templ = at(items, id(prize->id));
         if (templ) spawn(templ, itemPoint);
-    };
-    if (draw(1, 3) == 1) {
-        const int t = draw(1, 4);
-        drop(t == 1 ? 4 : t == 2 ? 3 : 10);
         return;
     }
-    if (draw(1, 250) == 1) return;
-    if (draw(1, 6) == 1) {
-        drop(2);
-        return;
-    }
-    if (draw(1, 3) == 1) {
-        if (draw(1, 3) == 1) drop(7);
-        return;
-    }
-    if (CoinMain::FEVERS || CoinMain::REACHS || ZONMI_MODE) return;
-    if (draw(1, 3) == 1) drop(8);
 }
 
 void SufiaData::ReturnBoon(i32 /*ID*/) {}

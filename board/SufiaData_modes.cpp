@@ -41,7 +41,7 @@ void SufiaData::forcedFever() {
     SaveLoad::itemsUse(kFeverItem);
     ItemDsply();
     const i32 leaving = colorSoat[kThreeColours];
-    for (i32 c = 1; c <= 25; ++c)
+    for (i32 c = 1; c <= kCells; ++c)
         if (sufiaColor[c] == leaving) {
             sufiaColor[c] = 0;
             at(sufias, c).set_active(false);

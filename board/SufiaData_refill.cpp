@@ -18,7 +18,7 @@ using namespace board_rules;
 void SufiaData::hojyuHantei() {
     // A running clear sequence refills and checks at its own hand-over.
     if (clearing) return;
-    for (i32 c = 1; c <= 25; ++c)
+    for (i32 c = 1; c <= kCells; ++c)
         if (sufiaColor[c] == 0) {
             hojyu();
             return;
@@ -28,7 +28,7 @@ void SufiaData::hojyuHantei() {
 
 void SufiaData::hojyu() {
     bool filled = false;
-    for (i32 c = 1; c <= 25; ++c) {
+    for (i32 c = 1; c <= kCells; ++c) {
         if (sufiaColor[c] != 0) continue;
         i32 colour = 0;
         if (c <= 5) {
@@ -58,7 +58,7 @@ void SufiaData::DelSts() {
     for (i32 i = 1; i <= colorCount; ++i) {
         const i32 colour = colorSoat[i];
         bool onBoard = false;
-        for (i32 c = 1; c <= 25 && !onBoard; ++c) onBoard = sufiaColor[c] == colour;
+        for (i32 c = 1; c <= kCells && !onBoard; ++c) onBoard = sufiaColor[c] == colour;
         if (onBoard) continue;
         if (colour == kZombie) {
             ZONMI_MODE = false;
@@ -111,7 +111,7 @@ void SufiaData::soatReset() {
     ZONMI_MODE = false;
     for (Object o : {ZonbiMG, ZonbisMark, Zonbis}) o.set_active(false);
     tukae.set_active(true);
-    for (i32 c = 1; c <= 25; ++c) sufiaColor[c] = 0;
+    for (i32 c = 1; c <= kCells; ++c) sufiaColor[c] = 0;
     ColorP = false;
     GOLDpoint = false;
     Azukari = 0;
@@ -138,7 +138,7 @@ void SufiaData::SufiaShoriEnd() {
     if (Azukari != 0) {
         // Gold is turned back first: its spheres get the colour it had replaced.
         const i32 gold = colorSoat[1];
-        for (i32 c = 1; c <= 25; ++c)
+        for (i32 c = 1; c <= kCells; ++c)
             if (sufiaColor[c] == gold) sufiaColor[c] = Azukari;
         repaintAll();
         colorSoat[1] = Azukari;
@@ -155,7 +155,7 @@ void SufiaData::ColorPlus() {
     ColorP = false;
     colorSoat[colorCount + 1] = kZombie;
     ++colorCount;
-    for (i32 c = 1; c <= 25; ++c) sufiaColor[c] = 0;
+    for (i32 c = 1; c <= kCells; ++c) sufiaColor[c] = 0;
     if (CoinMain* field = coinMain()) field->BGMChenge(colorCount == kThreeColours ? 2 : 1);
     hojyuHantei();
 }
@@ -165,7 +165,7 @@ void SufiaData::GOLDColor() {
     if (colorSoat[1] == 0) return;
     play_once(GoodSE2);
     Azukari = colorSoat[1];
-    for (i32 c = 1; c <= 25; ++c)
+    for (i32 c = 1; c <= kCells; ++c)
         if (sufiaColor[c] == Azukari) sufiaColor[c] = kGold;
     colorSoat[1] = kGold;
     repaintAll();

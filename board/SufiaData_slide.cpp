@@ -31,8 +31,8 @@ void SufiaData::Idobot1Exit(i32 /*ID*/) {}
 
 void SufiaData::Lido(i32 retu) {
     if (rowRefusal(retu) != Refusal::None) return;
-    const i32 first = 5 * retu - 4;
-    const i32 last = 5 * retu;
+    const i32 first = kSide * retu - (kSide - 1);
+    const i32 last = kSide * retu;
     const i32 wrapped = sufiaColor[first];
     for (i32 i = first; i <= last; ++i) {
         const i32 colour = i == last ? wrapped : sufiaColor[sideR(i)];
@@ -45,8 +45,8 @@ void SufiaData::Lido(i32 retu) {
 
 void SufiaData::Rido(i32 retu) {
     if (rowRefusal(retu) != Refusal::None) return;
-    const i32 first = 5 * retu - 4;
-    const i32 last = 5 * retu;
+    const i32 first = kSide * retu - (kSide - 1);
+    const i32 last = kSide * retu;
     const i32 wrapped = sufiaColor[last];
     for (i32 i = last; i >= first; --i) {
         const i32 colour = i == first ? wrapped : sufiaColor[sideL(i)];

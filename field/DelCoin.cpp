@@ -4,6 +4,7 @@
 #include "field/CoinMain.h"
 #include "field/FieldRules.h"
 #include "field/ItemID.h"
+#include "field/PrizeRules.h"
 #include "field/SideSet.h"
 #include "frontend/FrontRules.h"
 #include "frontend/SUJI_APP.h"
@@ -35,27 +36,31 @@ void DelCoin::on_trigger_enter(Object other) {
 }
 
 void DelCoin::payPrize(i32 id) {
+    using namespace prize_rules;
+    const PrizeRow* prize = prize_row(id);
+    if (!prize) return;  // an unknown id pays nothing
     auto* main = MainObjcts.get<CoinMain>();
     auto* board = sufiaMain.get<SufiaData>();
     const bool reachOrFever = CoinMain::REACHS || CoinMain::FEVERS;
-    switch (id) {
-    case 2: followUp(reachOrFever ? 7 : 9); break;
-    case 3: followUp(6); break;
-    case 4: followUp(5); break;
-    case 5:
+    switch (prize->starts) {
+    case Starts::Nothing: break;
+    case Starts::FollowUp:
+        followUp(static_cast<std::size_t>(prize_rules::id(reachOrFever ? prize->follow_up_in_mode : prize->follow_up)));
+        break;
+    case Starts::SlideEvent:
         if (main) main->suberiEventS();
         break;
-    case 6:
+    case Starts::SidePockets:
         if (auto* side = SideObjct.get<SideSet>()) side->OpenStarts(field_rules::kPocketPrizeSeconds);
         break;
-    case 7: storedItem(); break;
-    case 8:
+    case Starts::StoredItem: storedItem(); break;
+    case Starts::ZombieAsk:
         if (!reachOrFever && board) board->ColorP = true;
         break;
-    case 9:
+    case Starts::ReachStart:
         if (!reachOrFever && main) main->ReachStart();
         break;
-    case 10:
+    case Starts::GoldAsk:
         if (!board) break;
         if (board->Azukari != 0) {
             if (main) main->CoinPay += field_rules::kGoldPrizeCoins;
@@ -63,7 +68,6 @@ void DelCoin::payPrize(i32 id) {
             board->GOLDpoint = true;
         }
         break;
-    default: break;  // 1 is the blank; unknown ids pay nothing
     }
 }
 

@@ -2,14 +2,7 @@
 // DelCoin: a collection volume at an edge of the field. On a front volume (win) a coin adds
 // one to the bank and a prize piece pays its prize by the prize-id table below; on a side
 // volume pieces are only removed. DelMode decides whether coins are taken at all.
-//
-// Prize ids (a piece through a front volume; the piece is removed in every case):
-//   1 blank                       6 side pockets open (or +20 s)
-//   2 follow-up items[7] under    7 a stored item (front_rules::stored_item_for)
-//     reach/fever, else items[9]  8 zombie request (outside reach and fever)
-//   3 follow-up items[6]          9 reach (outside reach and fever)
-//   4 follow-up items[5]          10 gold request, or 50 coins owed while gold runs
-//   5 slide event
+// What each prize id pays is the prize table, field/PrizeRules.h.
 
 #include <cstdint>
 #include <vector>

@@ -9,14 +9,16 @@
 #include <array>
 #include <string>
 
+#include "board/BoardRules.h"
+
 namespace sufia {
 
 class SufiaData;
 
 // What the hint line reads of the stage.
 struct Situation {
-    std::array<int, 26> cells{};  // colours of cells 1..25
-    std::array<int, 10> pool{};   // the pool's colours, elements 1..colours
+    std::array<int, board_rules::kCellSlots> cells{};  // colours of cells 1..25
+    std::array<int, 10> pool{};                        // the pool's colours, elements 1..colours
     int colours = 0;
     bool reach = false, fever = false, zombie_mode = false, time_stage = false, time_up = false;
     bool zombie_request = false;    // a zombie piece has gone over: the zombies come at the next settle

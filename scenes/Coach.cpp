@@ -74,8 +74,9 @@ void Coach::update() {
     const std::int64_t now = now_micros();
     book_fever(*b, now);
     // A board that changes (a move, a chain, a refill) is a player at work: the coach waits.
-    std::array<int, 26> cells{};
-    for (int c = 1; c <= 25; ++c) cells[static_cast<std::size_t>(c)] = b->sufiaColor[static_cast<std::size_t>(c)];
+    std::array<int, board_rules::kCellSlots> cells{};
+    for (int c = 1; c <= board_rules::kCells; ++c)
+        cells[static_cast<std::size_t>(c)] = b->sufiaColor[static_cast<std::size_t>(c)];
     if (cells != last_cells_ || b->ScriptOnline) {
         last_cells_ = cells;
         still_since_ = now;
@@ -157,7 +158,7 @@ void ZombieMarks::update() {
     if (!b) return;
     // A slow pulse, from the clock the game already keeps.
     const float pulse = 0.65f + 0.35f * static_cast<float>(std::sin(static_cast<double>(now_micros()) / 1e6 * 5.0));
-    for (int c = 1; c <= 25 && c < static_cast<int>(rings.size()); ++c) {
+    for (int c = 1; c <= board_rules::kCells && c < static_cast<int>(rings.size()); ++c) {
         Object ring = rings[static_cast<std::size_t>(c)];
         const Object sphere = b->sufias.size() > static_cast<std::size_t>(c) ? b->sufias[static_cast<std::size_t>(c)]
                                                                              : Object{};
@@ -233,7 +234,7 @@ void coach_the_stage(Object board, Object hint, const std::vector<Texture>& sphe
     ZombieMarks& marks = rings.add<ZombieMarks>();
     marks.board = board;
     marks.rings.push_back(Object{});
-    for (int c = 1; c <= 25; ++c) {
+    for (int c = 1; c <= board_rules::kCells; ++c) {
         const Vec2 at = cell_centre(c);
         Object r = image("ZombieRing" + std::to_string(c), rings,
                          {-cell_size / 2, -cell_size / 2, cell_size, cell_size}, "zombie_ring", 4);

@@ -57,7 +57,7 @@ private:
     bool eager_ = true;
     bool speaking_ = false;
     Advice advice_;
-    std::array<int, 26> last_cells_{};
+    std::array<int, board_rules::kCellSlots> last_cells_{};
     std::int64_t still_since_ = 0;
     std::string idle_text_;
     // The bank's takings, for the fever's haul.

@@ -9,7 +9,8 @@ namespace sufia {
 void ChoiceMarker::update() {
     const SufiaData* b = board.get<SufiaData>();
     const int c = b ? b->choisNum1 : 0;
-    const bool show = b && c >= 1 && c <= 25 && b->choisNum2 == 0 && static_cast<std::size_t>(c) < cells.size();
+    const bool show = b && c >= 1 && c <= board_rules::kCells && b->choisNum2 == 0 &&
+                      static_cast<std::size_t>(c) < cells.size();
     if (ring.active_self() != show) ring.set_active(show);
     if (!show) return;
     // A slow pulse, so the chosen cell reads as waiting for the second tap.

@@ -226,29 +226,29 @@ Object cell_burst(Object anchor, const std::string& n, Object sphere, const std:
 }
 
 // The cell's moving images: a sphere arriving from each neighbour (a slide, a turn, a refill)
-// and the swap's warp out and in, each with its relay flag.
+// and the swap's warp out and in, each with its relay's kind.
 void cell_arrivals(SufiaData& b, Object anchor, int c, const std::string& n) {
     const float d = kCell;  // arrivals come from one cell away
-    auto relay = [](bool IdoSufia::*flag) {
+    auto relay = [](IdoSufia::Kind kind) {
         IdoSufia r;
-        r.*flag = true;
+        r.kind = kind;
         return r;
     };
     const Keyframe home{0.0, Vec3{0, 0, 0}, {}, {}};
-    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(&IdoSufia::UPIdo),
+    b.sufiaUp[c] = cell_animation("FromAbove" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromAbove),
                                   {0.0, Vec3{0, d, 0}, {}, {}}, home);
-    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(&IdoSufia::DwIdo),
+    b.sufiaDw[c] = cell_animation("FromBelow" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromBelow),
                                   {0.0, Vec3{0, -d, 0}, {}, {}}, home);
-    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(&IdoSufia::LeftIdo),
+    b.sufiaL[c] = cell_animation("FromLeft" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromLeft),
                                  {0.0, Vec3{-d, 0, 0}, {}, {}}, home);
-    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(&IdoSufia::RightIdo),
+    b.sufiaR[c] = cell_animation("FromRight" + n, anchor, c, kArrive, relay(IdoSufia::Kind::FromRight),
                                  {0.0, Vec3{d, 0, 0}, {}, {}}, home);
     // A warp-out ends on a faint, smaller image of its sphere: the first choice keeps it
     // until the second (see IdoSufia), so the player still sees what was picked.
-    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(&IdoSufia::warpOut),
+    b.sufiaWarpOut[c] = cell_animation("WarpOut" + n, anchor, c, kWarp, relay(IdoSufia::Kind::WarpOut),
                                        {0.0, {}, Vec3{1, 1, 1}, Color{1, 1, 1, 1}},
                                        {0.0, {}, Vec3{kFaintScale, kFaintScale, 1}, Color{1, 1, 1, kFaintAlpha}});
-    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(&IdoSufia::warpIn),
+    b.sufiaWarpint[c] = cell_animation("WarpIn" + n, anchor, c, kWarp, relay(IdoSufia::Kind::WarpIn),
                                        {0.0, {}, Vec3{0, 0, 1}, {}}, {0.0, {}, Vec3{1, 1, 1}, {}});
     warp_ring(b.sufiaWarpOut[c], true);
     warp_ring(b.sufiaWarpint[c], false);
@@ -297,13 +297,13 @@ void build_choice_marker(Object board) {
     m.ring.get<UiImage>()->blocks_pointer = false;
     m.ring.set_active(false);
     m.cells.push_back({});
-    for (int c = 1; c <= 25; ++c) m.cells.push_back(cell_centre(c));
+    for (int c = 1; c <= board_rules::kCells; ++c) m.cells.push_back(cell_centre(c));
 }
 
 // Row strips beside the board: a horizontal drag slides the row, a tap slides it right;
 // the strip follows the pointer while held.
 void build_row_strips(Object board, Object note) {
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = 1; r <= board_rules::kSide; ++r) {
         const float y = kTop - kCell * static_cast<float>(r);
         Object strip = image("RowStrip" + std::to_string(r), {}, {kStripX, y + 4, kStripW, kCell - 8}, "row_strip", 2);
         // Its press area, seen through: the row's whole height, from the board's edge to near
@@ -339,9 +339,9 @@ void build_cells(SufiaData& b, Object board, Object note, const std::vector<Text
     for (auto* list : {&b.sufias, &b.sufiaPoint, &b.sufiaBoom, &b.sufiaUp, &b.sufiaDw, &b.sufiaL, &b.sufiaR,
                        &b.sufiaWarpOut, &b.sufiaWarpint, &b.smoalSboad})
         list->assign(26, Object{});
-    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - 5 * kCell - 8, 5 * kCell + 16, 5 * kCell + 16},
+    Object grid = image("BoardBack", {}, {kLeft - 8, kTop - kBoardSize - 8, kBoardSize + 16, kBoardSize + 16},
                         "board_back", 0);
-    for (int c = 1; c <= 25; ++c) build_cell(b, grid, c, board, note, spheres);
+    for (int c = 1; c <= board_rules::kCells; ++c) build_cell(b, grid, c, board, note, spheres);
     build_choice_marker(board);
     build_row_strips(board, note);
 }
@@ -449,7 +449,7 @@ void build_panels(SufiaData& b, Object board, Object note) {
                           {kGlowFrom + 16, rgb(69, 53, 91)}};
     float bottom = kTop + 9;
     for (const Step& st : steps) {
-        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, 5 * kCell + 16, st.top - bottom}, "", 3);
+        Object slot = image("RefillSlot", {}, {kLeft - 8, bottom, kBoardSize + 16, st.top - bottom}, "", 3);
         slot.get<UiImage>()->tint = st.tint;
         slot.get<UiImage>()->blocks_pointer = false;
         bottom = st.top;
@@ -466,8 +466,8 @@ void build_panels(SufiaData& b, Object board, Object note) {
     // The flowers' column stands at the left edge of the field, so the pool view starts past it.
     coach_the_stage(board, hint, b.sufiaImg, {152, 648, 246, 52}, &cell_centre, kCell);
 
-    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - 5 * kCell - 22, 5 * kCell + 44, 5 * kCell + 44}, "fever_glow",
-                    1);
+    b.Gokou = image("FeverGlow", {}, {kLeft - 22, kTop - kBoardSize - 22, kBoardSize + 44, kBoardSize + 44},
+                    "fever_glow", 1);
     b.Gokou.get<UiImage>()->blocks_pointer = false;
     b.FeverPanel = image("FeverPanel", {}, {160, 556, 400, 80}, "fever_panel", 24);
     label(b.FeverPanel, "FEVER!",
@@ -592,7 +592,7 @@ void build_time_and_exit(SufiaData& b, Object board) {
     label(exit, "Menu", {.size = 24});
     // Its press area, seen through: from the board's bottom edge down, 99 tall (44 CSS px on a
     // phone 320 px wide), so that no press near its top lands on a cell, nor one on it elsewhere.
-    Object exit_tap = image("ExitButtonTap", exit, {kLeft - 8, kTop - 5 * kCell - 99, 136, 99}, "", 6);
+    Object exit_tap = image("ExitButtonTap", exit, {kLeft - 8, kTop - kBoardSize - 99, 136, 99}, "", 6);
     exit_tap.get<UiImage>()->tint = {1, 1, 1, 0};
     // Tall enough for its answers, the coach's switch and the run's seed inside its border; the
     // answers and the switch 100 tall (44 CSS px on a phone 320 px wide).

@@ -9,6 +9,7 @@
 // their image rects are relative to that position, so that moving an object (a flight, an
 // arriving sphere) moves its picture. Images of panels stand at the origin with canvas rects.
 
+#include "board/BoardRules.h"
 #include "platform/Math.h"
 
 namespace sufia {
@@ -22,11 +23,12 @@ void register_stage_scenes(Engine& engine);
 // band kept clear for the advert banner, a row with the menu button and the clock, the board
 // with its row strips and the column of buttons beside it, and a band for the mode panels.
 namespace stage_layout {
-inline constexpr float kBannerH = 44;  // bottom band the advert banner may cover
-inline constexpr float kCell = 88;     // cell size in canvas pixels
-inline constexpr float kLeft = 20;     // left edge of column 1
-inline constexpr float kTop = 546;     // top edge of row 1
-inline constexpr float kStripX = 470;  // row strips: x from here, kStripW wide
+inline constexpr float kBannerH = 44;                            // bottom band the advert banner may cover
+inline constexpr float kCell = 88;                               // cell size in canvas pixels
+inline constexpr float kBoardSize = kCell * board_rules::kSide;  // the board's width and height
+inline constexpr float kLeft = 20;                               // left edge of column 1
+inline constexpr float kTop = 546;                               // top edge of row 1
+inline constexpr float kStripX = 470;                            // row strips: x from here, kStripW wide
 inline constexpr float kStripW = 80;
 inline constexpr float kColumnX = 562;  // the button column: x from here, kColumnW wide
 inline constexpr float kColumnW = 140;
@@ -34,7 +36,7 @@ inline constexpr float kRowY = 50;  // the bottom row: y from here, kRowH tall
 inline constexpr float kRowH = 48;
 // The centre of cell 1..25 on the canvas.
 inline Vec2 cell_centre(int cell) {
-    const int r = (cell - 1) / 5, c = (cell - 1) % 5;
+    const int r = (cell - 1) / board_rules::kSide, c = (cell - 1) % board_rules::kSide;
     return {kLeft + kCell * (static_cast<float>(c) + 0.5f), kTop - kCell * (static_cast<float>(r) + 0.5f)};
 }
 }  // namespace stage_layout

@@ -11,6 +11,7 @@
 #include "field/DelCoin.h"
 #include "field/FVevents.h"
 #include "field/ItemID.h"
+#include "field/PrizeRules.h"
 #include "field/SideSet.h"
 #include "field/TakarabakoBn.h"
 #include "frontend/SUJI_APP.h"
@@ -22,8 +23,6 @@
 namespace sufia {
 
 namespace {
-
-constexpr int kPrizeIds = 10;
 
 // The stage turns the pusher field half round: a point of the field's own axes in the stage's.
 Vec3 stage_point(Vec3 field) { return {-field.x, field.y, -field.z}; }
@@ -65,14 +64,16 @@ void words(Object o, std::string text, Rect rect, float size) {
 // "Zonbi" so the zombie-clearing item can also take it off the field.
 std::vector<Object> prize_templates() {
     std::vector<Object> items;
-    for (int k = 0; k <= kPrizeIds; ++k) {
+    using prize_rules::Prize;
+    for (int k = 0; k <= prize_rules::kPrizeCount; ++k) {
         Object p = create_template("Prize" + std::to_string(k));
-        p.set_tag(k == 8 ? "Zonbi" : "Takara");
+        p.set_tag(k == prize_rules::id(Prize::Zombie) ? "Zonbi" : "Takara");
         RigidBody& b = p.add<RigidBody>();
-        b.shape = k == 5 || k == 6 ? Shape::Box : Shape::Sphere;
+        b.shape = k == prize_rules::id(Prize::Slide) || k == prize_rules::id(Prize::SidePockets) ? Shape::Box
+                                                                                                 : Shape::Sphere;
         b.size = {0.9f, 0.9f, 0.9f};
         b.mass = 2.f;
-        p.add<ItemID>().TiemIDs = k == 0 ? 1 : k;
+        p.add<ItemID>().TiemIDs = k == 0 ? prize_rules::id(Prize::Blank) : k;
         items.push_back(p);
     }
     return items;

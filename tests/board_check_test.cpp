@@ -35,8 +35,7 @@ TEST_F(CheckTest, LinesInRowsAndColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        b->ScriptOnline = false;
-        b->clearing = false;
+        put(BoardState().busy(false).clearing(false));
         board_from_rows(c.board);
         b->sufiaCheck();
         EXPECT_EQ(clear_list(*b), c.cleared);
@@ -59,18 +58,14 @@ TEST_F(CheckTest, PointsPerSphereByMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "fever " << c.fever << " zombie " << c.zombie << " colour " << c.colour);
         CoinMain::FEVERS = c.fever;
-        b->ZONMI_MODE = c.zombie;
-        b->rensaScore = 10;
-        b->GoodColor = b->batColor = false;
+        put(BoardState().zombie_mode(c.zombie).chain_score(10).gold_cleared(false).zombie_cleared(false));
         b->scoreUp1(0, c.colour);
-        EXPECT_EQ(b->rensaUp, c.points);
         EXPECT_EQ(b->rensaScore, 10 + c.points);
         EXPECT_EQ(b->GoodColor, c.colour == 7) << "a gold sphere is noted in every mode";
         EXPECT_EQ(b->batColor, c.colour == 6);
     }
     CoinMain::FEVERS = false;
-    b->ZONMI_MODE = false;
-    b->rensaScore = 9998;
+    put(BoardState().zombie_mode(false).chain_score(9998));
     b->scoreUp1(0, 7);
     EXPECT_EQ(b->rensaScore, 9999);
     b->scoreUp1(0, 1);
@@ -79,7 +74,7 @@ TEST_F(CheckTest, PointsPerSphereByMode) {
 
 TEST_F(CheckTest, WithEveryFlightInTheAirTheScoreIsCarriedToTheNextSequence) {
     loadMedal();
-    for (int k = 1; k <= 4; ++k) b->sufiaMoves[k] = true;
+    put(BoardState().all_flights_in_air());
     board_from_rows({"11145", "34512", "51234", "23451", "45123"});
     // Refill of cells 1..3 makes a fresh line of three 3s; the second flight's prize draw
     // (none), and its refill ends the chain.
@@ -116,8 +111,7 @@ TEST_F(CheckTest, ClosingSoundOfASequence) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        b->ScriptOnline = b->clearing = false;
-        b->GoodColor = c.goldBefore;
+        put(BoardState().busy(false).clearing(false).gold_cleared(c.goldBefore));
         board_from_rows({c.row, "34512", "51234", "23451", "45123"});
         engine.clear_sound_log();
         b->sufiaCheck();
@@ -155,7 +149,7 @@ TEST_F(CheckTest, PrizeDrops) {
         SCOPED_TRACE(::testing::Message() << c.what << " " << ::testing::PrintToString(c.draws));
         CoinMain::FEVERS = c.fever;
         CoinMain::REACHS = c.reach;
-        b->ZONMI_MODE = c.zombie;
+        put(BoardState().zombie_mode(c.zombie));
         for (int d : c.draws) engine.play_random().script_one(d);
         log.clear();
         b->itemBorm();
@@ -187,10 +181,10 @@ TEST_F(CheckTest, APrizeIsDrawnOnlyForFourPointsOrMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "score " << c.score << " fever " << c.fever);
         CoinMain::FEVERS = c.fever;
-        for (int k = 1; k <= 4; ++k) b->sufiaMoves[k] = false;
+        put(BoardState().flights_in_air({}));
         for (int d : c.draws) engine.play_random().script_one(d);
         log.clear();
-        b->rensaScore = c.score;
+        put(BoardState().chain_score(c.score));
         b->jampRady(13, 2);
         EXPECT_EQ(engine.play_random().scripted_left(), 0u);
         EXPECT_EQ(log.spawns.size(), c.dropped ? 1u : 0u);

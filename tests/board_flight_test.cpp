@@ -15,7 +15,7 @@ namespace {
 struct FlightTest : StageFixture {
     MovSufia& launch(int slot, Vec3 from, int score) {
         const Object icon = b->sufiaMov[static_cast<std::size_t>(slot)];
-        b->sufiaMoves[static_cast<std::size_t>(slot)] = true;
+        put(BoardState().flight_in_air(slot, true));
         icon.set_active(true);
         MovSufia& m = *icon.get<MovSufia>();
         m.score = score;
@@ -66,7 +66,7 @@ TEST_F(FlightTest, EachArrivalFreesItsOwnSlotAndAFifthFlowerIsNotShown) {
     loadMedal();
     field->payMode = true;
     for (int slot : {3, 1, 4, 2}) launch(slot, {300, 100, 0}, slot * 10);
-    b->sufiaMoves[2] = false;  // as if slot 2 had landed: slot 2's icon still flies
+    put(BoardState().flight_in_air(2, false));  // as if slot 2 had landed: slot 2's icon still flies
     engine.advance(1.1);
     for (int k = 1; k <= 4; ++k) EXPECT_FALSE(b->sufiaMoves[k]);
     EXPECT_EQ(field->CoinPay, 100);

@@ -73,7 +73,7 @@ TEST_F(ItemsTest, TheFeverItemEmptiesTheThirdColourAndStartsTheFever) {
     // The field's event reports its end: the refill draws from the two colours left.
     ASSERT_TRUE(step_until(5.0, [&] { return !CoinMain::FEVER_EVENT; }));
     EXPECT_GE(log.times_shown("FromAbove3"), 1u) << "the hole is refilled";
-    for (int c = 1; c <= 25; ++c) EXPECT_NE(b->sufiaColor[c], 3);
+    for (int c = 1; c <= board_rules::kCells; ++c) EXPECT_NE(b->sufiaColor[c], 3);
 }
 
 TEST_F(ItemsTest, TheSidePocketItem) {
@@ -98,7 +98,7 @@ TEST_F(ItemsTest, TheSidePocketItem) {
             pockets()->OpenStarts(c.secondsLeft);
             ASSERT_EQ(pockets()->times, c.secondsLeft);
         }
-        b->EndFlag = c.timeUp;
+        put(BoardState().time_up(c.timeUp));
         click("Item2Button");
         EXPECT_EQ(store.get("item2"), c.items - (c.accepted ? 1 : 0));
         EXPECT_EQ(pockets()->times, c.secondsAfter);
@@ -123,7 +123,7 @@ TEST_F(ItemsTest, TheZombieItemRefuses) {
         loadMedal();
         set_items(c.items, 0, 0);
         if (c.piece) zombie_piece();
-        b->EndFlag = c.timeUp;
+        put(BoardState().time_up(c.timeUp));
         if (c.removing) b->ZonbiDels.set_active(true);
         click("Item1Button");
         EXPECT_EQ(store.get("item1"), c.items);
@@ -138,8 +138,7 @@ TEST_F(ItemsTest, TheZombieItemTakesThePiecesOffTheField) {
     const Object z = zombie_piece();
     a.set_position({1, 0.5f, 2});
     const Object other = spawn(b->items[9], b->itemPoint);
-    b->ColorP = true;
-    b->ZONMI_MODE = true;
+    put(BoardState().zombie_request().zombie_mode());
     log.clear();
     click("Item1Button");
     click("Item1Button");  // the removal is playing: the second press does nothing

@@ -102,13 +102,10 @@ TEST_F(MoveTest, SwapRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        b->choisNum1 = b->choisNum2 = 0;
-        b->ScriptOnline = false;
-        b->EndFlag = false;
+        put(BoardState().chosen(0, 0).busy(false).time_up(false));
         field->CoinScore = c.bank;
         if (c.firstTap) b->SfiaChoisBot(c.firstTap);
-        b->ScriptOnline = c.busy;
-        b->EndFlag = c.timeUp;
+        put(BoardState().busy(c.busy).time_up(c.timeUp));
         engine.clear_sound_log();
         const int bank = field->CoinScore;
         b->SfiaChoisBot(c.tap);
@@ -119,9 +116,7 @@ TEST_F(MoveTest, SwapRefusals) {
         engine.advance(1.0);
     }
     // An exchange under way refuses a third tap.
-    b->ScriptOnline = b->EndFlag = false;
-    b->choisNum1 = 4;
-    b->choisNum2 = 5;
+    put(BoardState().busy(false).time_up(false).chosen(4, 5));
     field->CoinScore = 10;
     b->SfiaChoisBot(6);
     EXPECT_EQ(field->CoinScore, 10);
@@ -159,7 +154,7 @@ TEST_F(MoveTest, TheFirstChoiceWaitsAsAFaintImageOfItsSphere) {
     b->SfiaChoisBot(9);
     engine.advance(1.0);
     ASSERT_TRUE(b->sufiaWarpOut[9].active());
-    b->choisNum1 = 0;
+    put(BoardState().chosen(0));  // the choice dropped some other way
     engine.advance(0.1);
     EXPECT_FALSE(b->sufiaWarpOut[9].active());
 }
@@ -172,7 +167,7 @@ TEST_F(MoveTest, BothWarpOutsEndingAfterTheSecondTapWriteTheCapturedColoursOnce)
     b->SfiaChoisBot(2);
     // A slide between the tap and the exchange changes what the cells hold: the exchange
     // still writes the colours captured at the taps.
-    b->sufiaColor[1] = 5;
+    put(BoardState().colour(1, 5));
     ASSERT_TRUE(step_until(1.0, [&] { return b->choisNum1 == 0; }));
     EXPECT_EQ(heard("se3"), 2u) << "each warp-out end starts the warp-in";
     EXPECT_EQ(b->sufiaColor[1], 2);
@@ -188,7 +183,7 @@ TEST_F(MoveTest, AnArrivalShowsWhatItsCellHoldsWhenItEnds) {
     animations_by_hand();
     b->Rido(1);  // row 1 "12345" becomes "51234"
     EXPECT_FALSE(sphere(1).active());
-    b->sufiaColor[2] = 0;  // cleared while its arrival plays
+    put(BoardState().colour(2, 0));  // cleared while its arrival plays
     finish(b->sufiaL[1]);
     finish(b->sufiaL[2]);
     EXPECT_TRUE(sphere(1).active());
@@ -197,10 +192,10 @@ TEST_F(MoveTest, AnArrivalShowsWhatItsCellHoldsWhenItEnds) {
     EXPECT_FALSE(sphere(2).active()) << "an empty cell's sphere stays hidden";
     EXPECT_FALSE(b->sufiaL[1].active()) << "the animation hides itself";
 
-    // A relay with no flag set only hides itself.
+    // A relay of no kind only hides itself.
     Object stray = b->sufiaL[3];
     IdoSufia* relay = stray.get<IdoSufia>();
-    relay->LeftIdo = false;
+    relay->kind = IdoSufia::Kind::None;
     const bool before = sphere(3).active();
     relay->Returnsufia();
     EXPECT_FALSE(stray.active());

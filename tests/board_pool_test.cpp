@@ -178,12 +178,13 @@ TEST_F(PoolTest, RequestsAtASettle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadMedal();
-        set_pool(c.before);
-        b->ZONMI_MODE = c.zombieMode;
-        b->Azukari = c.gold ? 1 : 0;
-        b->ColorP = c.zombieRequest;
-        b->GOLDpoint = c.goldRequest;
-        b->EndFlag = c.timeUp;
+        put(BoardState()
+                .pool(c.before)
+                .zombie_mode(c.zombieMode)
+                .gold_runs(c.gold ? 1 : 0)
+                .zombie_request(c.zombieRequest)
+                .gold_request(c.goldRequest)
+                .time_up(c.timeUp));
         // A board of the pool's colours with no line (1 stands for pool element 1).
         Rows board = kNoLines;
         for (auto& row : board)
@@ -234,9 +235,7 @@ TEST_F(PoolTest, TheZombieColourJoinsThePoolAndTheBoardIsRedrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadMedal();
-        set_pool(c.before);
-        b->Azukari = c.goldRuns ? 1 : 0;
-        b->ColorP = true;
+        put(BoardState().pool(c.before).gold_runs(c.goldRuns ? 1 : 0).zombie_request());
         if (c.before.size() == 3) b->TreeColors.set_active(true);
         board_from_rows(c.board);
         script_full_refill(c.redrawn, c.after);
@@ -255,8 +254,7 @@ TEST_F(PoolTest, TheZombieColourJoinsThePoolAndTheBoardIsRedrawn) {
 
 TEST_F(PoolTest, ZombieModeEndsWhenTheLastZombieSphereGoes) {
     loadMedal();
-    set_pool({1, 2, 3, 4, 6});
-    b->ZONMI_MODE = true;
+    put(BoardState().pool({1, 2, 3, 4, 6}).zombie_mode());
     for (Object on : {b->ZonbiMG, b->ZonbisMark, b->Zonbis}) on.set_active(true);
     // The only 6s are in the line; 5 is absent too but is not in the pool.
     board_from_rows({"66612", "12341", "34123", "41234", "23412"});
@@ -278,12 +276,11 @@ TEST_F(PoolTest, EveryOtherEndOfZombieModeHidesItsBadgesToo) {
     for (bool fever : {false, true}) {
         SCOPED_TRACE(fever ? "fever reset" : "settle without the zombie colour");
         loadMedal();
-        b->ZONMI_MODE = true;
+        put(BoardState().zombie_mode());
         for (Object on : {b->ZonbiMG, b->ZonbisMark, b->Zonbis}) on.set_active(true);
         if (fever) {
             CoinMain::FEVERS = CoinMain::REACHS = true;
-            set_pool({1, 2});
-            b->FeverCount = 56;
+            put(BoardState().pool({1, 2}).fever_steps(56));
             board_from_rows({"12121", "21212", "12121", "21212", "12121"});
             script_full_refill(kNoLines, {1, 2, 3, 4, 5});
         } else {
@@ -298,8 +295,7 @@ TEST_F(PoolTest, EveryOtherEndOfZombieModeHidesItsBadgesToo) {
 
 TEST_F(PoolTest, WhileZombieModeRunsOtherVanishedColoursStay) {
     loadMedal();
-    set_pool({1, 2, 3, 4, 6});
-    b->ZONMI_MODE = true;
+    put(BoardState().pool({1, 2, 3, 4, 6}).zombie_mode());
     // No 4 anywhere after the line; 6 is still on the board.
     board_from_rows({"44412", "12361", "36123", "61236", "23612"});
     script_colours({1, 2, 3});
@@ -312,8 +308,7 @@ TEST_F(PoolTest, WhileZombieModeRunsOtherVanishedColoursStay) {
 
 TEST_F(PoolTest, GoldLeavesWhenItsLastSphereGoesAndItsColourDoesNotComeBack) {
     loadMedal();
-    set_pool({7, 2, 3, 4, 5});
-    b->Azukari = 1;
+    put(BoardState().pool({7, 2, 3, 4, 5}).gold_runs(1));
     board_from_rows({"77723", "23452", "45234", "34525", "52343"});
     script_colours({2, 3, 4}, {2, 3, 4, 5});
     b->sufiaCheck();
@@ -332,7 +327,7 @@ TEST_F(PoolTest, TheFeverEndsAtASettleAfter56CountedStepsNot55) {
         set_pool({1, 2});
         for (Object on : {b->Gokou, b->FeverPanel, b->FeverMark}) on.set_active(true);
         b->tukae.set_active(false);
-        b->FeverCount = count;
+        put(BoardState().fever_steps(count));
         board_from_rows({"12121", "21212", "12121", "21212", "12121"});
         if (count == 56) script_full_refill(kNoLines, {1, 2, 3, 4, 5});
         b->sufiaCheck();
@@ -355,8 +350,7 @@ TEST_F(PoolTest, TheFeverEndsAtASettleAfter56CountedStepsNot55) {
 TEST_F(PoolTest, DuringFeverEachChainedStepCountsButThePlayersOwnDoesNot) {
     loadMedal();
     CoinMain::FEVERS = CoinMain::REACHS = true;
-    set_pool({1, 2});
-    b->FeverCount = 10;
+    put(BoardState().pool({1, 2}).fever_steps(10));
     board_from_rows({"11121", "21212", "12121", "21212", "12121"});
     // The refill makes a second line (1 1 1), whose refill ends the chain.
     script_colours({1, 1, 1, 2, 1, 2});

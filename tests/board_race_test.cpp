@@ -21,7 +21,7 @@ void each_burst_once(const Recorder& log, const std::vector<int>& cells) {
 TEST_F(RaceTest, TheGoldWaitEndingDuringAPlayersChainDoesNotCheckAgain) {
     loadMedal();
     board_from_rows({"14254", "45215", "22332", "51443", "45153"});
-    b->GOLDpoint = true;
+    put(BoardState().gold_request());
     b->sufiaCheck();  // a settle: gold starts, its check is due in 1 s
     ASSERT_EQ(b->Azukari, 1);
     // At once the player slides row 3 right: "22332" becomes "22233", which makes three lines
@@ -46,7 +46,7 @@ TEST_F(RaceTest, TheGoldWaitEndingWhileAChainWaitsForTheFeverEventLeavesItWaitin
     b->SfiaChoisBot(3);
     b->SfiaChoisBot(5);  // the exchange makes "33312" at 0.3 s and checks at 0.6 s
     engine.advance(0.2);
-    b->GOLDpoint = true;
+    put(BoardState().gold_request());
     b->sufiaCheck();  // a settle before the exchange is written starts gold; its check is due at 1.2 s
     ASSERT_EQ(b->colorSoat[1], 7);
     // 0.6 s: the last three 3s clear; 1.1 s: 3 leaves the pool, two colours under reach start
@@ -61,9 +61,7 @@ TEST_F(RaceTest, TheGoldWaitEndingWhileAChainWaitsForTheFeverEventLeavesItWaitin
 TEST_F(RaceTest, AFeverResetAtTheSameSettleAsAGoldRequestKeepsOneSequence) {
     loadMedal();
     CoinMain::FEVERS = CoinMain::REACHS = true;
-    set_pool({1, 2});
-    b->FeverCount = 56;
-    b->GOLDpoint = true;
+    put(BoardState().pool({1, 2}).fever_steps(56).gold_request());
     board_from_rows({"12121", "21212", "12121", "21212", "12121"});
     // The reset's refill paints every cell 1: one sequence of 25 bursts, 2.4 s long, across
     // the gold wait's end at 1 s.
@@ -74,7 +72,7 @@ TEST_F(RaceTest, AFeverResetAtTheSameSettleAsAGoldRequestKeepsOneSequence) {
     EXPECT_EQ(b->colorSoat[1], 1);
     engine.advance(2.45);
     std::vector<int> all;
-    for (int c = 1; c <= 25; ++c) all.push_back(c);
+    for (int c = 1; c <= board_rules::kCells; ++c) all.push_back(c);
     each_burst_once(log, all);
     ASSERT_TRUE(b->sufiaMoves[1]);
     EXPECT_EQ(b->sufiaMov[1].get<MovSufia>()->score, 25);

@@ -51,9 +51,7 @@ struct RefusalTest : StageFixture {
 
     void calm() {
         note().set_active(false);
-        b->ScriptOnline = b->botLock = b->EndFlag = b->ZONMI_MODE = b->ColorP = false;
-        b->botX = 0;
-        b->choisNum1 = b->choisNum2 = 0;
+        put(BoardState::idle().row_pressed_at(0).chosen(0, 0));
         CoinMain::FEVERS = CoinMain::REACHS = CoinMain::FEVER_EVENT = false;
         set_pool({1, 2, 3, 4, 5});
         board_from_rows(kNoLines);
@@ -73,14 +71,14 @@ TEST_F(RefusalTest, EachRefusalSaysWhyBesideWhatWasPressedAndATakenMoveSaysNothi
     };
     const Case cases[] = {
         {"a swap with two coins", [](RefusalTest& t) { t.field->CoinScore = 2; }, "Tap7", "Not enough coins"},
-        {"a swap while a chain runs", [](RefusalTest& t) { t.b->ScriptOnline = true; }, "Tap7", "chain"},
+        {"a swap while a chain runs", [](RefusalTest& t) { t.put(BoardState().busy()); }, "Tap7", "chain"},
         {"the first cell tapped again", [](RefusalTest& t) { t.b->SfiaChoisBot(7); }, "Tap7", "another sphere"},
-        {"a swap under way", [](RefusalTest& t) { t.b->choisNum1 = 4, t.b->choisNum2 = 5; }, "Tap7", "One swap"},
-        {"a slide within the lock", [](RefusalTest& t) { t.b->botLock = true, t.b->botX = 500; }, "RowStrip2",
-         "One move at a time"},
-        {"a slide while a chain runs", [](RefusalTest& t) { t.b->ScriptOnline = true; }, "RowStrip2", "chain"},
-        {"a rotation while a chain runs", [](RefusalTest& t) { t.b->ScriptOnline = true; }, "Rotate", "chain"},
-        {"a rotation within the lock", [](RefusalTest& t) { t.b->botLock = true; }, "Rotate", "One move"},
+        {"a swap under way", [](RefusalTest& t) { t.put(BoardState().chosen(4, 5)); }, "Tap7", "One swap"},
+        {"a slide within the lock", [](RefusalTest& t) { t.put(BoardState().moves_locked().row_pressed_at(500)); },
+         "RowStrip2", "One move at a time"},
+        {"a slide while a chain runs", [](RefusalTest& t) { t.put(BoardState().busy()); }, "RowStrip2", "chain"},
+        {"a rotation while a chain runs", [](RefusalTest& t) { t.put(BoardState().busy()); }, "Rotate", "chain"},
+        {"a rotation within the lock", [](RefusalTest& t) { t.put(BoardState().moves_locked()); }, "Rotate", "One move"},
         {"the fever item at five colours", [](RefusalTest&) {}, "Item3Button", "3 COLOURS"},
         {"the fever item with none left",
          [](RefusalTest& t) {
@@ -89,13 +87,14 @@ TEST_F(RefusalTest, EachRefusalSaysWhyBesideWhatWasPressedAndATakenMoveSaysNothi
          },
          "Item3Button", "No fever items"},
         {"the fever item during fever", [](RefusalTest&) { CoinMain::FEVERS = true; }, "Item3Button", "Fever is on"},
-        {"the fever item in zombie mode", [](RefusalTest& t) { t.b->ZONMI_MODE = true; }, "Item3Button", "zombie mode"},
+        {"the fever item in zombie mode", [](RefusalTest& t) { t.put(BoardState().zombie_mode()); }, "Item3Button",
+         "zombie mode"},
         {"the zombie item with none left", [](RefusalTest& t) { t.set_items(0, 1, 1); }, "Item1Button", "No zombie items"},
         {"the zombie item with no zombie piece", [](RefusalTest&) {}, "Item1Button", "No zombie pieces"},
         {"the pocket item with none left", [](RefusalTest& t) { t.set_items(1, 0, 1); }, "Item2Button", "No pocket items"},
         {"the pocket item at 40 seconds", [](RefusalTest& t) { t.b->SideObjct.get<SideSet>()->times = 40; },
          "Item2Button", "open long enough"},
-        {"time is up", [](RefusalTest& t) { t.b->EndFlag = true; }, "Tap7", nullptr},
+        {"time is up", [](RefusalTest& t) { t.put(BoardState().time_up()); }, "Tap7", nullptr},
         // Taken moves: no words.
         {"a swap's first tap", [](RefusalTest&) {}, "Tap7", nullptr},
         {"a slide", [](RefusalTest&) {}, "RowStrip2", nullptr},
@@ -163,10 +162,10 @@ TEST_F(RefusalTest, TheBoardsGuardNamesTheReasonAndTheMoveFollowsIt) {
         Refusal expect;
     };
     auto none = [](RefusalTest&) {};
-    auto pressed = [](RefusalTest& t) { t.b->botX = 500; };
+    auto pressed = [](RefusalTest& t) { t.put(BoardState().row_pressed_at(500)); };
     const Case cases[] = {
         {"a tap off the board", none, BoardMove::Swap, 26, Refusal::NotOnBoard},
-        {"time-up before a chain", [](RefusalTest& t) { t.b->EndFlag = t.b->ScriptOnline = true; }, BoardMove::Swap, 7,
+        {"time-up before a chain", [](RefusalTest& t) { t.put(BoardState().time_up().busy()); }, BoardMove::Swap, 7,
          Refusal::TimeUp},
         {"a swap with too few coins, already chosen",
          [](RefusalTest& t) { t.b->SfiaChoisBot(7), t.field->CoinScore = 2; }, BoardMove::Swap, 7,
@@ -175,19 +174,20 @@ TEST_F(RefusalTest, TheBoardsGuardNamesTheReasonAndTheMoveFollowsIt) {
         {"a swap's first tap", none, BoardMove::Swap, 7, Refusal::None},
         {"a release without a press", none, BoardMove::Slide, 2, Refusal::NoPress},
         {"a release in the lock, on a busy board",
-         [](RefusalTest& t) { t.b->botX = 500, t.b->botLock = t.b->ScriptOnline = true; }, BoardMove::Slide, 2,
+         [](RefusalTest& t) { t.put(BoardState().row_pressed_at(500).moves_locked().busy()); }, BoardMove::Slide, 2,
          Refusal::Locked},
-        {"a release on a busy board", [](RefusalTest& t) { t.b->botX = 500, t.b->ScriptOnline = true; },
+        {"a release on a busy board", [](RefusalTest& t) { t.put(BoardState().row_pressed_at(500).busy()); },
          BoardMove::Slide, 2, Refusal::Busy},
         {"a release off the board's rows", pressed, BoardMove::Slide, 6, Refusal::NotOnBoard},
         {"a release", pressed, BoardMove::Slide, 2, Refusal::None},
-        {"a rotation, busy and locked", [](RefusalTest& t) { t.b->botLock = t.b->ScriptOnline = true; },
+        {"a rotation, busy and locked", [](RefusalTest& t) { t.put(BoardState().moves_locked().busy()); },
          BoardMove::Rotate, 0, Refusal::Busy},
-        {"the fever item with zombies on the way, busy", [](RefusalTest& t) { t.b->ColorP = t.b->ScriptOnline = true; },
-         BoardMove::FeverItem, 0, Refusal::ZombiesComing},
+        {"the fever item with zombies on the way, busy",
+         [](RefusalTest& t) { t.put(BoardState().zombie_request().busy()); }, BoardMove::FeverItem, 0,
+         Refusal::ZombiesComing},
         {"the fever item at three colours after time-up",
          [](RefusalTest& t) {
-             t.set_pool({1, 2, 3}), t.b->EndFlag = true;
+             t.put(BoardState().pool({1, 2, 3}).time_up());
          },
          BoardMove::FeverItem, 0, Refusal::TimeUp},
         {"the pocket item at 40 seconds with none left",
@@ -237,16 +237,16 @@ TEST_F(RefusalTest, OnlyATapRefusedAtTheChoiceClearsTheWarpLock) {
         bool clears;
     };
     const Case cases[] = {
-        {"time is up", [](RefusalTest& t) { t.b->EndFlag = true; }, false},
-        {"a chain runs", [](RefusalTest& t) { t.b->ScriptOnline = true; }, false},
+        {"time is up", [](RefusalTest& t) { t.put(BoardState().time_up()); }, false},
+        {"a chain runs", [](RefusalTest& t) { t.put(BoardState().busy()); }, false},
         {"too few coins", [](RefusalTest& t) { t.field->CoinScore = 2; }, true},
-        {"a swap under way", [](RefusalTest& t) { t.b->choisNum1 = 4, t.b->choisNum2 = 5; }, true},
+        {"a swap under way", [](RefusalTest& t) { t.put(BoardState().chosen(4, 5)); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calm();
         c.setup(*this);
-        b->warpLock = true;
+        put(BoardState().swap_handled());
         const Snapshot before = snapshot();
         b->SfiaChoisBot(7);
         EXPECT_EQ(snapshot(), before);
@@ -263,7 +263,6 @@ TEST_F(RefusalTest, TheTimeStageTellsToWaitForTheStartAndHasNoFeverItem) {
     EXPECT_EQ(b->choisNum1, 0);
     set_items(1, 1, 1);
     set_pool({1, 2, 3});
-    b->colorCount = 3;
     press("Item3Button");
     EXPECT_NE(words().find("time stage"), std::string::npos) << words();
     EXPECT_EQ(SaveLoad::itemsLoad(3), 1);

@@ -105,7 +105,7 @@ TEST_F(SlideTest, TheLockWindowIgnoresReleasesAndPresses) {
 
 TEST_F(SlideTest, ABusyBoardRefusesTheSlideButTakesTheLock) {
     loadMedal();
-    b->ScriptOnline = true;
+    put(BoardState().busy());
     press(3, 300);
     release(3, 300);
     EXPECT_TRUE(b->botLock);
@@ -117,7 +117,7 @@ TEST_F(SlideTest, ABusyBoardRefusesTheSlideButTakesTheLock) {
 
 TEST_F(SlideTest, LeftThenRightRestoresAndEmptyCellsTravel) {
     loadMedal();
-    b->EndFlag = true;  // time-up does not stop slides
+    put(BoardState().time_up());  // time-up does not stop slides
     board_from_rows({"12345", "34012", "51234", "23451", "45123"});
     press(2, 300);
     release(2, 200);
@@ -160,8 +160,6 @@ TEST_F(SlideTest, TheRotationTurnsTheRingOneStepClockwise) {
     for (const Arrival& a : arrivals)
         EXPECT_EQ(log.times_shown(a.from + std::to_string(a.cell)), 1u) << a.cell << " " << a.from;
     EXPECT_EQ(log.shown("From").size(), 8u) << "the centre and the outer cells stay";
-    EXPECT_EQ(std::vector<int>(b->IdouPai.begin() + 1, b->IdouPai.begin() + 9),
-              (std::vector<int>{12, 17, 18, 19, 14, 9, 8, 7}));
 
     b->kaitenSufia();
     EXPECT_EQ(rows()[1], "00120") << "locked for half a second";
@@ -170,7 +168,7 @@ TEST_F(SlideTest, TheRotationTurnsTheRingOneStepClockwise) {
         b->kaitenSufia();
     }
     EXPECT_EQ(rows(), (Rows{"00000", "01230", "00040", "07650", "00000"})) << "eight steps go round";
-    b->ScriptOnline = true;
+    put(BoardState().busy());
     engine.advance(0.5);
     b->kaitenSufia();
     EXPECT_EQ(rows()[1], "01230") << "refused while a chain runs";

@@ -15,7 +15,7 @@ using SoakTest = StageFixture;
 // The board's invariants between frames; returns what is wrong, or "".
 std::string broken(const SufiaData& b) {
     if (b.sufiaColor[0] != 0) return "element 0 of the colour array was written";
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         if (b.sufiaColor[c] < 0 || b.sufiaColor[c] > 7) return "a colour out of range";
     if (b.colorCount < 2 || b.colorCount > 5) return "pool size " + std::to_string(b.colorCount);
     std::set<int> seen;
@@ -69,9 +69,9 @@ TEST_F(SoakTest, RandomPlayKeepsTheBoardConsistent) {
                 } else if (action < 14) {
                     if (!CoinMain::REACHS && !CoinMain::FEVERS) field->ReachStart();
                 } else if (action == 14) {
-                    if (next(4) == 0) b->ColorP = true;
+                    if (next(4) == 0) put(BoardState().zombie_request());
                 } else if (next(2) == 0) {
-                    b->GOLDpoint = true;
+                    put(BoardState().gold_request());
                 } else {
                     b->forcedFever();
                 }

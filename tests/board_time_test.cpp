@@ -22,7 +22,7 @@ TEST_F(TimeTest, TheMedalStageClearsAStartLineAtOnce) {
     EXPECT_TRUE(b->ScriptOnline);
     EXPECT_EQ(log.shown("Burst").size(), 1u);
     EXPECT_FALSE(b->TimerDspSub.active());
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         EXPECT_EQ(sphere(c).get<sufiaColor>()->colors, c <= 3 ? 1 : b->sufiaColor[c])
             << "the spheres carry the board's colours, whichever start ran first";
 }
@@ -83,7 +83,7 @@ TEST_F(TimeTest, AfterTimeUpNothingMoreIsWonAndTheFieldsBannersStayUnderTheResul
     loadTime();
     engine.advance(3.0);
     b->ChancePanel.set_active(true);
-    b->timeSts = 1;
+    put(BoardState().seconds_left(1));
     ASSERT_TRUE(step_until(2.0, [&] { return b->EndFlag; }));
     engine.advance(2.5);
     ASSERT_TRUE(b->TimeUpset.active());
@@ -109,7 +109,7 @@ TEST_F(TimeTest, AfterTimeUpNothingMoreIsWonAndTheFieldsBannersStayUnderTheResul
 TEST_F(TimeTest, AFeverHoldsTheTimeUpAtZero) {
     loadTime();
     engine.advance(3.0);
-    b->timeSts = 2;
+    put(BoardState().seconds_left(2));
     CoinMain::FEVERS = true;
     engine.advance(10.0);
     EXPECT_EQ(b->timeSts, 0);
@@ -153,7 +153,7 @@ TEST_F(TimeTest, LeavingTheTimeStageStoresNothingAndBeforeTimeUpReportsNothing) 
 TEST_F(TimeTest, TimeUpRefusesTheSwapAndTheItemsButNotTheSlides) {
     loadTime();
     engine.advance(3.0);
-    b->timeSts = 1;
+    put(BoardState().seconds_left(1));
     ASSERT_TRUE(step_until(1.1, [&] { return b->EndFlag; }));
     set_items(1, 1, 1);
     b->SfiaChoisBot(1);

@@ -27,14 +27,14 @@ struct BotBoardModel : StageFixture {
     // Puts colours on the real board, as the board shows them, with nothing running.
     void put(const Colors& c) {
         engine.world().scheduler().kill(b);
-        b->ScriptOnline = b->clearing = b->botLock = false;
+        BoardState().busy(false).clearing(false).moves_locked(false).apply(*b);
         Rows r(5, std::string(5, '0'));
-        for (int i = 1; i <= 25; ++i) r[(i - 1) / 5][(i - 1) % 5] = static_cast<char>('0' + c[i]);
+        for (int i = 1; i <= board_rules::kCells; ++i) r[(i - 1) / 5][(i - 1) % 5] = static_cast<char>('0' + c[i]);
         board_from_rows(r);
     }
     Colors board_colours() const {
         Colors c{};
-        for (int i = 1; i <= 25; ++i) c[i] = b->sufiaColor[i];
+        for (int i = 1; i <= board_rules::kCells; ++i) c[i] = b->sufiaColor[i];
         return c;
     }
 
@@ -43,7 +43,7 @@ struct BotBoardModel : StageFixture {
     void expect_same_lines_and_clears(const Colors& c) {
         const CellMask mask = sim::line_mask(c);
         std::vector<int> model;
-        for (int i = 1; i <= 25; ++i)
+        for (int i = 1; i <= board_rules::kCells; ++i)
             if (mask[i]) model.push_back(i);
         EXPECT_EQ(sim::line_cells(c), static_cast<int>(model.size()));
 
@@ -74,7 +74,7 @@ Colors random_board(RandomStream& rng) {
     const int size = rng.draw(2, 9);
     for (int k = 0; k < size; ++k) palette[k] = rng.draw(0, 8);
     Colors c{};
-    for (int i = 1; i <= 25; ++i) c[i] = palette[rng.draw(0, size)];
+    for (int i = 1; i <= board_rules::kCells; ++i) c[i] = palette[rng.draw(0, size)];
     return c;
 }
 

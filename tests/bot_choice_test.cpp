@@ -65,7 +65,7 @@ TEST(BotChoice, SwapsAreNeverOfOneColourAndNeverPaidForLittle) {
     const auto paid = best_swap(v);
     ASSERT_TRUE(paid);
     EXPECT_NE(v.colors[paid->move.a], v.colors[paid->move.b]);
-    for (int a = 1; a <= 25; ++a) EXPECT_NE(v.colors[best_partner(v, a)], v.colors[a]) << a;
+    for (int a = 1; a <= board_rules::kCells; ++a) EXPECT_NE(v.colors[best_partner(v, a)], v.colors[a]) << a;
     v.bank = board_rules::kSwapCost - 1;  // no coins for it
     EXPECT_FALSE(choose(v));
     // Only a plain three could be swapped for: it pays what it costs, so no swap is made.
@@ -273,7 +273,7 @@ TEST(BotChoice, TheCoachedNewcomerGathersTheLastOfAColourIntoOneRow) {
             ++swaps;
             const CellMask mask = line_mask(colours);
             bool any = false, all = true;
-            for (int i = 1; i <= 25; ++i) {
+            for (int i = 1; i <= board_rules::kCells; ++i) {
                 any |= mask[i];
                 if (colours[i] == 5 && !mask[i]) all = false;
             }

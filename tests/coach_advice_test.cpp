@@ -31,7 +31,7 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 // Sets the board to hold `n` spheres of `colour`, taking the cells from colour 1 (red).
 void set_count(Situation& s, int colour, int n) {
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         if (s.cells[static_cast<std::size_t>(c)] == colour) s.cells[static_cast<std::size_t>(c)] = 1;
     for (int c = 25; c >= 1 && n > 0; --c)
         if (s.cells[static_cast<std::size_t>(c)] == 1) s.cells[static_cast<std::size_t>(c)] = colour, --n;

@@ -6,6 +6,7 @@
 #include "field/SideSet.h"
 #include "field_fixture.h"
 #include "frontend/SaveLoad.h"
+#include "tests/support/BoardState.h"
 
 namespace sufia::fieldtest {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(FieldCollect, EveryPrizeIdThroughAFrontVolume) {
         engine.world().clear();
         build();
         set_mode(c.mode);
-        board->Azukari = c.azukari;
+        boardtest::BoardState().gold_runs(c.azukari).apply(*board);
         if (c.draw) engine.play_random().script({c.draw});
         Object piece = body(c.tag, c.id);
         const PrizeProbe probe(*this);
@@ -180,7 +181,7 @@ TEST_F(FieldCollect, EveryPrizeIdThroughASideVolumeIsOnlyRemoved) {
         for (bool del_mode : {true, false}) {
             SCOPED_TRACE(testing::Message() << "id " << c.id << " mode " << c.mode << " DelMode " << del_mode);
             set_mode(c.mode);
-            board->Azukari = c.azukari;
+            boardtest::BoardState().gold_runs(c.azukari).apply(*board);
             f.sides[1].get<DelCoin>()->DelMode = del_mode;
             Object piece = body(c.tag, c.id);
             const PrizeProbe probe(*this);

@@ -5,6 +5,7 @@
 
 #include "field/ChanceTime.h"
 #include "field_fixture.h"
+#include "tests/support/BoardState.h"
 
 namespace sufia::fieldtest {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(FieldEvents, ChanceTimeLeftAloneEndsReachAfter30TicksWithMusicByThePool) 
         SCOPED_TRACE(c.colours);
         engine.world().clear();
         build();
-        board->colorCount = c.colours;
+        boardtest::BoardState().pool_size(c.colours).apply(*board);
         engine.clear_sound_log();
         main->ReachStart();
         const std::int64_t start = engine.now_us();

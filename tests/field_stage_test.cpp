@@ -34,11 +34,7 @@ int playing(const CoinMain& m) {
 TEST_F(FieldStage, AWholeFeverFromTwoColoursUnderReachToThePoolReset) {
     loadMedal();
     // Three colours under reach; colour 3 lies only in the top row's line.
-    b->colorSoat = {};
-    b->colorSoat[1] = 1;
-    b->colorSoat[2] = 2;
-    b->colorSoat[3] = 3;
-    b->colorCount = 3;
+    put(BoardState().pool({1, 2, 3}));
     board_from_rows({"33312", "12121", "21212", "12121", "21212"});
     field->ReachStart();
     ASSERT_TRUE(CoinMain::REACHS);

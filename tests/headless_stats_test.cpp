@@ -83,8 +83,8 @@ struct HeadlessSummary : StageFixture {
 TEST_F(HeadlessSummary, OwedCoinsAreBookedByWhatOwedThemAndEveryOneIsPaidOrStillOwed) {
     const long pile = stats.coins_from_start;
     EXPECT_GT(pile, 100) << "the starting pile";
-    field->CoinPay += 7;  // a clear sequence's chain score reaching the field
-    b->Azukari = 3;       // gold runs on the board: the gold prize owes 50
+    field->CoinPay += 7;             // a clear sequence's chain score reaching the field
+    put(BoardState().gold_runs(3));  // gold runs on the board: the gold prize owes 50
     into_front(10);
     into_front(5);  // the slide: 5 s later the amount owed is set to 100
     play(4.5);      // the 57 owed are dropped

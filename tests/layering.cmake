@@ -4,8 +4,7 @@
 #   layer      files                   quoted includes it may use
 #   platform   platform/               platform/
 #   engine     engine/                 platform/ engine/
-#   runtime    runtime/                platform/ engine/ runtime/, and a per-target header of its
-#                                      own folder by bare name (chosen by CMake)
+#   runtime    runtime/                platform/ engine/ runtime/
 #   game       board/ field/ frontend/ platform/ and each other
 #   scenes     scenes/                 platform/ engine/ the game, scenes/
 #   headless   app/sim/ app/session/   anything but the hosts (app/*Host*), the page (app/web/)
@@ -17,14 +16,19 @@
 # SDL, OpenGL, ODE and SQLite headers belong to runtime/, except that the window host's own
 # files (app/'s top level) read SDL's events. Tests, benchmarks and fuzz targets may include
 # anything, server/ too; no layer of the game includes server/. A quoted include climbing out
-# with "../" is refused everywhere: every include is spelt from the source root.
+# with "../" is refused everywhere: every include is spelt from the source root, except a
+# per-target header, which a file names bare (CMake puts its target's folder on the include
+# path). The check resolves a bare name as the compiler does, beside the including file and
+# else in the desktop/ and web/ folders beside it, and holds each file found to the rules of
+# the including layer; a bare name that resolves to no per-target file is refused.
 #
 # What differs between the desktop and the browser lives in per-target files (folders named
 # desktop/ and web/, chosen by CMake): no other source tests the target with the preprocessor
 # or includes emscripten's headers.
 #
-# Run as: cmake -DROOT=<source dir> -P layering.cmake (tests/layering_plant.cmake runs it on a
-# planted tree to show that each rule bites).
+# Run as: cmake -DROOT=<source dir> -P layering.cmake. Every build runs it (the `layering`
+# target of the top CMakeLists.txt, which fails the build on a break), and so does the test of
+# that name; tests/layering_plant.cmake runs it on a planted tree to show that each rule bites.
 
 if(NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "layering: ROOT (${ROOT}) is not a folder")
@@ -60,7 +64,7 @@ set(engine_FILES "^engine/")
 set(engine_ALLOW "^(platform|engine)/")
 set(engine_ANGLE std)
 set(runtime_FILES "^runtime/")
-set(runtime_ALLOW "^((platform|engine|runtime)/|[^/]+$)")
+set(runtime_ALLOW "^(platform|engine|runtime)/")
 set(runtime_ANGLE any)
 
 set(bad "")
@@ -80,13 +84,38 @@ foreach(dir app server scenes board field frontend platform engine runtime)
       set(why "")
       if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
         set(inc ${CMAKE_MATCH_1})
+        # The files it names, spelt from the root: a bare name is found as the compiler finds
+        # it, beside the including file or else in the per-target folders beside it.
+        set(paths ${inc})
+        if(NOT inc MATCHES "/")
+          get_filename_component(dir ${f} DIRECTORY)
+          set(paths "")
+          if(EXISTS ${ROOT}/${dir}/${inc})
+            set(paths ${dir}/${inc})
+          else()
+            foreach(target desktop web)
+              if(EXISTS ${ROOT}/${dir}/${target}/${inc})
+                list(APPEND paths ${dir}/${target}/${inc})
+              endif()
+            endforeach()
+          endif()
+        endif()
         if(inc MATCHES "(^|/)\\.\\./")
           set(why "spelt with ../")
-        elseif(DEFINED ${layer}_ALLOW AND NOT inc MATCHES "${${layer}_ALLOW}")
-          set(why "${layer} may not include it")
-        elseif(DEFINED ${layer}_REFUSE AND inc MATCHES "${${layer}_REFUSE}")
-          set(why "${layer} may not include it")
+        elseif(NOT paths)
+          set(why "a bare name found neither beside the file nor in a per-target folder")
         endif()
+        foreach(path IN LISTS paths)
+          if(why)
+            break()
+          elseif(NOT inc MATCHES "/" AND NOT path MATCHES "/(desktop|web)/[^/]+$")
+            set(why "spell it from the source root: ${path}")
+          elseif(DEFINED ${layer}_ALLOW AND NOT path MATCHES "${${layer}_ALLOW}")
+            set(why "${layer} may not include it")
+          elseif(DEFINED ${layer}_REFUSE AND path MATCHES "${${layer}_REFUSE}")
+            set(why "${layer} may not include it")
+          endif()
+        endforeach()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
         set(inc ${CMAKE_MATCH_1})
         set(angle ${${layer}_ANGLE})

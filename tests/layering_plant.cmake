@@ -2,7 +2,8 @@
 # that tree: a planted upward include must fail the check and be named in its message, a lawful
 # one must pass it (so the check is not simply failing everything).
 # Run as: cmake -DCHECK=<layering.cmake> -DWORK=<scratch folder> -DFILE=<path in the tree>
-#               -DINCLUDE=<header: <name> for angle brackets, else quoted> -DEXPECT=pass|fail -P this
+#               -DINCLUDE=<header: <name> for angle brackets, else quoted> -DEXPECT=pass|fail
+#               [-DALSO=<further empty files of the tree, separated by ':'>] -P this
 file(REMOVE_RECURSE ${WORK})
 if(INCLUDE MATCHES "^<")
   set(line "#include ${INCLUDE}")
@@ -10,6 +11,10 @@ else()
   set(line "#include \"${INCLUDE}\"")
 endif()
 file(WRITE ${WORK}/${FILE} "// planted by the layering test\n#pragma once\n${line}\n")
+string(REPLACE ":" ";" also "${ALSO}")
+foreach(other IN LISTS also)
+  file(WRITE ${WORK}/${other} "// planted by the layering test\n#pragma once\n")
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 if(EXPECT STREQUAL "fail")

@@ -15,6 +15,7 @@
 #include "runtime/render/Layout.h"
 #include "scenes/Coach.h"
 #include "scenes/Stage.h"
+#include "tests/support/BoardState.h"
 #include "tests/support/WindowStageFixture.h"
 
 namespace sufia {
@@ -33,7 +34,7 @@ struct WindowCoach : boardtest::WindowStageFixture {
     const Coach& coach() { return *find_object("MoveHint").get<Coach>(); }
     int on_board(int colour) {
         int n = 0;
-        for (int c = 1; c <= 25; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
+        for (int c = 1; c <= board_rules::kCells; ++c) n += b->sufiaColor[static_cast<std::size_t>(c)] == colour;
         return n;
     }
 };
@@ -94,7 +95,8 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     loadMedal();
     set_pool({1, 2, 3, 4});
     frames(2);
-    b->ColorP = true;  // the zombie piece's request: the colour joins the pool at the next settle
+    boardtest::BoardState().zombie_request().apply(
+        *b);  // the zombie piece's request: the colour joins the pool at the next settle
     tap_cell(1);
     tap_cell(2);  // a swap that makes no line, then the settle
     seconds(1);
@@ -106,7 +108,7 @@ TEST_F(WindowCoach, ZombieModeCountsTheZombiesLeftAndTheFeverNeedsNoWords) {
     EXPECT_TRUE(has(words(), "Zombies: " + std::to_string(zombies) + " left")) << words();
     EXPECT_TRUE(has(words(), "end zombie mode")) << words();
     // Every zombie sphere carries its ring while the mode lasts.
-    for (int c = 1; c <= 25; ++c)
+    for (int c = 1; c <= board_rules::kCells; ++c)
         EXPECT_EQ(find_object("ZombieRing" + std::to_string(c)).active_self(),
                   b->sufiaColor[static_cast<std::size_t>(c)] == 6)
             << "cell " << c;

@@ -14,6 +14,7 @@
 #include "runtime/config/Config.h"
 #include "runtime/render/UiPass.h"
 #include "runtime/services/LocalGameServices.h"
+#include "tests/support/BoardState.h"
 #include "tests/support/WindowStageFixture.h"
 
 namespace sufia {
@@ -72,7 +73,7 @@ TEST_P(WindowFit, TheDaysStageAndItsResultKeepEveryLineInsideThePanel) {
                          .check = Standing::Check::Pending,
                          .world_note = "offline"};
     engine.advance(3.0);
-    b->timeSts = 1;
+    boardtest::BoardState().seconds_left(1).apply(*b);
     ASSERT_TRUE(step_until(2.0, [&] { return b->EndFlag; }));
     engine.advance(3.0);
     ASSERT_TRUE(b->TimeUpset.active());

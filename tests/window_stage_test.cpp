@@ -102,7 +102,7 @@ TEST_F(WindowStage, MedalStageShowsTheBoardWhereItsLayoutPutsItAndTheFieldAbove)
     ASSERT_EQ(f.width, kWindow.w);
     ASSERT_EQ(f.height, kWindow.h);
 
-    for (int c = 1; c <= 25; ++c) {
+    for (int c = 1; c <= board_rules::kCells; ++c) {
         const Vec2 centre = stage_layout::cell_centre(c);
         const Rgb px = at(f, {centre.x - 26, centre.y});
         const int colour = b->sufiaColor[static_cast<std::size_t>(c)];

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "board/BoardRules.h"
+
 namespace sufia::sim {
 
-using Colors = std::array<std::int32_t, 30>;  // cells 1..25, [0] unused
+using Colors = std::array<std::int32_t, board_rules::kCellSlots>;  // cells 1..25, [0] unused
 
-using CellMask = std::array<bool, 26>;  // cells 1..25
+using CellMask = std::array<bool, board_rules::kCellSlots>;  // cells 1..25
 
 // Which cells lie in a line, and how many.
 CellMask line_mask(const Colors& c);

@@ -30,7 +30,8 @@ Best best_free_for(const Colors& c, int target) {
 
 Situation situation_of(const BoardView& v) {
     Situation s;
-    for (int i = 1; i <= 25; ++i) s.cells[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= board_rules::kCells; ++i)
+        s.cells[static_cast<std::size_t>(i)] = v.colors[static_cast<std::size_t>(i)];
     for (std::size_t i = 0; i < s.pool.size(); ++i) s.pool[i] = v.pool_order[i];
     s.colours = v.pool;
     s.reach = v.reach;
@@ -58,7 +59,7 @@ int coach_target(const BoardView& v) {
 double newcomer_judge(const Colors& after, int target) {
     const CellMask mask = line_mask(after);
     int cells = 0, hit = 0, left = 0;
-    for (int i = 1; i <= 25; ++i) {
+    for (int i = 1; i <= board_rules::kCells; ++i) {
         cells += mask[i];
         if (target && after[i] == target) ++left, hit += mask[i];
     }
@@ -72,8 +73,8 @@ std::optional<Move> newcomer_choose(const BoardView& v, int target) {
     const Best free = best_free_for(v.colors, target);
     if (!v.time_up && v.bank >= board_rules::kSwapCost) {
         Best paid;
-        for (int a = 1; a <= 25; ++a)
-            for (int b = a + 1; b <= 25; ++b)
+        for (int a = 1; a <= board_rules::kCells; ++a)
+            for (int b = a + 1; b <= board_rules::kCells; ++b)
                 if (swappable(v.colors, a, b))
                     paid.keep({InputKind::Tap, a, b}, newcomer_judge(swap(v.colors, a, b), target));
         // With no free line any line is worth its coins; past a free line, only the coach's
@@ -90,7 +91,7 @@ std::optional<Move> newcomer_choose(const BoardView& v, int target) {
 std::optional<Move> gather_swap(const Colors& c, int target) {
     using board_rules::kSide;
     int count = 0;
-    for (int i = 1; i <= 25; ++i) count += c[i] == target;
+    for (int i = 1; i <= board_rules::kCells; ++i) count += c[i] == target;
     if (target <= 0 || count < board_rules::kLineMin || count > kSide) return std::nullopt;
     // Every window of `count` cells in a row or a column, by how many of its cells want a swap.
     struct Window {
@@ -115,7 +116,7 @@ std::optional<Move> gather_swap(const Colors& c, int target) {
         auto inside = [&](int cell) {
             return std::find(w.cells.begin(), w.cells.begin() + count, cell) != w.cells.begin() + count;
         };
-        for (int from = 1; from <= 25; ++from) {
+        for (int from = 1; from <= board_rules::kCells; ++from) {
             if (c[from] != target || inside(from)) continue;
             for (int k = 0; k < count; ++k) {
                 const int to = w.cells[static_cast<std::size_t>(k)];
@@ -123,7 +124,7 @@ std::optional<Move> gather_swap(const Colors& c, int target) {
                 const Colors after = swap(c, from, to);
                 const CellMask mask = line_mask(after);
                 bool any = false, all = true;
-                for (int i = 1; i <= 25; ++i) {
+                for (int i = 1; i <= board_rules::kCells; ++i) {
                     any |= mask[i];
                     if (after[i] == target && !mask[i]) all = false;
                 }
@@ -146,7 +147,7 @@ bool clears_all(const Colors& c, const Move& m, int target) {
     }
     const CellMask mask = line_mask(after);
     bool any = false;
-    for (int i = 1; i <= 25; ++i)
+    for (int i = 1; i <= board_rules::kCells; ++i)
         if (after[i] == target) {
             if (!mask[i]) return false;
             any = true;
@@ -157,7 +158,7 @@ bool clears_all(const Colors& c, const Move& m, int target) {
 int newcomer_partner(const BoardView& v, int first, int target) {
     Best best;
     int fallback = 0;
-    for (int b = 1; b <= 25; ++b) {
+    for (int b = 1; b <= board_rules::kCells; ++b) {
         if (b == first || !swappable(v.colors, first, b)) continue;
         if (!fallback) fallback = b;
         best.keep({InputKind::Tap, first, b}, newcomer_judge(swap(v.colors, first, b), target));

@@ -55,7 +55,7 @@ void apply_input(Engine& engine, SufiaData& board, const Input& in, MoveCounts& 
 BoardView view_of(Engine& engine, SufiaData& board) {
     BoardView v;
     v.frame = engine.frame();
-    for (int i = 0; i < 30; ++i) v.colors[i] = board.sufiaColor[i];
+    for (int i = 0; i < board_rules::kCellSlots; ++i) v.colors[i] = board.sufiaColor[i];
     v.busy = board.ScriptOnline || board.botLock;
     v.swap_open = board.choisNum1 != 0 || board.choisNum2 != 0;
     v.first_choice = board.choisNum1;

@@ -10,7 +10,9 @@
 #include "field/CoinMain.h"
 #include "field/CrearCoin.h"
 #include "field/DelCoin.h"
+#include "field/FieldRules.h"
 #include "field/ItemID.h"
+#include "field/PrizeRules.h"
 #include "field/TakarabakoBn.h"
 #include "platform/Store.h"
 #include "scenes/PusherField.h"
@@ -54,7 +56,7 @@ void Stats::attach(Engine& engine, SufiaData& board, CoinMain& field, Cabinet ca
     board_ = &board;
     field_ = &field;
     cabinet_ = cabinet;
-    for (int cell = 1; cell <= 25 && cell < static_cast<int>(board.sufiaBoom.size()); ++cell)
+    for (int cell = 1; cell <= board_rules::kCells && cell < static_cast<int>(board.sufiaBoom.size()); ++cell)
         burst_cells_[key(board.sufiaBoom[cell])] = cell;
     // The starting pile counts as spawned: every coin on the field has come from somewhere.
     coins_spawned += coins_on_field();
@@ -113,8 +115,10 @@ void Stats::triggered(Object volume, Object body) {
             if (auto* id = body.get<ItemID>()) {
                 ++prizes[id->TiemIDs];
                 // What the volume is about to do with it, as the prize table says.
-                if (id->TiemIDs == 10 && board_->Azukari != 0) gold_now_ += 50;
-                if (id->TiemIDs == 5) slide_ends_.push_back(engine_->now_us() + kSlideUs);
+                using prize_rules::Prize;
+                if (id->TiemIDs == prize_rules::id(Prize::Gold) && board_->Azukari != 0)
+                    gold_now_ += field_rules::kGoldPrizeCoins;
+                if (id->TiemIDs == prize_rules::id(Prize::Slide)) slide_ends_.push_back(engine_->now_us() + kSlideUs);
             }
     } else if (coin && (volume.get<CoinDel2>() || volume.get<CrearCoin>())) {
         ++coins_removed;
@@ -259,7 +263,7 @@ std::uint64_t state_hash_of(Engine& engine, const SufiaData& board, const CoinMa
     const CoinMain* field_ = &field;
     Engine* engine_ = &engine;
     Fnv f;
-    for (int i = 0; i < 26; ++i) f.add(board_->sufiaColor[i]);
+    for (int i = 0; i < board_rules::kCellSlots; ++i) f.add(board_->sufiaColor[i]);
     for (int i = 0; i < 10; ++i) f.add(board_->colorSoat[i]);
     f.add(board_->colorCount);
     f.add(board_->rensaScore);

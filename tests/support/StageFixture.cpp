@@ -74,11 +74,12 @@ void StageFixture::load(bool time_stage, const Rows& start) {
 }
 
 void StageFixture::board_from_rows(const Rows& rows) {
-    ASSERT_EQ(rows.size(), 5u);
-    for (int r = 0; r < 5; ++r) {
-        ASSERT_EQ(rows[r].size(), 5u);
-        for (int c = 0; c < 5; ++c) {
-            const int cell = 5 * r + c + 1;
+    using board_rules::kSide;
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSide));
+    for (int r = 0; r < kSide; ++r) {
+        ASSERT_EQ(rows[r].size(), static_cast<std::size_t>(kSide));
+        for (int c = 0; c < kSide; ++c) {
+            const int cell = kSide * r + c + 1;
             const int colour = rows[r][c] - '0';
             b->sufiaColor[cell] = colour;
             b->sufiaNomalSet(cell, colour);
@@ -88,9 +89,10 @@ void StageFixture::board_from_rows(const Rows& rows) {
 }
 
 Rows StageFixture::rows() const {
-    Rows out(5, std::string(5, '0'));
-    for (int cell = 1; cell <= 25; ++cell)
-        out[(cell - 1) / 5][(cell - 1) % 5] = static_cast<char>('0' + b->sufiaColor[cell]);
+    using board_rules::kSide;
+    Rows out(kSide, std::string(kSide, '0'));
+    for (int cell = 1; cell <= board_rules::kCells; ++cell)
+        out[(cell - 1) / kSide][(cell - 1) % kSide] = static_cast<char>('0' + b->sufiaColor[cell]);
     return out;
 }
 
@@ -111,12 +113,6 @@ void StageFixture::script_full_refill(const Rows& rows, std::vector<int> pool) {
     for (int r = 4; r >= 0; --r)
         for (char ch : rows[static_cast<std::size_t>(r)]) colours.push_back(ch - '0');
     script_colours(colours, std::move(pool));
-}
-
-void StageFixture::set_pool(const std::vector<int>& pool) {
-    b->colorSoat = {};
-    for (std::size_t i = 0; i < pool.size(); ++i) b->colorSoat[i + 1] = pool[i];
-    b->colorCount = static_cast<int>(pool.size());
 }
 
 void StageFixture::settle(double seconds) {

@@ -18,6 +18,7 @@
 #include "field/CoinMain.h"
 #include "runtime/services/HouseAdverts.h"
 #include "runtime/store/SqliteStore.h"
+#include "tests/support/BoardState.h"
 
 namespace sufia::boardtest {
 
@@ -98,7 +99,9 @@ struct StageFixture : ::testing::Test {
     // sphere lands lowest: row 5 comes first, left to right, row 1 last).
     void script_full_refill(const Rows& rows, std::vector<int> pool = {});
     // Sets the colour pool (elements 1..n), the rest of the array 0.
-    void set_pool(const std::vector<int>& pool);
+    void set_pool(const std::vector<int>& pool) { put(BoardState().pool(pool)); }
+    // Puts the board in the named state (tests/support/BoardState.h).
+    void put(const BoardState& state) { state.apply(*b); }
     void script(std::initializer_list<int> draws) { engine.play_random().script(draws); }
 
     // Runs frames until pred holds, at most `seconds`; returns whether it held.
