@@ -4,7 +4,6 @@
 #include <ctime>
 #include <sstream>
 
-#include "app/session/GameGlobals.h"
 #include "app/session/Session.h"
 #include "app/sim/Daily.h"
 #include "app/sim/Player.h"
@@ -18,7 +17,6 @@
 namespace sufia::sim {
 
 struct Rerun::State {
-    GameGlobals globals;  // a game of its own: its flags start clear
     Replay run;
     std::unique_ptr<Session> session;
     SufiaData* board = nullptr;
@@ -36,7 +34,7 @@ Rerun::Rerun(const Replay& run, const Config& config) : s_(std::make_unique<Stat
         done_ = true;
         return;
     }
-    GlobalsSwap swap(s_->globals, nullptr);
+    CurrentEngine made_beside(nullptr);  // the session's engine is in charge while it is made
     SqliteStore store = SqliteStore::in_memory();
     for (const auto& [k, v] : run.start) store.set(k, v);
     SessionSetup setup;
@@ -65,7 +63,7 @@ Rerun::Rerun(const Replay& run, const Config& config) : s_(std::make_unique<Stat
 
 Rerun::~Rerun() {
     if (!s_->session) return;
-    GlobalsSwap swap(s_->globals, &s_->session->engine());
+    CurrentEngine in_charge(&s_->session->engine());
     s_->session->game_services().set_run_source({});
     s_->session.reset();
 }
@@ -73,7 +71,7 @@ Rerun::~Rerun() {
 bool Rerun::step(int frames) {
     if (done_) return true;
     Engine& engine = s_->session->engine();
-    GlobalsSwap swap(s_->globals, &engine);
+    CurrentEngine in_charge(&engine);
     const auto& inputs = s_->run.inputs;
     for (int f = 0; f < frames && !end_ && engine.now_us() < s_->end_us; ++f) {
         while (s_->next < inputs.size() && inputs[s_->next].frame <= engine.frame())

@@ -2,8 +2,8 @@
 // A time-stage replay played again on a session of its own, a slice of frames at a time, up
 // to the moment the game reports its score: the verifier runs it to the end at once, the
 // game's background checks a few frames between its own. The slices may interleave with
-// another running game on the same thread: each one swaps in its own game-wide values
-// (GameGlobals) and current engine, and hands the others back when it returns.
+// another running game on the same thread: the re-run's game state is its own engine's, and
+// each slice puts that engine in charge and the one it found back when it returns.
 
 #include <cstdint>
 #include <memory>
