@@ -11,6 +11,7 @@ namespace sufia {
 
 namespace {
 thread_local Engine* g_current = nullptr;
+thread_local std::vector<const Engine*> g_alive;  // engines made and not yet gone
 const std::string kUnknown;
 
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
@@ -27,6 +28,7 @@ CurrentEngine::~CurrentEngine() { g_current = outer_; }
 
 Engine::Engine(EngineConfig config) : config_(config), world_(std::make_unique<World>()), frame_time_(0) {
     expect_game_thread("an engine made");
+    g_alive.push_back(this);
     if (config_.frame_rate <= 0) config_.frame_rate = 60;
     frame_us_ = 1'000'000 / config_.frame_rate;
     frame_time_ = static_cast<float>(frame_us_) / 1e6f;
@@ -42,9 +44,11 @@ Engine::~Engine() {
         CurrentEngine self(this);
         world_.reset();  // components may still reach the engine while they go
     }
-    // An engine made last hands back the one it found; one that was not in charge leaves the
-    // current one be.
-    if (g_current == this) g_current = previous_;
+    // An engine in charge hands back the one it found, if that one is still there; one that was
+    // not in charge leaves the current one be.
+    g_alive.erase(std::remove(g_alive.begin(), g_alive.end(), this), g_alive.end());
+    if (g_current == this)
+        g_current = std::find(g_alive.begin(), g_alive.end(), previous_) != g_alive.end() ? previous_ : nullptr;
 }
 
 // --- clock --------------------------------------------------------------------------------

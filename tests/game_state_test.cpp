@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -120,6 +121,16 @@ TEST(CurrentEngine, AFrameOrBuildThatThrowsLeavesTheEngineItFoundInCharge) {
         EXPECT_THROW(c.run(inner), std::runtime_error);
         EXPECT_EQ(Engine::current(), &outer);
     }
+}
+
+TEST(CurrentEngine, EnginesGoneInAnyOrderLeaveNoGoneEngineInCharge) {
+    ASSERT_EQ(Engine::current(), nullptr);
+    auto first = std::make_unique<Engine>();
+    auto second = std::make_unique<Engine>();  // made last: in charge, the first found before it
+    first.reset();
+    EXPECT_EQ(Engine::current(), second.get());
+    second.reset();
+    EXPECT_EQ(Engine::current(), nullptr) << "the engine found before the second is gone";
 }
 
 using GameThreadDeathTest = ::testing::Test;
