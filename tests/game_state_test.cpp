@@ -11,47 +11,22 @@
 #include <thread>
 #include <vector>
 
-#include "app/session/Session.h"
-#include "app/sim/Player.h"
+#include "app/session/ReplayRun.h"
 #include "app/sim/Stats.h"
-#include "board/SufiaData.h"
 #include "engine/Engine.h"
-#include "field/CoinMain.h"
+#include "runtime/config/Config.h"
 #include "runtime/physics/OdePhysics.h"
 #include "tests/support/BotPlays.h"
 
 namespace sufia {
 namespace {
 
-constexpr const char* kNoSettings = "/nonexistent-settings-file-for-tests";
+const Config& no_settings() {
+    static const Config config = load_config("/nonexistent-settings-file-for-tests");
+    return config;
+}
 
-// A replay played a slice of frames at a time on a session of its own, as the device's check
-// plays one beside the game in play: each slice puts its engine in charge, nothing else.
-struct Game {
-    sim::Replay run;
-    std::unique_ptr<Session> session;
-    SufiaData* board = nullptr;
-    sim::MoveCounts moves;
-    std::size_t next = 0;
-
-    explicit Game(const sim::Replay& r) : run(r) {
-        CurrentEngine made_beside(nullptr);
-        session = sim::run_session(run, kNoSettings);
-        EXPECT_TRUE(session->start(Session::scene_of(run.stage)));
-        board = session->board();
-    }
-    Engine& engine() { return session->engine(); }
-    bool over() { return engine().now_us() >= static_cast<std::int64_t>(run.seconds * 1e6); }
-    void step(int frames) {
-        CurrentEngine in_charge(&engine());
-        for (int f = 0; f < frames && !over(); ++f) {
-            while (next < run.inputs.size() && run.inputs[next].frame <= engine().frame())
-                sim::apply_input(engine(), *board, run.inputs[next++], moves);
-            engine().step_frame();
-        }
-    }
-    std::string hash() { return sim::hash_text(sim::state_hash_of(engine(), *board, *board->coinMain())); }
-};
+std::string hash_of(sim::ReplayRun& r) { return sim::hash_text(sim::state_hash_of(r.engine(), r.board(), r.field())); }
 
 struct Played {
     sim::Replay run;
@@ -84,11 +59,16 @@ TEST(GameState, TwoGamesOnOneThreadPlayAsEachDoesAloneOneAfterTheOtherAndInTurns
     };
     for (const Case c : {Case{"one after the other", 600, true}, Case{"frame by frame in turn", 1, false}}) {
         SCOPED_TRACE(c.name);
-        Game a(p[0].run), b(p[1].run);  // both alive throughout, each with its own engine
-        int flags_apart = 0;            // turns after which one game is in reach and the other not
+        // Both alive throughout, each on a session and engine of its own, as the device's check
+        // plays one beside the game in play.
+        sim::ReplayRun a(p[0].run, no_settings(), sim::ReplayRun::Beside::AnotherGame);
+        sim::ReplayRun b(p[1].run, no_settings(), sim::ReplayRun::Beside::AnotherGame);
+        int flags_apart = 0;  // turns after which one game is in reach and the other not
         if (c.one_by_one) {
-            while (!a.over()) a.step(c.slice);
-            while (!b.over()) b.step(c.slice);
+            while (!a.step(c.slice)) {
+            }
+            while (!b.step(c.slice)) {
+            }
         } else {
             while (!(a.over() && b.over())) {
                 a.step(c.slice);
@@ -97,8 +77,8 @@ TEST(GameState, TwoGamesOnOneThreadPlayAsEachDoesAloneOneAfterTheOtherAndInTurns
             }
             EXPECT_GT(flags_apart, 0) << "the two games never differed in their flags";
         }
-        EXPECT_EQ(a.hash(), p[0].hash);
-        EXPECT_EQ(b.hash(), p[1].hash);
+        EXPECT_EQ(hash_of(a), p[0].hash);
+        EXPECT_EQ(hash_of(b), p[1].hash);
     }
 }
 
