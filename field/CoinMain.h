@@ -1,9 +1,10 @@
 #pragma once
 // CoinMain: the medal field. Keeps the coin bank (CoinScore) and the pending payout
 // (CoinPay), which SCORE_AFTER drops into the pusher a few coins every 0.2 s; switches the
-// music; names the game-wide flags REACHS, FEVERS and FEVER_EVENT (reached through the class,
-// held in the running engine's GameState, so they outlive scene loads); and runs the field events: reach, the fever
-// event with its treasure-box coin spurt and clearing, and the slide.
+// music; names the game-wide flags REACHS, FEVERS and FEVER_EVENT (reached through the
+// class, held in the running engine's GameState, so they outlive scene loads); and runs the
+// field events: reach, the fever event with its treasure-box coin spurt and clearing, and the
+// slide.
 //
 // Operations by theme:
 //   CoinMain.cpp          stage start, CoinUse, BGMChenge, the payout (update, SCORE_AFTER)

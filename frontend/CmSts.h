@@ -42,9 +42,9 @@ public:
     static bool ShowOnLoad() { return isReAdRewarded(); }
 
 private:
-    // asked for a video while none was loaded: show it on load
+    // Asked for a video while none was loaded: show it on load; the video now showing has paid out.
     static bool& isReAdRewarded() { return game_state().video_show_on_load; }
-    static bool& isAdRewarded() { return game_state().video_rewarded; }  // the video now showing has paid out
+    static bool& isAdRewarded() { return game_state().video_rewarded; }
 
     // Relays the service's events to this component; owned by it alone, so it goes with it.
     class Listener;

@@ -1,9 +1,10 @@
 #pragma once
-// The game's own values that outlive scene loads: the field's three flags, the banner list, how
-// the last score report ended and the rewarded video's state. Each engine keeps one (Engine::game_state), so two games on
-// one thread, a replay re-run between the frames of the one being played, never share them;
-// the game reaches the one of the engine in charge through game_state() (platform/Game.h).
-// A new value of the game that must outlive its scene belongs here.
+// The game's own values that outlive scene loads: the field's three flags, the banner list,
+// how the last score report ended and the rewarded video's state. Each engine keeps one
+// (Engine::game_state), so two games on one thread, a replay re-run between the frames of the
+// one being played, never share them; the game reaches the one of the engine in charge
+// through game_state() (platform/Game.h). A new value of the game that must outlive its scene
+// belongs here (the game_state test refuses a mutable static in the game).
 
 #include <vector>
 
@@ -18,7 +19,7 @@ enum class ScoreReport { None, Pending, Recorded, Refused };
 struct GameState {
     bool reach = false;                      // reach is running (CoinMain::REACHS)
     bool fever = false;                      // fever is running (CoinMain::FEVERS)
-    bool fever_event = false;                // the fever event plays; the board must not refill (CoinMain::FEVER_EVENT)
+    bool fever_event = false;                // the fever event plays, no refill (CoinMain::FEVER_EVENT)
     std::vector<BannerHandle> banners;       // every banner made and not yet destroyed (AdMobBanner)
     ScoreReport report = ScoreReport::None;  // GameCenterManager::lastReport
     // The rewarded video (CmSts): asked for while none was loaded, so shown on load; the one
