@@ -34,11 +34,11 @@ struct Played {
 };
 
 // Two bot plays of the medal stage, each played once alone by the simulator; the first reaches
-// reach at 58.6 s, the second none, so the flags the games once shared tell them apart.
+// reach (at 54.6 s), the second none, so the flags the games once shared tell them apart.
 const std::vector<Played>& plays() {
     static const std::vector<Played> made = [] {
         std::vector<Played> out;
-        for (std::uint64_t seed : {29u, 17u}) {
+        for (std::uint64_t seed : {31u, 17u}) {
             sim::Replay run = sim::new_run("medal", seed, 65);
             nlohmann::ordered_json summary;
             EXPECT_EQ(sim::play_by_bot(run, "sensible", summary), std::nullopt);
