@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/GameThread.h"
+
 namespace sufia {
 
 namespace {
 thread_local Engine* g_current = nullptr;
+thread_local std::vector<const Engine*> g_alive;  // engines made and not yet gone
 const std::string kUnknown;
 
 std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000'000 / rate; }
@@ -16,9 +19,16 @@ std::int64_t frame_start_us(std::int64_t frame, int rate) { return frame * 1'000
 
 Engine* Engine::current() { return g_current; }
 
-Engine* Engine::make_current(Engine* e) { return std::exchange(g_current, e); }
+CurrentEngine::CurrentEngine(Engine* e) : outer_(g_current) {
+    expect_game_thread("an engine put in charge");
+    g_current = e;
+}
+
+CurrentEngine::~CurrentEngine() { g_current = outer_; }
 
 Engine::Engine(EngineConfig config) : config_(config), world_(std::make_unique<World>()), frame_time_(0) {
+    expect_game_thread("an engine made");
+    g_alive.push_back(this);
     if (config_.frame_rate <= 0) config_.frame_rate = 60;
     frame_us_ = 1'000'000 / config_.frame_rate;
     frame_time_ = static_cast<float>(frame_us_) / 1e6f;
@@ -30,15 +40,21 @@ Engine::Engine(EngineConfig config) : config_(config), world_(std::make_unique<W
 }
 
 Engine::~Engine() {
-    world_.reset();  // components may still reach the engine while they go
-    g_current = previous_;
+    {
+        CurrentEngine self(this);
+        world_.reset();  // components may still reach the engine while they go
+    }
+    // An engine in charge hands back the one it found, if that one is still there; one that was
+    // not in charge leaves the current one be.
+    g_alive.erase(std::remove(g_alive.begin(), g_alive.end(), this), g_alive.end());
+    if (g_current == this)
+        g_current = std::find(g_alive.begin(), g_alive.end(), previous_) != g_alive.end() ? previous_ : nullptr;
 }
 
 // --- clock --------------------------------------------------------------------------------
 
 void Engine::step_frame() {
-    Engine* outer = g_current;
-    g_current = this;
+    CurrentEngine self(this);
     const std::int64_t prev = now_us_;
     ++frame_;
     now_us_ = frame_start_us(frame_, config_.frame_rate);
@@ -59,7 +75,6 @@ void Engine::step_frame() {
     pointer_.pressed = false;
     pointer_.released = false;
     finish_loads();
-    g_current = outer;
 }
 
 void Engine::add_frame_service(FrameService* s) {
@@ -110,12 +125,10 @@ bool Engine::load_now(std::string_view name) {
 }
 
 void Engine::build(const std::function<void()>& builder) {
-    Engine* outer = g_current;
-    g_current = this;
+    CurrentEngine self(this);
     world_->begin_build();
     builder();
     world_->end_build();
-    g_current = outer;
 }
 
 void Engine::restart_run(std::uint64_t seed) {

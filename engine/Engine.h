@@ -2,8 +2,10 @@
 // Engine: the headless game engine. One virtual clock in integer microseconds advanced in
 // fixed frames (frame n is at n * 1e6 / frame_rate us, so 60 frames are exactly one second);
 // the object world; the routine scheduler; animation playback; scene loading by name; the
-// random streams; and the services handed to the game. The window host and the headless
-// simulator drive the same engine with step_frame().
+// random streams; the game's own state (GameState: the values that outlive scene loads); and
+// the services handed to the game. The window host and the headless simulator drive the same
+// engine with step_frame(). Engines live on the one game thread (engine/GameThread.h); the
+// one in charge, which the game's free functions reach, is switched by CurrentEngine.
 //
 // Order of one frame:
 //   1. clock moves on one step
@@ -47,12 +49,14 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* current();  // the engine the game's free functions reach
-    // Makes `e` the current engine and returns the one that was; an engine made while another
-    // runs (a replay re-run in the background) hands the current one back with this.
-    static Engine* make_current(Engine* e);
+    // The engine the game's free functions reach: the one running a frame or building, else
+    // the one a CurrentEngine put in charge, else the one made last.
+    static Engine* current();
 
     World& world() { return *world_; }
+    // The game's values that outlive scene loads, this engine's own (platform/GameState.h).
+    GameState& game_state() { return state_; }
+    const GameState& game_state() const { return state_; }
 
     // --- clock
     std::int64_t now_us() const { return now_us_; }
@@ -203,7 +207,21 @@ private:
     std::vector<std::string> texture_names_{""}, sound_names_{""};
     std::unordered_map<std::string, std::uint32_t> texture_ids_, sound_ids_;
     std::vector<SoundEvent> sound_log_;
+    GameState state_;
     Engine* previous_ = nullptr;
+};
+
+// Puts an engine in charge (or none, for a game about to be made beside the running one) for
+// its lifetime and the one found back at its end, also when what it covers throws.
+class CurrentEngine {
+public:
+    explicit CurrentEngine(Engine* e);
+    ~CurrentEngine();
+    CurrentEngine(const CurrentEngine&) = delete;
+    CurrentEngine& operator=(const CurrentEngine&) = delete;
+
+private:
+    Engine* outer_;
 };
 
 }  // namespace sufia

@@ -151,6 +151,7 @@ bool open_url(std::string_view url) {
 }
 
 const ServiceSettings& service_settings() { return engine().service_settings(); }
+GameState& game_state() { return engine().game_state(); }
 
 namespace {
 // Stand-ins when the engine has no such service: every call returns and nothing happens.

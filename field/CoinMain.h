@@ -1,9 +1,10 @@
 #pragma once
 // CoinMain: the medal field. Keeps the coin bank (CoinScore) and the pending payout
 // (CoinPay), which SCORE_AFTER drops into the pusher a few coins every 0.2 s; switches the
-// music; owns the game-wide flags REACHS, FEVERS and FEVER_EVENT (class-level, they outlive
-// scene loads); and runs the field events: reach, the fever event with its treasure-box coin
-// spurt and clearing, and the slide.
+// music; names the game-wide flags REACHS, FEVERS and FEVER_EVENT (reached through the
+// class, held in the running engine's GameState, so they outlive scene loads); and runs the
+// field events: reach, the fever event with its treasure-box coin spurt and clearing, and the
+// slide.
 //
 // Operations by theme:
 //   CoinMain.cpp          stage start, CoinUse, BGMChenge, the payout (update, SCORE_AFTER)
@@ -49,10 +50,11 @@ public:
     i32 CoinUps = 0;                                  // = 0; batches left in the fever coin spurt; 0 at start
     bool CoinTopStop = false;                         // = false; BronPoint out of use (fever event to end of clear)
 
-    // Game-wide, class-level: they outlive scene loads; the stage start clears all three.
-    inline static bool REACHS = false;       // reach is running
-    inline static bool FEVERS = false;       // fever is running
-    inline static bool FEVER_EVENT = false;  // the fever event plays; the board must not refill
+    // Game-wide, reached through the class and kept in the engine's GameState: they outlive
+    // scene loads, and a second game on the thread has its own; the stage start clears all three.
+    static constexpr StateFlag<&GameState::reach> REACHS{};             // reach is running
+    static constexpr StateFlag<&GameState::fever> FEVERS{};             // fever is running
+    static constexpr StateFlag<&GameState::fever_event> FEVER_EVENT{};  // the fever event plays; no refill
 
     std::vector<Object> BGM;  // = none; set by the scene: music objects, elements 1..4
     Object SUBERIDAI;         // = none; set by the scene: slide shown during the coin spurt

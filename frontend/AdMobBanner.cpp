@@ -4,8 +4,6 @@
 
 namespace sufia {
 
-std::vector<BannerHandle> AdMobBanner::BANNER_OBJ_LIST;
-
 void AdMobBanner::start() {
     const ServiceSettings& ids = service_settings();
     if (iPhoneAdmobID.empty()) iPhoneAdmobID = ids.banner_unit_ios;
@@ -14,20 +12,21 @@ void AdMobBanner::start() {
     bannerView = ads.create_banner(androidAdmobID);
     if (!bannerView) return;  // no advertising service: nothing to list or destroy later
     ads.load_banner(bannerView);
-    BANNER_OBJ_LIST.push_back(bannerView);
+    BANNER_OBJ_LIST().push_back(bannerView);
 }
 
 void AdMobBanner::Destroy() {
     if (!bannerView) return;
     adverts().destroy_banner(bannerView);
-    auto it = std::find(BANNER_OBJ_LIST.begin(), BANNER_OBJ_LIST.end(), bannerView);
-    if (it != BANNER_OBJ_LIST.end()) BANNER_OBJ_LIST.erase(it);
+    std::vector<BannerHandle>& list = BANNER_OBJ_LIST();
+    auto it = std::find(list.begin(), list.end(), bannerView);
+    if (it != list.end()) list.erase(it);
     bannerView = {};
 }
 
 void AdMobBanner::ListDestroy() {
     std::vector<BannerHandle> banners;
-    banners.swap(BANNER_OBJ_LIST);
+    banners.swap(BANNER_OBJ_LIST());
     for (BannerHandle b : banners) adverts().destroy_banner(b);
 }
 

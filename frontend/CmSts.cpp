@@ -4,10 +4,6 @@
 
 namespace sufia {
 
-Object CmSts::stageMenuObj;
-bool CmSts::isReAdRewarded = false;
-bool CmSts::isAdRewarded = false;
-
 class CmSts::Listener final : public RewardedVideoListener {
 public:
     explicit Listener(CmSts& owner) : owner_(owner) {}
@@ -36,8 +32,8 @@ void CmSts::SetUp() {
 }
 
 void CmSts::createRewardBasedVideo() {
-    isReAdRewarded = false;
-    isAdRewarded = false;
+    isReAdRewarded() = false;
+    isAdRewarded() = false;
     rewardBasedVideo->load_video(androidRewardedVideoID);
 }
 
@@ -47,20 +43,20 @@ void CmSts::rewardBasedVideoStart() {
         rewardBasedVideo->show_video();
     } else {
         createRewardBasedVideo();
-        isReAdRewarded = true;
+        isReAdRewarded() = true;
     }
 }
 
 void CmSts::HandleRewardBasedVideoLoaded() {
-    if (isReAdRewarded && rewardBasedVideo->video_loaded()) rewardBasedVideo->show_video();
+    if (isReAdRewarded() && rewardBasedVideo->video_loaded()) rewardBasedVideo->show_video();
 }
 
-void CmSts::HandleRewardBasedVideoRewarded() { isAdRewarded = true; }
+void CmSts::HandleRewardBasedVideoRewarded() { isAdRewarded() = true; }
 
 void CmSts::HandleRewardBasedVideoClosed() {
-    MenuMain* menu = stageMenuObj.get<MenuMain>();
-    if (isAdRewarded) {
-        isAdRewarded = false;
+    MenuMain* menu = stageMenuObj().get<MenuMain>();
+    if (isAdRewarded()) {
+        isAdRewarded() = false;
         if (menu) {
             menu->CmReturns(true);
         } else {
@@ -76,9 +72,9 @@ void CmSts::HandleRewardBasedVideoClosed() {
 void CmSts::close() { object().set_active(false); }
 
 void CmSts::ResetVideoState() {
-    isReAdRewarded = false;
-    isAdRewarded = false;
-    stageMenuObj = {};
+    isReAdRewarded() = false;
+    isAdRewarded() = false;
+    stageMenuObj() = {};
 }
 
 }  // namespace sufia

@@ -6,8 +6,9 @@
 // the shared video instance when it starts. The service holds listeners weakly and the
 // listener dies with its component, so a menu that has been unloaded is never called again
 // and, however often the menu has been visited, one live listener hears each event. The
-// reward flags are class-level as well, so even two live panels grant one item per viewing:
-// the first close handler clears isAdRewarded and any further one finds it clear.
+// reward flags are reached through the class and kept in the engine's GameState, so even two
+// live panels grant one item per viewing: the first close handler clears isAdRewarded and any
+// further one finds it clear.
 
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ public:
     AdvertService* rewardBasedVideo = nullptr;  // = none; the shared video instance, at start
 
     // The menu object that opened the panel; the video's result goes to its MenuMain.
-    static Object stageMenuObj;
+    static Object& stageMenuObj() { return game_state().video_menu; }
 
     void start() override;
 
@@ -35,14 +36,15 @@ public:
     void HandleRewardBasedVideoFailedToLoad() {}  // not registered: a failed load is silent
     void close();
 
-    // Forgets the class-level video state (a fresh run; tests).
+    // Forgets the video state (a fresh run; tests).
     static void ResetVideoState();
-    static bool RewardPending() { return isAdRewarded; }
-    static bool ShowOnLoad() { return isReAdRewarded; }
+    static bool RewardPending() { return isAdRewarded(); }
+    static bool ShowOnLoad() { return isReAdRewarded(); }
 
 private:
-    static bool isReAdRewarded;  // asked for a video while none was loaded: show it on load
-    static bool isAdRewarded;    // the video now showing has paid out
+    // Asked for a video while none was loaded: show it on load; the video now showing has paid out.
+    static bool& isReAdRewarded() { return game_state().video_show_on_load; }
+    static bool& isAdRewarded() { return game_state().video_rewarded; }
 
     // Relays the service's events to this component; owned by it alone, so it goes with it.
     class Listener;

@@ -5,14 +5,13 @@
 namespace sufia {
 
 namespace {
-GameCenterManager::Report g_report = GameCenterManager::Report::None;
+// The service answers on the game thread, within the frame of the engine that asked.
 void ReportDone(bool success) {
-    g_report = success ? GameCenterManager::Report::Recorded : GameCenterManager::Report::Refused;
+    game_state().report = success ? GameCenterManager::Report::Recorded : GameCenterManager::Report::Refused;
 }
 }  // namespace
 
-GameCenterManager::Report GameCenterManager::lastReport() { return g_report; }
-void GameCenterManager::restoreReport(Report r) { g_report = r; }
+GameCenterManager::Report GameCenterManager::lastReport() { return game_state().report; }
 
 void GameCenterManager::connect() {
     GameServices& services = game_services();
@@ -23,7 +22,7 @@ void GameCenterManager::connect() {
 }
 
 void GameCenterManager::registRanking(std::string leaderboardID, int score) {
-    g_report = Report::Pending;  // the service may answer later
+    game_state().report = Report::Pending;  // the service may answer later
     game_services().report_score(static_cast<std::int64_t>(score), leaderboardID, &ReportDone);
 }
 

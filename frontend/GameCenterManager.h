@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/GameState.h"
+
 namespace sufia {
 
 class GameCenterManager {
@@ -20,11 +22,10 @@ public:
     static void connect();
     // Reports a final score (widened to 64 bits) to the leaderboard of that identifier.
     static void registRanking(std::string leaderboardID, int score);
-    // How the last report ended, so that a result board can say when a score was not kept.
-    enum class Report { None, Pending, Recorded, Refused };
+    // How the last report ended (kept in the engine's GameState), so that a result board can
+    // say when a score was not kept.
+    using Report = ScoreReport;
     static Report lastReport();
-    // Puts back a value lastReport() had (a host that runs a second game between frames).
-    static void restoreReport(Report r);
     // Opens the platform's leaderboard screen.
     static void showRanking();
     // Sign-in callback of connect; the outcome changes nothing in the game.

@@ -35,7 +35,7 @@ void MenuMain::LoadNextScene(std::string Name) {
 
 void MenuMain::cmPanelOpen() {
     cmPanel.set_active(true);
-    CmSts::stageMenuObj = object();
+    CmSts::stageMenuObj() = object();
 }
 
 void MenuMain::cmPanelClose() { cmPanel.set_active(false); }

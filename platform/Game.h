@@ -1,7 +1,8 @@
 #pragma once
 // The engine operations the game uses. Game code (board/, field/, frontend/) includes this
 // header and nothing of the engine or of any library. All calls run on the one game thread;
-// the engine in charge is the one that is running the frame (or, in tests, the one created).
+// the engine in charge is the one that is running the frame (or, in tests, the one created),
+// and its game_state() holds the values that outlive scene loads (platform/GameState.h).
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/FieldStore.h"
+#include "platform/GameState.h"
 #include "platform/Math.h"
 #include "platform/Model.h"
 #include "platform/Object.h"

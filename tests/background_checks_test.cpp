@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "app/session/BackgroundChecks.h"
-#include "app/session/GameGlobals.h"
 #include "app/session/Session.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
@@ -59,15 +58,12 @@ TEST(BackgroundChecks, AResultIsCheckedBetweenTheFramesOfAMedalStageAndNeitherGa
     int frames = 0;
     while (session.checks()->busy() || session.checks()->checked() < 2) {
         session.engine().step_frame();
-        // The slice hands back the game's own flags and engine, whatever the re-run went through.
-        const GameGlobals before = GameGlobals::now();
+        // The slice leaves the game's own state and engine in charge, whatever the re-run went
+        // through on its own.
+        const GameState before = session.engine().game_state();
         Engine* current = Engine::current();
         session.checks()->work(std::chrono::milliseconds(3));
-        const GameGlobals after = GameGlobals::now();
-        ASSERT_EQ(after.reach, before.reach);
-        ASSERT_EQ(after.fever, before.fever);
-        ASSERT_EQ(after.fever_event, before.fever_event);
-        ASSERT_EQ(after.banners, before.banners);
+        ASSERT_TRUE(session.engine().game_state() == before);
         ASSERT_EQ(Engine::current(), current);
         ASSERT_LT(++frames, 200'000) << "the check never ended";
     }

@@ -72,10 +72,7 @@ struct FieldTest : ::testing::Test {
         engine.set_store(&store);
         engine.world().set_observer(&log);
     }
-    void TearDown() override {
-        engine.world().set_observer(nullptr);
-        CoinMain::REACHS = CoinMain::FEVERS = CoinMain::FEVER_EVENT = false;
-    }
+    void TearDown() override { engine.world().set_observer(nullptr); }
 
     // Builds the field and runs its first frame (the start steps).
     void build(bool time_stage = false) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "frontend/AdMobBanner.h"
 #include "frontend/JampSene.h"
 #include "frontend/MenuCoinSt.h"
 #include "frontend/MenuMain.h"
@@ -100,7 +99,6 @@ struct SceneGraphTest : ::testing::Test {
     Object loading, jumper;
 
     void SetUp() override {
-        AdMobBanner::BANNER_OBJ_LIST.clear();
         for (const char* name : {"Top", "TopMenu", "MedalGame", "TimeGame", "Credit", "VarkoCM"}) {
             const std::string scene = name;
             engine.register_scene(scene, [this, scene] {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "frontend/AdMobBanner.h"
 #include "frontend/CmSts.h"
 #include "frontend/info.h"
 #include "runtime/config/Config.h"
@@ -25,7 +24,6 @@ struct FrontScenesTest : ::testing::Test {
 
     void SetUp() override {
         CmSts::ResetVideoState();
-        AdMobBanner::BANNER_OBJ_LIST.clear();
         engine.set_store(&store);
         engine.set_service_settings(default_service_settings());
         engine.set_adverts(&ads);

@@ -24,7 +24,6 @@ struct VideoTest : ::testing::Test {
 
     void SetUp() override {
         CmSts::ResetVideoState();
-        AdMobBanner::BANNER_OBJ_LIST.clear();
         engine.set_store(&store);
         engine.set_adverts(&ads);
         engine.add_frame_service(&ads);
@@ -182,7 +181,7 @@ TEST_F(VideoTest, APanelShownWithoutTheMenuRecordedStillEarnsItsItem) {
     enter_menu();
     menu->cmPanel.set_active(true);  // shown by the scene, not through cmPanelOpen
     engine.step_frame();
-    ASSERT_FALSE(CmSts::stageMenuObj);
+    ASSERT_FALSE(CmSts::stageMenuObj());
     engine.play_random().script({121});
     play_to_end();
     EXPECT_EQ(items(), (std::array<int, 3>{0, 1, 0}));
@@ -215,7 +214,7 @@ TEST_F(VideoTest, BannersStayAcrossLoadsUntilTheStageRemovesItsOwnOrTheMenuClear
     engine.step_frame();
     EXPECT_EQ(ads.banners(), 2u) << "the credits' banner outlives its scene";
     EXPECT_TRUE(ads.banner_visible());
-    ASSERT_EQ(AdMobBanner::BANNER_OBJ_LIST.size(), 2u);
+    ASSERT_EQ(AdMobBanner::BANNER_OBJ_LIST().size(), 2u);
 
     // The way back from a stage: its own banner goes first.
     Object manager = find_object("AdMobManager");
@@ -224,13 +223,13 @@ TEST_F(VideoTest, BannersStayAcrossLoadsUntilTheStageRemovesItsOwnOrTheMenuClear
     banner->Destroy();
     banner->Destroy();  // nothing left to destroy
     EXPECT_EQ(ads.banners(), 1u);
-    ASSERT_EQ(AdMobBanner::BANNER_OBJ_LIST.size(), 1u);
-    EXPECT_FALSE(AdMobBanner::BANNER_OBJ_LIST[0] == own);
+    ASSERT_EQ(AdMobBanner::BANNER_OBJ_LIST().size(), 1u);
+    EXPECT_FALSE(AdMobBanner::BANNER_OBJ_LIST()[0] == own);
 
     enter_menu();
     EXPECT_EQ(ads.banners(), 0u);
     EXPECT_FALSE(ads.banner_visible());
-    EXPECT_TRUE(AdMobBanner::BANNER_OBJ_LIST.empty());
+    EXPECT_TRUE(AdMobBanner::BANNER_OBJ_LIST().empty());
 }
 
 TEST_F(VideoTest, UnitIdentifiersComeFromTheConfigurationUnlessTheSceneSetsThem) {

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <utility>
 
-#include "app/session/GameGlobals.h"
 #include "app/session/Session.h"
 #include "app/sim/Daily.h"
 #include "app/sim/Stats.h"
@@ -18,8 +17,7 @@
 namespace sufia::sim {
 
 struct ReplayRun::Parts {
-    bool beside = false;                        // keeps its own game-wide values, swapped in for each slice
-    GameGlobals globals;                        // a game of its own: its flags start clear
+    bool beside = false;                        // puts its own engine in charge for each slice
     std::unique_ptr<Session> session;           // null when the run plays on a session it was given
     LocalGameServices::RunSource outer_source;  // the session's own report hook, back at the end
 };
@@ -27,7 +25,8 @@ struct ReplayRun::Parts {
 template <class F>
 void ReplayRun::own_game(F&& f) {
     if (!parts_->beside) return f();
-    GlobalsSwap swap(parts_->globals, session_ ? &session_->engine() : nullptr);
+    // Its game state is its engine's own; while it is made, the new engine is in charge.
+    CurrentEngine in_charge(session_ ? &session_->engine() : nullptr);
     f();
 }
 

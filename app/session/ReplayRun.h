@@ -11,8 +11,9 @@
 // score, and plays to the end at once or a slice of frames at a time.
 //
 // Beside another game on the same thread (the background checks, between the frames of the
-// game being played) the run keeps its own game-wide values: each slice, and the run's making
-// and end, swap them in and hand the other game's back (own_game, the one place that does).
+// game being played) the run's game state is its own engine's (platform/GameState.h): each
+// slice, and the run's making and end, put that engine in charge and hand the other game's
+// back (own_game, the one place that does).
 //
 // The verdict: judge_before_run says what can be said of a replay before it is played (other
 // rules, unreadable, a daily claim that cannot hold, not a time stage), judge what the run
@@ -112,7 +113,7 @@ private:
     void take_score();
 
     Replay run_;
-    std::unique_ptr<Parts> parts_;  // its own session and game-wide values, the session's report hook
+    std::unique_ptr<Parts> parts_;  // its own session, the session's report hook
     Session* session_ = nullptr;
     SufiaData* board_ = nullptr;
     CoinMain* field_ = nullptr;

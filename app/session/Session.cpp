@@ -58,6 +58,7 @@ Session::Session(SqliteStore store, SessionSetup setup)
 }
 
 Session::~Session() {
+    CurrentEngine self(engine_.get());  // what goes reaches this game, whichever else is in charge
     checks_.reset();
     if (runs_) {
         engine_->set_scene_hook({});

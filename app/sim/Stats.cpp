@@ -262,6 +262,7 @@ std::uint64_t state_hash_of(Engine& engine, const SufiaData& board, const CoinMa
     const SufiaData* board_ = &board;
     const CoinMain* field_ = &field;
     Engine* engine_ = &engine;
+    const GameState& flags = engine.game_state();  // the hashed game's, whichever is in charge
     Fnv f;
     for (int i = 0; i < board_rules::kCellSlots; ++i) f.add(board_->sufiaColor[i]);
     for (int i = 0; i < 10; ++i) f.add(board_->colorSoat[i]);
@@ -270,7 +271,7 @@ std::uint64_t state_hash_of(Engine& engine, const SufiaData& board, const CoinMa
     f.add(board_->FeverCount);
     f.add(board_->Azukari);
     f.add(board_->ZONMI_MODE * 1 + board_->ColorP * 2 + board_->GOLDpoint * 4 + board_->ScriptOnline * 8 +
-          board_->EndFlag * 16 + CoinMain::REACHS * 32 + CoinMain::FEVERS * 64 + CoinMain::FEVER_EVENT * 128);
+          board_->EndFlag * 16 + flags.reach * 32 + flags.fever * 64 + flags.fever_event * 128);
     f.add(board_->timeSts);
     f.add(field_->CoinScore);
     f.add(field_->CoinPay);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/GameThread.h"
 #include "platform/Physics.h"
 #include "runtime/physics/OdeLibm.h"
 
@@ -38,14 +39,25 @@ Quat normalized(Quat q) {
 float positive(float v, float floor) { return std::isfinite(v) && v > floor ? v : floor; }
 Vec3 positive(Vec3 v) { return {positive(v.x, 1e-3f), positive(v.y, 1e-3f), positive(v.z, 1e-3f)}; }
 
+// ODE's process-wide data is made once, on the game thread, and kept until the process ends:
+// a world made and closed per instance tore that data down under another game's world.
+void init_ode_once() {
+    expect_game_thread("a physics world made");
+    static const bool ready = [] {
+        dInitODE2(0);
+        dAllocateODEDataForThread(dAllocateMaskAll);
+        return true;
+    }();
+    (void)ready;
+}
+
 }  // namespace
 
 // --- set-up -------------------------------------------------------------------------------
 
 OdePhysics::OdePhysics(OdeSettings settings) : settings_(settings) {
     ode_libm_check();  // links the portable maths ODE calls (OdeLibm.cpp)
-    dInitODE2(0);
-    dAllocateODEDataForThread(dAllocateMaskAll);
+    init_ode_once();
     world_ = dWorldCreate();
     space_ = create_space(settings_);
     contacts_ = dJointGroupCreate(0);
@@ -56,7 +68,6 @@ OdePhysics::~OdePhysics() {
     dJointGroupDestroy(contacts_);
     dSpaceDestroy(space_);  // destroys the geoms still in it
     dWorldDestroy(world_);  // and the bodies
-    dCloseODE();
 }
 
 const OdeBody* OdePhysics::find(Object o) const {

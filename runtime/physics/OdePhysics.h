@@ -15,6 +15,8 @@
 // - Trigger volumes are bodiless geoms. Overlaps are collected during collision, sorted by
 //   (volume, body) creation order and compared with the previous step's: each new pair is
 //   one entry. Nothing depends on addresses, so the same inputs give the same run.
+// - ODE's process-wide data is made once per process, on the game thread (engine/GameThread.h),
+//   and never closed: each instance owns only its world, space and contact group.
 // - Contacts and sleep follow OdeRules (shared with the raw-ODE benchmark). Sleepers never
 //   move, so only bodies that were in the solver are written back.
 //

@@ -1,7 +1,6 @@
 #include "tests/support/StageFixture.h"
 
 #include "board/sufiaColor.h"
-#include "frontend/AdMobBanner.h"
 #include "frontend/SUJI_APP.h"
 #include "runtime/config/Config.h"
 #include "scenes/Registry.h"
@@ -41,9 +40,7 @@ int shown(Object display) {
 }
 
 void StageFixture::SetUp() {
-    // Class-level values outlive scenes (and tests): start from a clean game.
-    CoinMain::REACHS = CoinMain::FEVERS = CoinMain::FEVER_EVENT = false;
-    AdMobBanner::BANNER_OBJ_LIST.clear();
+    // The flags and the banner list are the fixture's own engine's: every test starts clean.
     engine.set_store(&store);
     engine.set_adverts(&ads);
     engine.add_frame_service(&ads);
@@ -56,8 +53,6 @@ void StageFixture::SetUp() {
 void StageFixture::TearDown() {
     engine.world().set_observer(nullptr);
     engine.remove_frame_service(&ads);
-    CoinMain::REACHS = CoinMain::FEVERS = CoinMain::FEVER_EVENT = false;
-    AdMobBanner::BANNER_OBJ_LIST.clear();
 }
 
 void StageFixture::load(bool time_stage, const Rows& start) {
