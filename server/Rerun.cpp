@@ -12,6 +12,7 @@
 #include "app/sim/Replay.h"
 #include "app/session/ReplayRun.h"
 #include "runtime/config/Config.h"
+#include "runtime/online/OnlineApi.h"
 
 namespace sufia::server {
 
@@ -75,7 +76,8 @@ Verdict plain(const sim::Judgement& j) {
 }  // namespace
 
 Verdict judge(const Claim& claim, const std::string& replay_text) {
-    if (replay_text.size() > sim::kMaxReplayBytes) return too_large(sim::kMaxReplayBytes);
+    // The API's bound, not the file format's: no result the API took is larger.
+    if (replay_text.size() > online::kMaxReplayBytes) return too_large(online::kMaxReplayBytes);
     // A daily result's day and seed were checked when the API took it; the claim names none.
     const sim::Claim c{claim.rules_version, claim.score, claim.state_hash, std::nullopt};
     return plain(sim::judge_replay(c, replay_text, load_config(kNoSettings)));

@@ -24,6 +24,7 @@
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
 #include "field/SideSet.h"
+#include "frontend/FrontRules.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/OutputFile.h"
 #include "runtime/store/FieldSnapshotStore.h"
@@ -33,8 +34,6 @@
 namespace sufia::sim {
 
 namespace {
-
-const char* const kSavedKeys[] = {"Coins", "item1", "item2", "item3"};
 
 int bad_input(const std::string& what) {
     std::fprintf(stderr, "sufia: %s\n", what.c_str());
@@ -51,8 +50,11 @@ std::optional<std::string> read_start(const std::string& data_dir, Replay& run) 
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec)) return std::nullopt;  // nothing saved yet: a new player, silently
     SqliteStore s = SqliteStore::open(dir / "progress.db", StoreOpenOptions{.read_only = true});
-    for (const char* k : kSavedKeys)
-        if (s.has(k)) out[k] = s.get(k);
+    const auto take = [&](std::string_view key) {
+        if (s.has(key)) out[std::string(key)] = s.get(key);
+    };
+    take(front_rules::kBankKey);
+    for (std::string_view k : front_rules::kItemKeys) take(k);
     // The medal field too; the run lays it from the replay's copy, so the replay has all it needs.
     FieldSnapshotStore fields(s.database());
     fields.set_beside_other_game(s.beside_other_game());
