@@ -8,6 +8,7 @@
 #include <ctime>
 #include <thread>
 
+#include "server/BoardReads.h"
 #include "server/Connections.h"
 #include "server/Log.h"
 #include "server/Operations.h"
@@ -69,6 +70,7 @@ Api::Api(Service& service, ApiOptions options)
       by_address_(opt_.address_rate, opt_.address_burst), by_player_(opt_.player_rate, opt_.player_burst),
       signups_(opt_.signup_rate, opt_.signup_burst) {
     ops_ = std::make_unique<Operations>(service, opt_.admin_secret);
+    if (opt_.boards) ops_->add_metrics([b = opt_.boards] { return b->metrics_text(); });
     ConnectionLimits limits;
     limits.threads = opt_.threads;
     limits.keep_alive_seconds = opt_.idle_seconds;
@@ -389,7 +391,7 @@ void Api::routes() {
 
     s.Get(R"(/v1/results/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
         const auto id = parse_id(req.matches[1].str());
-        const auto st = id ? service_.result(*id) : std::nullopt;
+        const auto st = id ? (opt_.boards ? opt_.boards->result(*id) : service_.result(*id)) : std::nullopt;
         if (!st) return error(res, 404, "no such result");
         json out = {{"status", st->status}, {"rank", st->rank ? json(*st->rank) : json(nullptr)}};
         if (st->held) out["review"] = true;
@@ -401,8 +403,8 @@ void Api::routes() {
         if (!valid_board(board)) return error(res, 404, "no such board");
         const auto n = parse_count(req.get_param_value("n"), 10, 1, 100);
         if (!n) return error(res, 400, "n must be a whole number from 1 to 100");
-        std::vector<Entry> entries = service_.top(board, *n);
-        service_.name_entries(entries);
+        std::vector<Entry> entries = opt_.boards ? opt_.boards->top(board, *n) : service_.top(board, *n);
+        if (!opt_.boards) service_.name_entries(entries);
         reply(res, 200, {{"board", board}, {"entries", entries_json(entries)}});
     });
 
@@ -414,8 +416,9 @@ void Api::routes() {
         if (!n) return error(res, 400, "n must be a whole number from 0 to 50");
         if (!player) return error(res, 404, "no such player");
         // A player with no verified result here yet is a normal state, not a missing resource.
-        std::vector<Entry> entries = service_.around(board, *player, *n).value_or(std::vector<Entry>{});
-        service_.name_entries(entries);
+        std::vector<Entry> entries = opt_.boards ? opt_.boards->around(board, *player, *n)
+                                                 : service_.around(board, *player, *n).value_or(std::vector<Entry>{});
+        if (!opt_.boards) service_.name_entries(entries);
         reply(res, 200, {{"board", board}, {"entries", entries_json(entries)}});
     });
 
