@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Players for the cluster test bed, run on its client host: they post results through the
+front and count what became of them, or read ranks as many clients do.
+
+  players.py post --front URL --results N [--rate R] [--replay-seconds S] [--wait SECONDS]
+      N players each post one result (R a second), retrying as a game client does (5xx,
+      429 and broken connections, with the same body, so a retry of a result already taken
+      answers with the first one's id); then each result is polled until it has a verdict.
+      Prints one JSON line: accepted, lost (an accepted result the service no longer knows),
+      stuck (still pending after --wait), the verdicts, the seconds until the last verdict,
+      and the ids.
+  players.py reads --front URL --clients C --seconds T [--think S] [--players FILE]
+      C clients, each asking for a rank (a neighbourhood) then thinking about S seconds;
+      prints the request rate and the latency percentiles.
+"""
+
+import argparse
+import asyncio
+import json
+import random
+import ssl
+import sys
+import threading
+import time
+import http.client
+import urllib.parse
+
+RULES_VERSION = 4
+
+
+def short_replay(seed, seconds):
+    # A few seconds of the time stage: re-run for real, rejected as it never reaches the result.
+    return (f"sufia-replay 1\nstage time\nseed {seed}\nseconds {seconds}\n"
+            "input 30 tap 7\ninput 50 tap 8\nend\n")
+
+
+class Front:
+    def __init__(self, url):
+        u = urllib.parse.urlsplit(url)
+        self.host, self.port, self.tls = u.hostname, u.port or 443, u.scheme == "https"
+        self.ctx = ssl._create_unverified_context() if self.tls else None  # the bed's own certificate
+        self.local = threading.local()
+
+    def conn(self):
+        c = getattr(self.local, "c", None)
+        if c is None:
+            if self.tls:
+                c = http.client.HTTPSConnection(self.host, self.port, timeout=20, context=self.ctx)
+            else:
+                c = http.client.HTTPConnection(self.host, self.port, timeout=20)
+            self.local.c = c
+        return c
+
+    def call(self, method, path, body=None, token=None):
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["Authorization"] = "Bearer " + token
+        try:
+            c = self.conn()
+            c.request(method, path, body=None if body is None else json.dumps(body), headers=headers)
+            r = c.getresponse()
+            data = r.read()
+            if r.getheader("Connection", "").lower() == "close":
+                self.local.c = None
+            try:
+                return r.status, json.loads(data), r.getheader("Retry-After")
+            except ValueError:
+                return r.status, None, r.getheader("Retry-After")
+        except (OSError, http.client.HTTPException):
+            self.local.c = None
+            return 0, None, None
+
+    def retried(self, method, path, body=None, token=None, until=None, ok=(200, 201, 202)):
+        """As a game client: a failure that may pass is tried again, the same request."""
+        delay = 0.2
+        while True:
+            status, j, retry_after = self.call(method, path, body, token)
+            if status in ok or (status and status < 500 and status != 429):
+                return status, j
+            if until and time.monotonic() > until:
+                return status, j
+            wait = float(retry_after) if retry_after else delay
+            time.sleep(min(wait, 2.0) * (0.5 + random.random()))
+            delay = min(delay * 2, 2.0)
+
+
+def post(args):
+    front = Front(args.front)
+    accepted, refused = {}, []
+    lock = threading.Lock()
+    deadline = time.monotonic() + args.wait + args.results / args.rate + 60
+
+    def one(i):
+        status, p = front.retried("POST", "/v1/players", {}, until=deadline)
+        if status != 201:
+            with lock:
+                refused.append(("player", status))
+            return
+        status, play = front.retried("POST", "/v1/plays", {"board": "time"}, p["token"], until=deadline)
+        if status != 201:
+            with lock:
+                refused.append(("play", status))
+            return
+        seed = int(play["seed"])
+        replay, score, state_hash = short_replay(seed, args.replay_seconds), 1000 + i, "%016x" % (seed ^ i)
+        body = {"board": "time", "play": play["play"], "rules_version": RULES_VERSION, "score": score,
+                "state_hash": state_hash, "replay": replay}
+        status, r = front.retried("POST", "/v1/results", body, p["token"], until=deadline)
+        with lock:
+            if status in (200, 202):
+                accepted[r["result_id"]] = status
+            else:
+                refused.append(("result", status))
+
+    threads = []
+    start = time.monotonic()
+    for i in range(args.results):
+        t = threading.Thread(target=one, args=(i,))
+        t.start()
+        threads.append(t)
+        time.sleep(max(0.0, start + (i + 1) / args.rate - time.monotonic()))
+    for t in threads:
+        t.join()
+    posted = time.monotonic()
+    # Every accepted result must come to a verdict; the service must know each one.
+    verdicts, lost, pending = {}, [], set(accepted)
+    until = time.monotonic() + args.wait
+    last = posted
+    while pending and time.monotonic() < until:
+        for rid in sorted(pending):
+            status, j, _ = front.call("GET", f"/v1/results/{rid}")
+            if status == 404:
+                lost.append(rid)
+                pending.discard(rid)
+            elif status == 200 and j["status"] != "pending":
+                verdicts[j["status"]] = verdicts.get(j["status"], 0) + 1
+                pending.discard(rid)
+                last = time.monotonic()
+        if pending:
+            time.sleep(0.5)
+    print(json.dumps({"accepted": len(accepted), "refused": len(refused), "lost": len(lost), "stuck": len(pending),
+                      "verdicts": verdicts, "post_seconds": round(posted - start, 1),
+                      "last_verdict_seconds": round(last - start, 1), "ids": sorted(accepted, key=int)}))
+
+
+async def reads(args):
+    """Many clients on their own kept-alive connections: a rank, then about a second of thought."""
+    u = urllib.parse.urlsplit(args.front)
+    ctx = ssl._create_unverified_context() if u.scheme == "https" else None
+    players = [line.strip() for line in open(args.players)] if args.players else ["1"]
+    latencies, errors = [], [0]
+    stop_at = time.monotonic() + args.seconds
+
+    async def client(k):
+        await asyncio.sleep(random.random() * args.think)
+        reader = writer = None
+        while time.monotonic() < stop_at:
+            player = random.choice(players)
+            req = (f"GET /v1/boards/time/around/{player}?n=5 HTTP/1.1\r\nHost: {u.hostname}\r\n"
+                   "Connection: keep-alive\r\n\r\n").encode()
+            t0 = time.monotonic()
+            try:
+                if writer is None:
+                    reader, writer = await asyncio.wait_for(
+                        asyncio.open_connection(u.hostname, u.port, ssl=ctx), 20)
+                writer.write(req)
+                head = await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 20)
+                length = 0
+                for line in head.split(b"\r\n"):
+                    if line.lower().startswith(b"content-length:"):
+                        length = int(line.split(b":")[1])
+                await reader.readexactly(length)
+                if not head.startswith(b"HTTP/1.1 200"):
+                    errors[0] += 1
+                latencies.append(time.monotonic() - t0)
+            except (OSError, asyncio.TimeoutError, asyncio.IncompleteReadError, ssl.SSLError):
+                errors[0] += 1
+                writer = None
+            await asyncio.sleep(args.think * (0.5 + random.random()))
+
+    t0 = time.monotonic()
+    await asyncio.gather(*(client(k) for k in range(args.clients)))
+    took = time.monotonic() - t0
+    latencies.sort()
+
+    def pct(p):
+        return round(1000 * latencies[min(len(latencies) - 1, int(p * len(latencies)))], 1) if latencies else None
+
+    print(json.dumps({"clients": args.clients, "requests": len(latencies), "errors": errors[0],
+                      "per_second": round(len(latencies) / took, 1), "p50_ms": pct(0.5), "p99_ms": pct(0.99),
+                      "max_ms": pct(1.0)}))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("post")
+    p.add_argument("--front", required=True)
+    p.add_argument("--results", type=int, default=10)
+    p.add_argument("--rate", type=float, default=20)
+    p.add_argument("--replay-seconds", type=int, default=3)
+    p.add_argument("--wait", type=float, default=120)
+    r = sub.add_parser("reads")
+    r.add_argument("--front", required=True)
+    r.add_argument("--clients", type=int, default=100)
+    r.add_argument("--seconds", type=float, default=30)
+    r.add_argument("--think", type=float, default=1.0)
+    r.add_argument("--players", help="player ids to ask about, one a line")
+    args = ap.parse_args()
+    if args.cmd == "post":
+        post(args)
+    else:
+        asyncio.run(reads(args))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
