@@ -37,7 +37,7 @@ bed_can_run() {
   if ! ip netns add "$probe" 2>/dev/null; then echo "bed: this machine does not allow network namespaces, skipped"; return 77; fi
   ip netns del "$probe"
   local tool
-  for tool in nginx nft tc runuser openssl curl python3 "$PG_BIN/postgres" "$PG_BIN/pg_basebackup"; do
+  for tool in nginx nft vde_switch wirefilter runuser openssl curl python3 "$PG_BIN/postgres" "$PG_BIN/pg_basebackup"; do
     command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || { echo "bed: $tool is missing (scripts/install-deps.sh)"; return 1; }
   done
   return 0
@@ -102,12 +102,36 @@ bed_net() {
     ns=$(bed_ns "$h")
     ip netns add "$ns"
     ip -n "$ns" link set lo up
-    # The pair is made in the switch (its end there named after the host) and one end moved in.
-    ip -n "$sw" link add "$h" type veth peer name eth0 netns "$ns"
-    ip -n "$sw" link set "$h" master br0 up
+    if [[ " ${BED_WIRE_HOSTS:-} " == *" $h "* ]]; then
+      bed_wire "$h"
+    else
+      # The pair is made in the switch (its end there named after the host) and one end moved in.
+      ip -n "$sw" link add "$h" type veth peer name eth0 netns "$ns"
+      ip -n "$sw" link set "$h" master br0 up
+    fi
     ip -n "$ns" addr add "$(bed_addr "$h")/24" dev eth0
     ip -n "$ns" link set eth0 up
   done
+}
+
+# A host's link made of VDE parts: a tap in the host and one on the bridge, each on a VDE
+# switch of its own, joined by wirefilter with $BED_WIRE_ARGS (e.g. "-d 150+100": 150 ms of
+# delay each way, give or take 100). Everything runs in the bed's namespaces, its sockets
+# in the bed's folder.
+bed_wire() {
+  local h=$1 sw ns v
+  sw=$(bed_ns switch)
+  ns=$(bed_ns "$h")
+  v=$(bed_dir)/vde
+  mkdir -p "$v"
+  ip -n "$ns" tuntap add dev eth0 mode tap
+  ip -n "$sw" tuntap add dev "$h" mode tap
+  ip -n "$sw" link set "$h" master br0 up
+  ip netns exec "$ns" vde_switch -t eth0 -s "$v/$h-host" -daemon -p "$v/$h-host.pid" </dev/null >/dev/null 2>&1
+  ip netns exec "$sw" vde_switch -t "$h" -s "$v/$h-bridge" -daemon -p "$v/$h-bridge.pid" </dev/null >/dev/null 2>&1
+  # shellcheck disable=SC2086
+  ip netns exec "$sw" wirefilter -v "$v/$h-host:$v/$h-bridge" ${BED_WIRE_ARGS:-} --daemon \
+    --pidfile "$v/$h-wire.pid" </dev/null >/dev/null 2>&1
 }
 
 bed_pg_as() { runuser -u nobody -- "$@"; }
@@ -143,8 +167,12 @@ bed_databases() {
   bed_pg_start db2 || bed_die "the standby did not start: $(tail -5 "$d/logs/db2.log")"
 }
 
-BED_PRIMARY="postgresql://sufia@10.77.0.21/postgres?connect_timeout=3"
-BED_REPLICA="postgresql://sufia@10.77.0.22/postgres?connect_timeout=3"
+# A database URL of the bed. A link that goes silent fails a statement within
+# BED_TCP_TIMEOUT_MS (10 s; tcp_user_timeout) instead of the kernel's quarter of an hour of
+# retransmits, and keep-alives find a dead peer of an idle connection.
+bed_url() {
+  echo "postgresql://sufia@$(bed_addr "$1")/postgres?connect_timeout=3&tcp_user_timeout=${BED_TCP_TIMEOUT_MS:-10000}&keepalives_idle=5&keepalives_interval=2&keepalives_count=3"
+}
 
 # psql on a database host's own socket.
 bed_sql() {
@@ -160,8 +188,8 @@ bed_api() {
   # The client's address reaches the API through the proxy; one client host plays many
   # players here, so the per-address limits are the proxy's (and lifted for the bed).
   bed_spawn "$host" "$host" "$(bed_server)" --workers 0 --listen "$(bed_addr "$host"):8080" \
-    --metrics-listen "$(bed_addr "$host"):9090" --data-dir "$d/data-$host" --database "$BED_PRIMARY" \
-    --read-database "$BED_REPLICA" --trust-proxy --connections-per-address 4096 --threads 256 --db-connections 32 \
+    --metrics-listen "$(bed_addr "$host"):9090" --data-dir "$d/data-$host" --database "$(bed_url db1)" \
+    --read-database "$(bed_url db2)" --trust-proxy --connections-per-address 4096 --threads 256 --db-connections 32 \
     --rate-per-address 100000 --burst-per-address 100000 --signups-per-address 100000 --signup-burst 100000 \
     --rate-per-player 1000 --burst-per-player 1000 ${BED_API_ARGS:-}
 }
@@ -170,7 +198,7 @@ bed_worker() {
   local host=$1 d
   d=$(bed_dir)
   mkdir -p "$d/data-$host"
-  bed_spawn "$host" "$host" "$(bed_server)" worker --data-dir "$d/data-$host" --database "$BED_PRIMARY" \
+  bed_spawn "$host" "$host" "$(bed_server)" worker --data-dir "$d/data-$host" --database "$(bed_url db1)" \
     --lease-seconds "${BED_LEASE_SECONDS:-6}" --poll-ms 200 ${BED_WORKER_ARGS:-}
 }
 
@@ -255,7 +283,7 @@ bed_down() {
   [ -n "$BED_ID" ] || return 0
   bed_pg_stop db2 immediate
   bed_pg_stop db1 immediate
-  for h in $BED_HOSTS; do
+  for h in $BED_HOSTS switch; do
     ns=$(bed_ns "$h")
     ip netns list 2>/dev/null | grep -q "^$ns\b" || continue
     local pids
@@ -266,7 +294,7 @@ bed_down() {
   local i
   for i in $(seq 30); do
     local left=""
-    for h in $BED_HOSTS; do
+    for h in $BED_HOSTS switch; do
       ns=$(bed_ns "$h")
       ip netns list 2>/dev/null | grep -q "^$ns\b" || continue
       left="$left$(ip netns pids "$ns" 2>/dev/null || true)"
@@ -274,7 +302,7 @@ bed_down() {
     [ -z "$left" ] && break
     sleep 0.1
   done
-  for h in $BED_HOSTS; do
+  for h in $BED_HOSTS switch; do
     ns=$(bed_ns "$h")
     ip netns list 2>/dev/null | grep -q "^$ns\b" || continue
     local pids

@@ -2,7 +2,7 @@
 """Players for the cluster test bed, run on its client host: they post results through the
 front and count what became of them, or read ranks as many clients do.
 
-  players.py post --front URL --results N [--rate R] [--replay-seconds S] [--wait SECONDS]
+  players.py post --front URL --results N [--rate R] [--replay-seconds S | --inputs REPLAY] [--wait SECONDS]
       N players each post one result (R a second), retrying as a game client does (5xx,
       429 and broken connections, with the same body, so a retry of a result already taken
       answers with the first one's id); then each result is polled until it has a verdict.
@@ -34,12 +34,25 @@ def short_replay(seed, seconds):
             "input 30 tap 7\ninput 50 tap 8\nend\n")
 
 
+def played_replay(seed, recorded):
+    # The inputs of a recorded time stage on this play's seed: a whole stage of moves that
+    # clear spheres and feed the pusher, so its re-run costs what a played one does (its score
+    # is not claimed: the verdict is a rejection, as costly to reach as a verification).
+    lines = [line for line in recorded.splitlines() if line.startswith(("seconds ", "input "))]
+    return "sufia-replay 1\nstage time\nseed %d\n%s\nend\n" % (seed, "\n".join(lines))
+
+
 class Front:
     def __init__(self, url):
         u = urllib.parse.urlsplit(url)
         self.host, self.port, self.tls = u.hostname, u.port or 443, u.scheme == "https"
         self.ctx = ssl._create_unverified_context() if self.tls else None  # the bed's own certificate
         self.local = threading.local()
+        # What the players met on their way: failed answers by status (0: no answer), when the
+        # last came (seconds since the start), and 503s that said no Retry-After.
+        self.lock = threading.Lock()
+        self.failures, self.last_failure, self.no_retry_after = {}, None, 0
+        self.start = time.monotonic()
 
     def conn(self):
         c = getattr(self.local, "c", None)
@@ -77,6 +90,11 @@ class Front:
             status, j, retry_after = self.call(method, path, body, token)
             if status in ok or (status and status < 500 and status != 429):
                 return status, j
+            with self.lock:
+                self.failures[status] = self.failures.get(status, 0) + 1
+                self.last_failure = round(time.monotonic() - self.start, 2)
+                if status == 503 and not retry_after:
+                    self.no_retry_after += 1
             if until and time.monotonic() > until:
                 return status, j
             wait = float(retry_after) if retry_after else delay
@@ -86,6 +104,7 @@ class Front:
 
 def post(args):
     front = Front(args.front)
+    recorded = open(args.inputs).read() if args.inputs else None
     accepted, refused = {}, []
     lock = threading.Lock()
     deadline = time.monotonic() + args.wait + args.results / args.rate + 60
@@ -102,7 +121,8 @@ def post(args):
                 refused.append(("play", status))
             return
         seed = int(play["seed"])
-        replay, score, state_hash = short_replay(seed, args.replay_seconds), 1000 + i, "%016x" % (seed ^ i)
+        replay = played_replay(seed, recorded) if recorded else short_replay(seed, args.replay_seconds)
+        score, state_hash = 1000 + i, "%016x" % (seed ^ i)
         body = {"board": "time", "play": play["play"], "rules_version": RULES_VERSION, "score": score,
                 "state_hash": state_hash, "replay": replay}
         status, r = front.retried("POST", "/v1/results", body, p["token"], until=deadline)
@@ -113,7 +133,7 @@ def post(args):
                 refused.append(("result", status))
 
     threads = []
-    start = time.monotonic()
+    start = front.start
     for i in range(args.results):
         t = threading.Thread(target=one, args=(i,))
         t.start()
@@ -139,7 +159,9 @@ def post(args):
         if pending:
             time.sleep(0.5)
     print(json.dumps({"accepted": len(accepted), "refused": len(refused), "lost": len(lost), "stuck": len(pending),
-                      "verdicts": verdicts, "post_seconds": round(posted - start, 1),
+                      "verdicts": verdicts, "failures": {str(k): v for k, v in front.failures.items()},
+                      "last_failure_seconds": front.last_failure, "no_retry_after": front.no_retry_after,
+                      "post_seconds": round(posted - start, 1),
                       "last_verdict_seconds": round(last - start, 1), "ids": sorted(accepted, key=int)}))
 
 
@@ -199,6 +221,7 @@ def main():
     p.add_argument("--results", type=int, default=10)
     p.add_argument("--rate", type=float, default=20)
     p.add_argument("--replay-seconds", type=int, default=3)
+    p.add_argument("--inputs", help="a recorded time stage whose inputs each result replays (a whole stage's re-run)")
     p.add_argument("--wait", type=float, default=120)
     r = sub.add_parser("reads")
     r.add_argument("--front", required=True)
