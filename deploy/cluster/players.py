@@ -2,7 +2,8 @@
 """Players for the cluster test bed, run on its client host: they post results through the
 front and count what became of them, or read ranks as many clients do.
 
-  players.py post --front URL --results N [--rate R] [--replay-seconds S | --inputs REPLAY] [--wait SECONDS]
+  players.py post --front URL --results N [--rate R] [--replay-seconds S | --inputs REPLAY
+                  [--summary JSON --seed-hook CMD]] [--wait SECONDS]
       N players each post one result (R a second), retrying as a game client does (5xx,
       429 and broken connections, with the same body, so a retry of a result already taken
       answers with the first one's id); then each result is polled until it has a verdict.
@@ -19,6 +20,7 @@ import asyncio
 import json
 import random
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -109,7 +111,10 @@ def post(args):
     lock = threading.Lock()
     deadline = time.monotonic() + args.wait + args.results / args.rate + 60
 
-    def one(i):
+    genuine = json.load(open(args.summary)) if args.summary else None
+    made, owner, result_of = {}, {}, {}
+
+    def prepare(i):
         status, p = front.retried("POST", "/v1/players", {}, until=deadline)
         if status != 201:
             with lock:
@@ -120,27 +125,55 @@ def post(args):
             with lock:
                 refused.append(("play", status))
             return
-        seed = int(play["seed"])
-        replay = played_replay(seed, recorded) if recorded else short_replay(seed, args.replay_seconds)
-        score, state_hash = 1000 + i, "%016x" % (seed ^ i)
-        body = {"board": "time", "play": play["play"], "rules_version": RULES_VERSION, "score": score,
+        with lock:
+            made[i] = (p["token"], play["play"], int(play["seed"]))
+            owner[i] = p["player"]
+
+    def submit(i):
+        if i not in made:
+            return
+        token, play, seed = made[i]
+        if genuine:
+            replay, score, state_hash = recorded, genuine["time_score"], genuine["reported_hash"]
+        elif recorded:
+            replay, score, state_hash = played_replay(seed, recorded), 1000 + i, "%016x" % (seed ^ i)
+        else:
+            replay, score, state_hash = short_replay(seed, args.replay_seconds), 1000 + i, "%016x" % (seed ^ i)
+        body = {"board": "time", "play": play, "rules_version": RULES_VERSION, "score": score,
                 "state_hash": state_hash, "replay": replay}
-        status, r = front.retried("POST", "/v1/results", body, p["token"], until=deadline)
+        status, r = front.retried("POST", "/v1/results", body, token, until=deadline)
         with lock:
             if status in (200, 202):
                 accepted[r["result_id"]] = status
+                result_of[r["result_id"]] = owner[i]
             else:
                 refused.append(("result", status))
 
-    threads = []
+    def paced(fn):
+        threads = []
+        t0 = time.monotonic()
+        for i in range(args.results):
+            t = threading.Thread(target=fn, args=(i,))
+            t.start()
+            threads.append(t)
+            time.sleep(max(0.0, t0 + (i + 1) / args.rate - time.monotonic()))
+        for t in threads:
+            t.join()
+
     start = front.start
-    for i in range(args.results):
-        t = threading.Thread(target=one, args=(i,))
-        t.start()
-        threads.append(t)
-        time.sleep(max(0.0, start + (i + 1) / args.rate - time.monotonic()))
-    for t in threads:
-        t.join()
+    if genuine:
+        # A bench of whole genuine stages: every play is given the recorded replay's seed (the
+        # hook writes it on the primary), so each result re-runs in full and is verified.
+        paced(prepare)
+        ids = ",".join(str(m[1]) for m in made.values())
+        subprocess.run(args.seed_hook.replace("{seed}", str(json.load(open(args.summary))["seed"]))
+                       .replace("{plays}", ids), shell=True, check=True)
+        for i in made:
+            made[i] = (made[i][0], made[i][1], genuine["seed"])
+        start = time.monotonic()
+        paced(submit)
+    else:
+        paced(lambda i: (prepare(i), submit(i)))
     posted = time.monotonic()
     # Every accepted result must come to a verdict; the service must know each one.
     verdicts, lost, pending = {}, [], set(accepted)
@@ -158,7 +191,19 @@ def post(args):
                 last = time.monotonic()
         if pending:
             time.sleep(0.5)
+    # A verified result never goes back: read again, it is still verified, and its player's
+    # neighbourhood holds the player (whichever database the reads went to).
+    vanished = 0
+    for rid, status in list(accepted.items()):
+        s1, j, _ = front.call("GET", f"/v1/results/{rid}")
+        if s1 != 200 or j["status"] == "pending":
+            vanished += 1
+        elif j["status"] == "verified" and j.get("rank"):
+            s2, a, _ = front.call("GET", f"/v1/boards/time/around/{result_of[rid]}?n=0")
+            if s2 != 200 or not any(e.get("player") == result_of[rid] for e in a.get("entries", [])):
+                vanished += 1
     print(json.dumps({"accepted": len(accepted), "refused": len(refused), "lost": len(lost), "stuck": len(pending),
+                      "vanished": vanished,
                       "verdicts": verdicts, "failures": {str(k): v for k, v in front.failures.items()},
                       "last_failure_seconds": front.last_failure, "no_retry_after": front.no_retry_after,
                       "post_seconds": round(posted - start, 1),
@@ -204,6 +249,9 @@ async def reads(args):
     await asyncio.gather(*(client(k) for k in range(args.clients)))
     took = time.monotonic() - t0
     latencies.sort()
+    if args.latencies:
+        with open(args.latencies, "w") as f:
+            f.write("\n".join("%.6f" % x for x in latencies))
 
     def pct(p):
         return round(1000 * latencies[min(len(latencies) - 1, int(p * len(latencies)))], 1) if latencies else None
@@ -221,6 +269,8 @@ def main():
     p.add_argument("--results", type=int, default=10)
     p.add_argument("--rate", type=float, default=20)
     p.add_argument("--replay-seconds", type=int, default=3)
+    p.add_argument("--summary", help="with --inputs: the game's --json of that recording; each play gets its seed")
+    p.add_argument("--seed-hook", help="shell command that sets the plays {plays} (ids, commas) to seed {seed}")
     p.add_argument("--inputs", help="a recorded time stage whose inputs each result replays (a whole stage's re-run)")
     p.add_argument("--wait", type=float, default=120)
     r = sub.add_parser("reads")
@@ -229,6 +279,7 @@ def main():
     r.add_argument("--seconds", type=float, default=30)
     r.add_argument("--think", type=float, default=1.0)
     r.add_argument("--players", help="player ids to ask about, one a line")
+    r.add_argument("--latencies", help="file for every latency in seconds, one a line (to merge runs)")
     args = ap.parse_args()
     if args.cmd == "post":
         post(args)
