@@ -1,6 +1,7 @@
 #include "server/BoardReads.h"
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -47,9 +48,8 @@ BoardReads::~BoardReads() {
 Service* BoardReads::replica() {
     if (!replica_ || !serving_.load()) return nullptr;
     // A watcher stuck on a link that went silent has not vouched for the replica lately.
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (now - checked_ms_.load() > static_cast<std::int64_t>(max_lag_ * 1000) + 1000) return nullptr;
     return replica_.get();
 }
@@ -110,7 +110,8 @@ std::vector<Entry> BoardReads::around(const std::string& board, std::int64_t pla
             // The player's entry as the primary has it now (one indexed row): a newer best,
             // not yet replayed, is read on the primary.
             auto db = primary_pool_.get();
-            const auto rows = db->query("SELECT result_id FROM entries WHERE board = $1 AND player = $2", {board, player});
+            const auto rows = db->query("SELECT result_id FROM entries WHERE board = $1 AND player = $2",
+                                        {board, player});
             if ((rows.empty() ? std::string() : rows[0][0].value_or("")) == mine) {
                 on_replica_.fetch_add(1);
                 return *entries;
@@ -132,7 +133,9 @@ std::string BoardReads::metrics_text() const {
     text += "# HELP sufia_replica_lag_seconds How far the replica's replay is behind the primary (-1: unreadable).\n";
     text += "# TYPE sufia_replica_lag_seconds gauge\n";
     const std::int64_t lag = lag_ms_.load();
-    text += "sufia_replica_lag_seconds " + (lag < 0 ? std::string("-1") : std::to_string(lag / 1000.0)) + "\n";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", lag < 0 ? -1.0 : static_cast<double>(lag) / 1000.0);
+    text += std::string("sufia_replica_lag_seconds ") + seconds + "\n";
     text += "# HELP sufia_board_reads_total Board and result reads, by the database that answered.\n";
     text += "# TYPE sufia_board_reads_total counter\n";
     text += "sufia_board_reads_total{on=\"replica\"} " + std::to_string(on_replica_.load()) + "\n";

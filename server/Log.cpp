@@ -33,7 +33,8 @@ void set_log_role(const std::string& role) { log_role = role; }
 void log_event(const char* level, const std::string& event, nlohmann::json fields) {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    nlohmann::json line = {{"ts_ms", ms}, {"level", level}, {"host", log_host()}, {"role", log_role}, {"pid", ::getpid()}, {"event", event}};
+    nlohmann::json line = {{"ts_ms", ms},      {"level", level},    {"host", log_host()},
+                           {"role", log_role}, {"pid", ::getpid()}, {"event", event}};
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
     // Invalid UTF-8 from outside (a header, a path) is replaced, never thrown on.

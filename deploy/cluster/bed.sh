@@ -93,6 +93,23 @@ case $cmd in
     m=$(bed_curl http://10.77.0.11:9090/metrics; bed_curl http://10.77.0.12:9090/metrics)
     echo "$m" | grep -q '^sufia_replica_serving 1' || fail "the replica does not serve reads: $m"
     echo "$m" | grep -Eq '^sufia_board_reads_total\{on="replica"\} [1-9]' || fail "no read went to the replica"
+    # A standby that falls behind (its replay paused) stops serving reads within the bound, and
+    # a player's results still come to their verdicts through it; resumed, it serves again.
+    bed_sql db2 -c 'SELECT pg_wal_replay_pause()' >/dev/null
+    out=$(bed_on client python3 "$BED_ROOT/deploy/cluster/players.py" post --front "$FRONT" --results 6 --wait 120)
+    echo "$out"
+    bed_count "$out" || fail "results lost, verified twice or stuck behind a paused standby"
+    sleep 3
+    behind() { cat "$(bed_dir)"/logs/api[12].log | grep -c '"event":"replica_behind"' || true; }
+    [ "$(behind)" -ge 1 ] || fail "the APIs kept reading a standby that fell behind"
+    served=$(cat "$(bed_dir)"/logs/api[12].log | grep -c '"event":"replica_serving"' || true)
+    bed_sql db2 -c 'SELECT pg_wal_replay_resume()' >/dev/null
+    for _ in $(seq 50); do
+      [ "$(cat "$(bed_dir)"/logs/api[12].log | grep -c '"event":"replica_serving"')" -ge $((served + 2)) ] && break
+      sleep 0.1
+    done
+    [ "$(cat "$(bed_dir)"/logs/api[12].log | grep -c '"event":"replica_serving"')" -ge $((served + 2)) ] ||
+      fail "the standby did not serve again once it caught up"
     grep -q '"host":"api1"' "$(bed_dir)/logs/api1.log" || fail "api1's log lines do not name their host"
     grep -q '"host":"work1"' "$(bed_dir)/logs/work1.log" || fail "work1's log lines do not name their host"
     "$(dirname "$0")/scrape.sh" "$BED_ID"
