@@ -25,14 +25,15 @@ d=$(bed_dir)
 players=(python3 "$BED_ROOT/deploy/cluster/players.py")
 
 # One genuine stage, recorded once.
-"$game" --headless --stage time --seed 4242 --record "$d/stage.replay" --json --config /nonexistent/settings.toml \
+[ -n "${BENCH_SKIP_WORKERS:-}" ] || "$game" --headless --stage time --seed 4242 --record "$d/stage.replay" --json --config /nonexistent/settings.toml \
   >"$d/stage.json" 2>/dev/null
-chmod 644 "$d/stage.replay" "$d/stage.json"
+chmod 644 "$d"/stage.* 2>/dev/null || true
 hook="runuser -u nobody -- psql -X -q -h $d/sock-db1 -U sufia -d postgres -c \"UPDATE plays SET seed = '{seed}' WHERE id IN ({plays})\""
 
-echo "| worker hosts | results | seconds to the last verdict | verifications an hour | re-run (median s) |"
-echo "| --- | --- | --- | --- | --- |"
+[ -n "${BENCH_SKIP_WORKERS:-}" ] || echo "| worker hosts | results | seconds to the last verdict | verifications an hour | re-run (median s) |"
+[ -n "${BENCH_SKIP_WORKERS:-}" ] || echo "| --- | --- | --- | --- | --- |"
 for n in 1 2 3; do
+  [ -n "${BENCH_SKIP_WORKERS:-}" ] && break
   [ "$n" -gt 1 ] && bed_worker "work$n"
   sleep 1
   out=$(bed_on client "${players[@]}" post --front "$FRONT" --results $((per_worker * n)) --rate 50 \
@@ -57,12 +58,19 @@ print("| %s | %d (%d verified, %d lost, %d stuck) | %.1f | %.0f | %.1f |" % (sys
 ' "$n" "$d"
 done
 
-# The board at scale: entries written straight into its tables (scores 0..10^6, ten or so a
-# score), the counts per score and per bucket of 64 made from them, as the service keeps them.
+# The board at scale: entries written straight into its tables, the counts per score and per
+# bucket of 64 made from them, as the service keeps them. BENCH_SCORES=game (the default):
+# scores bunched as the time stage's are, 0 to 6000 (a bell, some 1,700 ties a score at 10^7);
+# wide: spread evenly over 0 to 10^6 (15,625 buckets above the lowest).
+case ${BENCH_SCORES:-game} in
+  game) score="((hashint4(g) & 2147483647) % 2000 + (hashint4(g + 1) & 2147483647) % 2000 + (hashint4(g + 2) & 2147483647) % 2000)" ;;
+  wide) score="((hashint4(g) & 2147483647) % 1000000)" ;;
+  *) bed_die "BENCH_SCORES is game or wide" ;;
+esac
 t0=$(date +%s)
 bed_sql db1 <<EOF
 INSERT INTO entries(board, player, score, result_id)
-  SELECT 'time', 1000000000 + g, (hashint4(g) & 2147483647) % 1000000, 2000000000 + g FROM generate_series(1, $entries) g;
+  SELECT 'time', 1000000000 + g, $score, 2000000000 + g FROM generate_series(1, $entries) g;
 INSERT INTO score_counts(board, score, n) SELECT board, score, count(*) FROM entries WHERE player >= 1000000000 GROUP BY board, score
   ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + excluded.n;
 INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, count(*) FROM entries WHERE player >= 1000000000 GROUP BY board, score / 64
@@ -88,16 +96,20 @@ cpu() {
   echo $t
 }
 tick=$(getconf CLK_TCK)
-c1=$(cpu db1) c2=$(cpu db2) ca=$(( $(cpu api1) + $(cpu api2) )) cf=$(cpu front)
-procs=4
+ramp=${BENCH_RAMP_SECONDS:-20}
+( sleep "$ramp"; echo "$(cpu db1) $(cpu db2) $(( $(cpu api1) + $(cpu api2) )) $(cpu front)" >"$d/cpu-start" ) &
+procs=${BENCH_CLIENT_PROCESSES:-8}
 for k in $(seq $procs); do
   bed_on client "${players[@]}" reads --front "$FRONT" --clients $((clients / procs)) --seconds "$seconds" --think 1.0 \
+    --ramp "$ramp" \
     --players "$d/players.txt" --latencies "$d/lat-$k.txt" >"$d/reads-$k.json" &
 done
 wait
+read -r c1 c2 ca cf <"$d/cpu-start"
 e1=$(cpu db1) e2=$(cpu db2) ea=$(( $(cpu api1) + $(cpu api2) )) ef=$(cpu front)
 echo
-echo "Board of $entries entries ($size with its indexes), loaded and replayed on the standby in ${loaded} s."
+echo "Board of $entries entries (scores: ${BENCH_SCORES:-game}; $size with its indexes), loaded and replayed on the standby in ${loaded} s;"
+echo "$clients clients over $procs processes on the client host, arriving over ${ramp} s, then measured for $seconds s."
 python3 - "$d" "$seconds" "$tick" "$((e1 - c1))" "$((e2 - c2))" "$((ea - ca))" "$((ef - cf))" "$clients" <<'EOF'
 import glob, json, sys
 d, secs, tick = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])

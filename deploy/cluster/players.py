@@ -10,7 +10,7 @@ front and count what became of them, or read ranks as many clients do.
       Prints one JSON line: accepted, lost (an accepted result the service no longer knows),
       stuck (still pending after --wait), the verdicts, the seconds until the last verdict,
       and the ids.
-  players.py reads --front URL --clients C --seconds T [--think S] [--players FILE]
+  players.py reads --front URL --clients C --seconds T [--think S] [--ramp R] [--players FILE]
       C clients, each asking for a rank (a neighbourhood) then thinking about S seconds;
       prints the request rate and the latency percentiles.
 """
@@ -216,10 +216,14 @@ async def reads(args):
     ctx = ssl._create_unverified_context() if u.scheme == "https" else None
     players = [line.strip() for line in open(args.players)] if args.players else ["1"]
     latencies, errors = [], [0]
-    stop_at = time.monotonic() + args.seconds
+    stop_at = time.monotonic() + args.ramp + args.seconds
+
+    measure_from = time.monotonic() + args.ramp
 
     async def client(k):
-        await asyncio.sleep(random.random() * args.think)
+        # Clients arrive over the ramp (a crowd does not connect in one instant); what they
+        # meet is counted from its end.
+        await asyncio.sleep(random.random() * args.ramp + random.random() * args.think)
         reader = writer = None
         while time.monotonic() < stop_at:
             player = random.choice(players)
@@ -239,15 +243,15 @@ async def reads(args):
                 await reader.readexactly(length)
                 if not head.startswith(b"HTTP/1.1 200"):
                     errors[0] += 1
-                latencies.append(time.monotonic() - t0)
+                if t0 >= measure_from:
+                    latencies.append(time.monotonic() - t0)
             except (OSError, asyncio.TimeoutError, asyncio.IncompleteReadError, ssl.SSLError):
                 errors[0] += 1
                 writer = None
             await asyncio.sleep(args.think * (0.5 + random.random()))
 
-    t0 = time.monotonic()
     await asyncio.gather(*(client(k) for k in range(args.clients)))
-    took = time.monotonic() - t0
+    took = time.monotonic() - measure_from
     latencies.sort()
     if args.latencies:
         with open(args.latencies, "w") as f:
@@ -278,6 +282,7 @@ def main():
     r.add_argument("--clients", type=int, default=100)
     r.add_argument("--seconds", type=float, default=30)
     r.add_argument("--think", type=float, default=1.0)
+    r.add_argument("--ramp", type=float, default=0, help="seconds over which the clients arrive, not measured")
     r.add_argument("--players", help="player ids to ask about, one a line")
     r.add_argument("--latencies", help="file for every latency in seconds, one a line (to merge runs)")
     args = ap.parse_args()
