@@ -17,7 +17,7 @@ per_worker=${BENCH_RESULTS_PER_WORKER:-6}
 game=${SUFIA_GAME:-$BED_ROOT/build/release/sufia}
 [ -x "$game" ] || bed_die "no game binary at $game (cmake --workflow --preset game, or set SUFIA_GAME)"
 BED_ID=$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')
-trap 'bed_down' EXIT
+[ -n "${BENCH_KEEP:-}" ] || trap 'bed_down' EXIT  # BENCH_KEEP=1 leaves the bed up to look at
 trap 'exit 130' INT TERM
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # 5000 clients need a descriptor each
 BED_WORKERS=work1 bed_up
@@ -75,7 +75,10 @@ INSERT INTO score_counts(board, score, n) SELECT board, score, count(*) FROM ent
   ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + excluded.n;
 INSERT INTO score_buckets(board, bucket, n) SELECT board, score / 64, count(*) FROM entries WHERE player >= 1000000000 GROUP BY board, score / 64
   ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + excluded.n;
-ANALYZE entries; ANALYZE score_counts; ANALYZE score_buckets;
+-- As autovacuum leaves a board that has settled: the ties are then an index-only scan.
+VACUUM ANALYZE entries;
+VACUUM ANALYZE score_counts;
+VACUUM ANALYZE score_buckets;
 EOF
 lsn=$(bed_sql db1 -c 'SELECT pg_current_wal_lsn()')
 until [ "$(bed_sql db2 -c "SELECT pg_last_wal_replay_lsn() >= '$lsn'")" = t ]; do sleep 1; done
@@ -97,7 +100,7 @@ cpu() {
 }
 tick=$(getconf CLK_TCK)
 ramp=${BENCH_RAMP_SECONDS:-20}
-( sleep "$ramp"; echo "$(cpu db1) $(cpu db2) $(( $(cpu api1) + $(cpu api2) )) $(cpu front)" >"$d/cpu-start" ) &
+( sleep "$ramp"; echo "$(cpu db1) $(cpu db2) $(( $(cpu api1) + $(cpu api2) )) $(cpu front)" >"$d/cpu-start"; date +%s.%N >"$d/measure-start" ) &
 procs=${BENCH_CLIENT_PROCESSES:-8}
 for k in $(seq $procs); do
   bed_on client "${players[@]}" reads --front "$FRONT" --clients $((clients / procs)) --seconds "$seconds" --think 1.0 \
@@ -110,18 +113,31 @@ e1=$(cpu db1) e2=$(cpu db2) ea=$(( $(cpu api1) + $(cpu api2) )) ef=$(cpu front)
 echo
 echo "Board of $entries entries (scores: ${BENCH_SCORES:-game}; $size with its indexes), loaded and replayed on the standby in ${loaded} s;"
 echo "$clients clients over $procs processes on the client host, arriving over ${ramp} s, then measured for $seconds s."
-python3 - "$d" "$seconds" "$tick" "$((e1 - c1))" "$((e2 - c2))" "$((ea - ca))" "$((ef - cf))" "$clients" <<'EOF'
-import glob, json, sys
+python3 - "$d" "$seconds" "$tick" "$((e1 - c1))" "$((e2 - c2))" "$((ea - ca))" "$((ef - cf))" "$clients" "$(cat "$d/measure-start")" <<'EOF'
+import datetime, glob, json, sys
 d, secs, tick = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-db1, db2, api, front = (int(x) / tick / secs for x in sys.argv[4:8])
+# The front's own view (request_time: from the request's first byte to the answer's last,
+# the API hosts and the standby included; the players' event loops not).
+since = float(sys.argv[9])
+front = []
+for line in open(d + "/front/access.log"):
+    try:
+        e = json.loads(line)
+    except ValueError:
+        continue
+    if "/around/" in e["path"] and datetime.datetime.fromisoformat(e["ts"]).timestamp() >= since:
+        front.append(e["ms"] * 1000)
+front.sort()
+db1, db2, api, nginx = (int(x) / tick / secs for x in sys.argv[4:8])
 lat = sorted(float(x) for f in glob.glob(d + "/lat-*.txt") for x in open(f).read().split())
 runs = [json.load(open(f)) for f in glob.glob(d + "/reads-*.json")]
 req = sum(r["requests"] for r in runs)
 err = sum(r["errors"] for r in runs)
 p = lambda q: 1000 * lat[min(len(lat) - 1, int(q * len(lat)))]
-print("| clients | reads a second | errors | p50 ms | p99 ms | max ms | primary CPU | standby CPU | API CPU (2 hosts) | nginx CPU |")
-print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
-print("| %s | %.0f | %d | %.1f | %.1f | %.1f | %.2f cores | %.2f cores | %.2f cores | %.2f cores |" % (
-    sys.argv[8], req / secs, err, p(0.5), p(0.99), p(1.0), db1, db2, api, front))
+fp = lambda q: front[min(len(front) - 1, int(q * len(front)))] if front else 0
+print("| clients | reads a second | errors | players' p50 / p99 / max ms | the front's p50 / p99 / max ms | primary CPU | standby CPU | API CPU (2 hosts) | nginx CPU |")
+print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+print("| %s | %.0f | %d | %.1f / %.1f / %.0f | %.1f / %.1f / %.0f | %.2f cores | %.2f cores | %.2f cores | %.2f cores |" % (
+    sys.argv[8], req / secs, err, p(0.5), p(0.99), p(1.0), fp(0.5), fp(0.99), fp(1.0), db1, db2, api, nginx))
 EOF
 "$BED_ROOT/deploy/cluster/scrape.sh" "$BED_ID"

@@ -227,7 +227,7 @@ bed_front() {
 user nobody nogroup;
 daemon off;
 worker_processes ${BED_NGINX_WORKERS:-2};
-worker_rlimit_nofile 65536;
+worker_rlimit_nofile $(ulimit -Hn);
 pid $d/nginx.pid;
 error_log $d/error.log warn;
 events { worker_connections 16384; }
