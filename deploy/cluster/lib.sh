@@ -140,7 +140,8 @@ bed_pg_start() {
   local host=$1 d
   d=$(bed_dir)
   bed_on "$host" runuser -u nobody -- "$PG_BIN/pg_ctl" -D "$d/$host" -l "$d/logs/$host.log" -w -t 60 \
-    -o "-c listen_addresses=$(bed_addr "$host") -k $d/sock-$host -c fsync=off -c max_connections=400" start >/dev/null
+    -o "-c listen_addresses=$(bed_addr "$host") -k $d/sock-$host -c fsync=off -c max_connections=400 -c log_line_prefix='%m $host postgres[%p] '" \
+    start >/dev/null
 }
 bed_pg_stop() {
   local host=$1 mode=${2:-fast} d
