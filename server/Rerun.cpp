@@ -1,11 +1,17 @@
 #include "server/Rerun.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <ctime>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/sim/Daily.h"
 #include "app/sim/Replay.h"
-#include "app/sim/Verify.h"
+#include "app/session/ReplayRun.h"
+#include "runtime/config/Config.h"
 
 namespace sufia::server {
 
@@ -55,24 +61,81 @@ ReplayHeader read_header(const std::string& replay_text) {
     return h;
 }
 
-RerunEnd rerun(const std::string& replay_text) {
-    RerunEnd out;
-    sim::Replay run;
-    std::istringstream in(replay_text);
-    if (std::string err = sim::parse_replay(in, run); !err.empty()) {
-        out.why = "the replay is unreadable (" + err + ")";
-        return out;
+namespace {
+
+Verdict plain(const sim::Judgement& j) {
+    Verdict v;
+    v.status = sim::verdict_text(j.verdict);
+    v.why = j.why;
+    if (j.reached) v.score = j.score;
+    v.state_hash = j.state_hash;
+    return v;
+}
+
+}  // namespace
+
+Verdict judge(const Claim& claim, const std::string& replay_text) {
+    if (replay_text.size() > sim::kMaxReplayBytes) return too_large(sim::kMaxReplayBytes);
+    // A daily result's day and seed were checked when the API took it; the claim names none.
+    const sim::Claim c{claim.rules_version, claim.score, claim.state_hash, std::nullopt};
+    return plain(sim::judge_replay(c, replay_text, load_config(kNoSettings)));
+}
+
+Verdict too_large(std::size_t limit) { return plain(sim::judge_too_large(limit)); }
+
+Verdict rejected(std::string why) {
+    sim::Judgement j;
+    j.verdict = sim::Verdict::Rejected;
+    j.why = std::move(why);
+    return plain(j);
+}
+
+std::string answer_line(const Verdict& v) {
+    nlohmann::json j = {{"status", v.status}, {"why", v.why}};
+    if (v.score) {
+        j["score"] = *v.score;
+        j["state_hash"] = v.state_hash;
     }
-    std::string err;
-    const auto end = sim::rerun_to_report(run, kNoSettings, err);
-    if (!end) {
-        out.why = err.empty() ? "the replay never reaches a result" : err;
-        return out;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<Verdict> read_answer(const std::string& line) {
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    const auto status = j.find("status"), why = j.find("why");
+    if (status == j.end() || !status->is_string() || why == j.end() || !why->is_string()) return std::nullopt;
+    Verdict v;
+    v.status = status->get<std::string>();
+    // Only the game's own words are written as a verdict.
+    const sim::Verdict words[] = {sim::Verdict::Verified, sim::Verdict::Rejected, sim::Verdict::OtherRules};
+    if (std::none_of(std::begin(words), std::end(words), [&](sim::Verdict w) { return v.status == sim::verdict_text(w); }))
+        return std::nullopt;
+    v.why = why->get<std::string>();
+    if (const auto score = j.find("score"); score != j.end()) {
+        const auto hash = j.find("state_hash");
+        if (!score->is_number_integer() || hash == j.end() || !hash->is_string()) return std::nullopt;
+        v.score = score->get<std::int64_t>();
+        v.state_hash = hash->get<std::string>();
     }
-    out.reported = true;
-    out.score = end->score;
-    out.state_hash = end->state_hash;
-    return out;
+    return v;
+}
+
+std::string claim_argument(const Claim& claim) {
+    return "--claim=" + std::to_string(claim.rules_version) + ":" + std::to_string(claim.score) + ":" + claim.state_hash;
+}
+
+std::optional<Claim> read_claim(const std::string& value) {
+    // <rules version>:<score>:<state hash>; the hash is the rest, whatever it holds.
+    const std::size_t a = value.find(':'), b = a == std::string::npos ? a : value.find(':', a + 1);
+    if (b == std::string::npos) return std::nullopt;
+    Claim c;
+    const char* const text = value.data();
+    const auto rules = std::from_chars(text, text + a, c.rules_version);
+    const auto score = std::from_chars(text + a + 1, text + b, c.score);
+    if (rules.ec != std::errc() || rules.ptr != text + a || score.ec != std::errc() || score.ptr != text + b)
+        return std::nullopt;
+    c.state_hash = value.substr(b + 1);
+    return c;
 }
 
 }  // namespace sufia::server

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "server/Log.h"
+#include "server/Request.h"
 #include "server/Rerun.h"
 
 namespace sufia::server {
@@ -50,6 +51,8 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
         ::close(in[1]);
         return {ChildEnd::How::NotStarted, {}, {}};
     }
+    // Made before the fork: the child only execs.
+    std::string claim = claim_argument({job.rules_version, job.score, job.state_hash});
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -73,7 +76,7 @@ ChildEnd run_child(Service& service, const Job& job, const WorkerOptions& opt) {
 #endif
         rlimit core{0, 0};
         ::setrlimit(RLIMIT_CORE, &core);
-        char* const argv[] = {const_cast<char*>("sufia-server"), const_cast<char*>("rerun"), nullptr};
+        char* const argv[] = {const_cast<char*>("sufia-server"), const_cast<char*>("rerun"), claim.data(), nullptr};
         ::execv(opt.self.c_str(), argv);
         ::_exit(127);
     }
@@ -155,22 +158,16 @@ std::int64_t retry_delay(const WorkerOptions& opt, int attempts) {
 // One job from lease to verdict.
 void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
     const double t0 = steady_s();
-    auto verdict = [&](const std::string& status, const std::string& why, std::optional<std::int64_t> score,
-                       const std::string& hash) {
-        const bool written = service.finish(job, status, why, score, hash, unix_now());
+    auto write = [&](const Verdict& v) {
+        const bool written = service.finish(job, v.status, v.why, v.score, v.state_hash, unix_now());
         log_event("info", written ? "verdict" : "verdict_dropped",
-                  {{"result", job.result_id}, {"verdict", status}, {"why", why}, {"seconds", steady_s() - t0}});
+                  {{"result", job.result_id}, {"verdict", v.status}, {"why", v.why}, {"seconds", steady_s() - t0}});
     };
     // Every lease is an attempt: a re-run that crashed, hung, ran out of memory or died with
     // its worker used one. Past the limit the result is rejected with the last failure.
     if (job.attempts > opt.max_attempts)
-        return verdict("rejected",
-                       "the re-run failed " + std::to_string(opt.max_attempts) + " times" +
-                           (job.last_failure.empty() ? std::string() : " (last: " + job.last_failure + ")"),
-                       std::nullopt, "");
-    if (job.rules_version != rules_version())
-        return verdict("other-rules", "played under rules version " + std::to_string(job.rules_version), std::nullopt,
-                       "");
+        return write(rejected("the re-run failed " + std::to_string(opt.max_attempts) + " times" +
+                              (job.last_failure.empty() ? std::string() : " (last: " + job.last_failure + ")")));
     ChildEnd end = run_child(service, job, opt);
     if (end.how == ChildEnd::How::Stopped) {
         service.release(job);
@@ -189,19 +186,18 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
         log_event("warn", "lease_lost", {{"result", job.result_id}});
         return;
     }
-    nlohmann::json j;
+    // The verdict is the game's, as the child judged it; the worker only writes it.
+    std::optional<Verdict> judged;
     if (end.how == ChildEnd::How::Done) {
-        j = nlohmann::json::parse(end.output, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("reported") || !j["reported"].is_boolean()) {
+        judged = read_answer(end.output);
+        if (!judged) {
             end.how = ChildEnd::How::Failed;
             end.why = "the re-run's answer could not be read";
         }
     }
     if (end.how == ChildEnd::How::Failed) {
         if (job.attempts >= opt.max_attempts)
-            return verdict("rejected",
-                           "the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")",
-                           std::nullopt, "");
+            return write(rejected("the re-run failed " + std::to_string(job.attempts) + " times (last: " + end.why + ")"));
         // Tried again later, behind every job with fewer attempts, so it blocks no other.
         const std::int64_t delay = retry_delay(opt, job.attempts);
         service.retry_later(job, end.why, unix_now() + delay);
@@ -209,14 +205,7 @@ void work_on(Service& service, const Job& job, const WorkerOptions& opt) {
                   {{"result", job.result_id}, {"attempt", job.attempts}, {"why", end.why}, {"retry_in", delay}});
         return;
     }
-    if (!j["reported"].get<bool>()) return verdict("rejected", j.value("why", "no result"), std::nullopt, "");
-    const std::int64_t score = j.value("score", std::int64_t{-1});
-    const std::string hash = j.value("state_hash", "");
-    if (score != job.score)
-        return verdict("rejected", "the replay ends at " + std::to_string(score) + ", not " + std::to_string(job.score),
-                       score, hash);
-    if (hash != job.state_hash) return verdict("rejected", "the replay ends in another state", score, hash);
-    verdict("verified", "score and state match", score, hash);
+    write(*judged);
 }
 
 }  // namespace
@@ -266,8 +255,11 @@ int run_worker(Service& service, const WorkerOptions& opt) {
     return 0;
 }
 
-int run_rerun_child() {
-    // At most the game's own cap on a replay, read in bounded memory.
+int run_rerun_child(const std::string& claim_text) {
+    const std::optional<Claim> claim = read_claim(claim_text);
+    if (!claim) return 2;  // not started by a worker
+    // At most the largest replay the API takes (and a byte more, to know it is over), read in
+    // bounded memory.
     std::string text;
     char buf[65536];
     for (;;) {
@@ -275,8 +267,8 @@ int run_rerun_child() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > (32u << 20)) {
-            std::printf("%s\n", nlohmann::json({{"reported", false}, {"why", "the replay is too large"}}).dump().c_str());
+        if (text.size() > kMaxReplayBytes) {
+            std::printf("%s\n", answer_line(too_large(kMaxReplayBytes)).c_str());
             return 0;
         }
     }
@@ -293,13 +285,7 @@ int run_rerun_child() {
                 for (;;) ::pause();
         }
 #endif
-        const RerunEnd end = rerun(text);
-        nlohmann::json j = {{"reported", end.reported}, {"why", end.why}};
-        if (end.reported) {
-            j["score"] = end.score;
-            j["state_hash"] = end.state_hash;
-        }
-        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        std::printf("%s\n", answer_line(judge(*claim, text)).c_str());
         std::fflush(stdout);
         return 0;
     } catch (const std::bad_alloc&) {

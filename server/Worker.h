@@ -1,8 +1,9 @@
 #pragma once
-// A verification worker: leases one pending result at a time from the database, re-runs its
-// replay in a child process of its own (the field's game-wide flags are process-wide, and a
-// child can be held to limits of CPU time, memory and wall time whatever the replay says),
-// and writes the verdict once. SIGTERM ends it after it has released its job.
+// A verification worker: leases one pending result at a time from the database, has its replay
+// re-run and judged by the game (server/Rerun.h) in a child process of its own (the field's
+// game-wide flags are process-wide, and a child can be held to limits of CPU time, memory and
+// wall time whatever the replay says), and writes the child's verdict once. SIGTERM ends it
+// after it has released its job.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,9 @@ struct WorkerOptions {
 // Runs until SIGTERM or SIGINT; returns the exit code.
 int run_worker(Service& service, const WorkerOptions& opt);
 
-// The child's side (`sufia-server rerun`): a replay on stdin, one JSON line on stdout.
-int run_rerun_child();
+// The child's side (`sufia-server rerun --claim=...`): a replay on stdin, re-run and judged
+// against the claim by the game; its verdict on one JSON line on stdout.
+int run_rerun_child(const std::string& claim);
 
 // Asks a running worker or API process to stop (set by the signal handlers).
 bool stop_requested();

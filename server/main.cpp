@@ -163,13 +163,15 @@ int main(int argc, char** argv) {
     add_worker_options(*worker, worker_common);
     CLI::App* rerun = app.add_subcommand("rerun", "Re-run one replay from stdin (used by the workers)");
     rerun->group("");  // not for people
+    std::string claim;
+    rerun->add_option("--claim", claim, "What the result claims: rules version, score and state hash")->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
-    if (*rerun) return run_rerun_child();
+    if (*rerun) return run_rerun_child(claim);
     const bool worker_only = static_cast<bool>(*worker);
     Common& c = worker_only ? worker_common : common;
     c.worker.self = self_path();

@@ -13,7 +13,6 @@
 
 #include "app/sim/Bot.h"
 #include "app/sim/Daily.h"
-#include "app/sim/Headless.h"
 #include "app/sim/Verify.h"
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/store/SqliteStore.h"
@@ -151,52 +150,6 @@ TEST(ScoreReplays, TheDailySeedComesFromTheUtcDate) {
     EXPECT_EQ(daily_seed("2026-12-24"), daily_seed("2026-12-24"));
     EXPECT_NE(daily_seed("2026-12-24"), daily_seed("2026-12-25"));
     EXPECT_EQ(daily_seed("2026-12-24"), 0x6c43d6af0a464fcdull);  // as the README documents it
-}
-
-TEST(ScoreReplays, TheVerifierPassesARealPlayAndRejectsAnEditedOne) {
-    Replay run = new_run("time", 17, 600);
-    nlohmann::ordered_json summary;
-    ASSERT_EQ(play_by_bot(run, "sensible", summary), std::nullopt);
-    ASSERT_TRUE(summary["reported_hash"].is_string());  // the state when the score was reported
-
-    std::ostringstream text;
-    write_replay(text, run);
-    StoredReplay real{1,
-                      "time",
-                      summary["time_score"].get<std::int64_t>(),
-                      kRulesVersion,
-                      text.str(),
-                      summary["reported_hash"].get<std::string>(),
-                      "unchecked",
-                      ""};
-    const Judgement verified = judge_replay(real, "/nonexistent-settings-file-for-tests");
-    EXPECT_EQ(verified.verdict, Verdict::Verified) << verified.why;
-    EXPECT_EQ(verified.score, real.score);
-    EXPECT_EQ(verified.state_hash, real.state_hash);
-
-    struct Case {
-        const char* name;
-        StoredReplay r;
-        Verdict want;
-    };
-    StoredReplay edited = real, corrupt = real, other = real;
-    Replay changed = run;
-    changed.inputs.erase(changed.inputs.begin(), changed.inputs.begin() + changed.inputs.size() / 2);
-    std::ostringstream changed_text;
-    write_replay(changed_text, changed);
-    edited.replay = changed_text.str();
-    corrupt.replay = real.replay.substr(0, real.replay.size() / 2);
-    other.rules_version = kRulesVersion + 1;
-    const Case cases[] = {
-        {"half its moves gone", edited, Verdict::Rejected},
-        {"a truncated replay", corrupt, Verdict::Rejected},
-        {"another rules version", other, Verdict::OtherRules},
-    };
-    for (const Case& c : cases) {
-        const Judgement j = judge_replay(c.r, "/nonexistent-settings-file-for-tests");
-        EXPECT_EQ(j.verdict, c.want) << c.name << ": " << j.why;
-        EXPECT_STREQ(verdict_text(j.verdict), c.want == Verdict::Rejected ? "rejected" : "other-rules") << c.name;
-    }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "app/session/BackgroundChecks.h"
 
-#include "app/session/Rerun.h"
+#include "app/session/ReplayRun.h"
 #include "runtime/services/LocalGameServices.h"
 
 namespace sufia {
 
 struct BackgroundChecks::Job {
-    StoredReplay stored;
+    std::int64_t id = 0;
+    sim::Claim claim;
 };
 
 BackgroundChecks::BackgroundChecks(LocalGameServices& services, Config config)
@@ -21,14 +22,15 @@ void BackgroundChecks::next_job() {
     looked_at_changes_ = reports;
     idle_ = true;
     while (auto stored = services_.next_unchecked(sim::kMaxReplayBytes)) {
+        const sim::Claim claim = sim::claim_of(*stored);
         sim::Replay run;
-        if (auto early = sim::judge_before_rerun(*stored, run)) {
+        if (auto early = sim::judge_before_run(claim, stored->replay, run)) {
             services_.set_verdict(stored->id, sim::verdict_text(early->verdict));
             ++checked_;
             continue;
         }
-        job_ = std::make_unique<Job>(Job{std::move(*stored)});
-        rerun_ = std::make_unique<sim::Rerun>(run, config_);
+        job_ = std::make_unique<Job>(Job{stored->id, claim});
+        rerun_ = std::make_unique<sim::ReplayRun>(std::move(run), config_, sim::ReplayRun::Beside::AnotherGame);
         idle_ = false;
         return;
     }
@@ -44,8 +46,7 @@ void BackgroundChecks::work(std::chrono::microseconds budget) {
         }
         // A few frames at a time, so one slice stays well inside the budget.
         if (!rerun_->step(2)) continue;
-        const sim::Judgement j = sim::judge_rerun(job_->stored, *rerun_);
-        services_.set_verdict(job_->stored.id, sim::verdict_text(j.verdict));
+        services_.set_verdict(job_->id, sim::verdict_text(rerun_->judge(job_->claim).verdict));
         ++checked_;
         rerun_.reset();
         job_.reset();

@@ -15,7 +15,7 @@ namespace sufia {
 
 class LocalGameServices;
 namespace sim {
-class Rerun;
+class ReplayRun;
 }
 
 class BackgroundChecks {
@@ -32,7 +32,7 @@ private:
     void next_job();
     LocalGameServices& services_;
     Config config_;
-    std::unique_ptr<sim::Rerun> rerun_;
+    std::unique_ptr<sim::ReplayRun> rerun_;
     struct Job;
     std::unique_ptr<Job> job_;
     int checked_ = 0;

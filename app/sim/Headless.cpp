@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/session/ReplayRun.h"
 #include "app/session/Session.h"
 #include "app/sim/Batch.h"
 #include "app/sim/Bot.h"
@@ -25,7 +26,6 @@
 #include "field/SideSet.h"
 #include "runtime/config/Config.h"
 #include "runtime/config/OutputFile.h"
-#include "runtime/services/LocalGameServices.h"
 #include "runtime/store/FieldSnapshotStore.h"
 #include "runtime/store/SqliteStore.h"
 #include "runtime/store/StopSignal.h"
@@ -71,26 +71,6 @@ PlayError data_folder_error(const std::string& data_dir) {
     return std::nullopt;
 }
 
-std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path) {
-    SqliteStore store = SqliteStore::in_memory();
-    for (const auto& [k, v] : run.start) store.set(k, v);
-    SessionSetup setup;
-    setup.seed = run.seed;
-    // Leaderboard reports of a simulated play go to the run's own database too.
-    setup.config = load_config(config_path);
-    auto session = std::make_unique<Session>(std::move(store), std::move(setup));
-    if (run.field) session->field_store().save_field(*run.field);
-    return session;
-}
-
-PlayError play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
-               const FrameObserver& observe, bool until_fever) {
-    auto session = run_session(run, config_path);
-    const std::string scene = Session::scene_of(run.stage);
-    if (!session->start(scene)) return "the scene " + scene + " is missing";
-    return play_loaded(*session, run, bot, j, trace, observe, until_fever);
-}
-
 namespace {
 
 // The stage second by second, for --trace.
@@ -110,33 +90,19 @@ void sample_trace(Trace& trace, Engine& engine, SufiaData& board, CoinMain& fiel
     trace.sample(engine.now_us(), row);
 }
 
-// The frames of a run until its length is played or the time stage's result is up.
+// The frames of a run until its length is played or the time stage's result is up: the
+// replay's frames (ReplayRun feeds its inputs), or a bot's, whose inputs it adds to the replay.
 struct RunLoop {
-    Engine& engine;
-    SufiaData& board;
-    CoinMain& field;
-    Replay& run;
+    ReplayRun& rr;
     Bot* bot;
     Trace* trace;
     const FrameObserver& observe;
     Stats& stats;
     RunOutcome& out;
     bool until_fever = false;
+    double seconds = 0;  // the run's length; until_fever cuts it to the first fever
 
-    void feed_inputs(std::size_t& next_input) {
-        if (bot) {
-            if (auto in = bot->decide(view_of(engine, board))) {
-                in->frame = engine.frame();
-                run.inputs.push_back(*in);
-                apply_input(engine, board, *in, out.moves);
-            }
-        } else {
-            while (next_input < run.inputs.size() && run.inputs[next_input].frame <= engine.frame())
-                apply_input(engine, board, run.inputs[next_input++], out.moves);
-        }
-    }
-
-    void tally_frame() {
+    void tally_frame(Engine& engine, SufiaData& board, CoinMain& field) {
         if (const std::int64_t ns = engine.physics() ? engine.physics()->last_step_ns() : -1; ns >= 0)
             out.steps.add(ns);
         if (!out.bank_start) out.bank_start = field.CoinScore;  // after the stage's own start
@@ -150,16 +116,17 @@ struct RunLoop {
     }
 
     void run_frames() {
-        const std::int64_t end_us = static_cast<std::int64_t>(run.seconds * 1e6);
-        std::size_t next_input = 0;
+        Engine& engine = rr.engine();
+        SufiaData& board = rr.board();
+        CoinMain& field = rr.field();
+        const std::int64_t end_us = static_cast<std::int64_t>(seconds * 1e6);
         std::int64_t time_up_at = -1;
         while (engine.now_us() < end_us && !stop_requested()) {
-            feed_inputs(next_input);
-            engine.step_frame();
+            rr.frame(bot ? bot->decide(view_of(engine, board)) : std::nullopt);
             if (observe) observe(engine);
-            tally_frame();
+            tally_frame(engine, board, field);
             if (until_fever && out.first_fever_s) {
-                run.seconds = static_cast<double>(engine.now_us() + 1) / 1e6;  // a replay ends here too
+                seconds = static_cast<double>(engine.now_us() + 1) / 1e6;  // a replay ends here too
                 break;
             }
             if (trace) sample_trace(*trace, engine, board, field, stats);
@@ -172,37 +139,47 @@ struct RunLoop {
     }
 };
 
+PlayError play_on(ReplayRun& rr, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
+                  const FrameObserver& observe, bool until_fever) {
+    if (!rr.error().empty()) return rr.error();
+    Engine& engine = rr.engine();
+    SufiaData& board = rr.board();
+    CoinMain& field = rr.field();
+    RunOutcome out;
+    Stats stats;
+    stats.attach(engine, board, field, stage_cabinet());
+    const auto wall_start = std::chrono::steady_clock::now();
+    RunLoop loop{rr, bot, trace, observe, stats, out, until_fever, run.seconds};
+    loop.run_frames();
+    out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    stats.detach();
+
+    // The replay as played: a bot's inputs, and the length a fever cut it to.
+    run.inputs = rr.replay().inputs;
+    run.seconds = loop.seconds;
+    out.moves = rr.moves();
+    // The state at the moment the game reported the time stage's score: what a stored result
+    // claims and the verifier checks.
+    if (rr.reported()) out.reported_hash = rr.reported()->state_hash;
+    out.sim_seconds = static_cast<double>(engine.now_us()) / 1e6;
+    out.bank_end = field.CoinScore;
+    if (board.timeStage && board.EndFlag) out.time_score = board.TimesScore;
+    j = summary_json(run, out, stats);
+    return std::nullopt;
+}
+
 }  // namespace
+
+PlayError play(Replay& run, Bot* bot, const std::string& config_path, nlohmann::ordered_json& j, Trace* trace,
+               const FrameObserver& observe, bool until_fever) {
+    ReplayRun rr(run, load_config(config_path));
+    return play_on(rr, run, bot, j, trace, observe, until_fever);
+}
 
 PlayError play_loaded(Session& session, Replay& run, Bot* bot, nlohmann::ordered_json& j, Trace* trace,
                       const FrameObserver& observe, bool until_fever) {
-    Engine& engine = session.engine();
-    SufiaData* board = session.board();
-    CoinMain* field = board ? board->coinMain() : nullptr;
-    if (!board || !field) return "the stage has no board or field";
-    RunOutcome out;
-    // The state at the moment the game reports the time stage's score: what a stored result
-    // claims and the verifier checks.
-    // The session's own source (a window's time-stage runs) comes back after the run.
-    LocalGameServices& services = session.game_services();
-    LocalGameServices::RunSource session_source = services.run_source();
-    services.set_run_source([&]() -> std::optional<RunRecord> {
-        if (!out.reported_hash) out.reported_hash = hash_text(state_hash_of(engine, *board, *field));
-        return std::nullopt;
-    });
-    Stats stats;
-    stats.attach(engine, *board, *field, stage_cabinet());
-    const auto wall_start = std::chrono::steady_clock::now();
-    RunLoop{engine, *board, *field, run, bot, trace, observe, stats, out, until_fever}.run_frames();
-    out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    stats.detach();
-    services.set_run_source(std::move(session_source));
-
-    out.sim_seconds = static_cast<double>(engine.now_us()) / 1e6;
-    out.bank_end = field->CoinScore;
-    if (board->timeStage && board->EndFlag) out.time_score = board->TimesScore;
-    j = summary_json(run, out, stats);
-    return std::nullopt;
+    ReplayRun rr(session, run);
+    return play_on(rr, run, bot, j, trace, observe, until_fever);
 }
 
 namespace {

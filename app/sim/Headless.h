@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
 
@@ -47,11 +46,9 @@ using PlayError = std::optional<std::string>;
 // through a file or to one; none for a folder or a missing one (a new player).
 PlayError data_folder_error(const std::string& data_dir);
 
-// A session for a simulated run: its own store in memory holding the run's saved values and
-// field (a simulation never changes a player's progress), the settings from config_path.
-std::unique_ptr<Session> run_session(const Replay& run, const std::string& config_path);
-
-// Plays one run: the stage, seed, length and saved values of `run`, with inputs from `bot`
+// Plays one run on a session of its own (sim::ReplayRun: a store in memory holding the run's
+// saved values and field, so a simulation never changes a player's progress; the settings from
+// config_path): the stage, seed, length and saved values of `run`, with inputs from `bot`
 // (appended to run.inputs) or, without a bot, from run.inputs. Fills the summary.
 // With `until_fever` the run ends at its first fever and run.seconds becomes its length.
 PlayError play(Replay& run, class Bot* bot, const std::string& config_path, nlohmann::ordered_json& summary,

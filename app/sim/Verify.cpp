@@ -1,30 +1,15 @@
 #include "app/sim/Verify.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <sstream>
+#include <optional>
 
-#include "app/session/Session.h"
-#include "app/sim/Daily.h"
-#include "app/sim/Player.h"
-#include "app/sim/Stats.h"
-#include "board/SufiaData.h"
-#include "engine/Engine.h"
-#include "field/CoinMain.h"
+#include "app/session/ReplayRun.h"
 #include "runtime/config/Config.h"
 #include "runtime/services/LocalGameServices.h"
 #include "runtime/store/SqliteStore.h"
 
 namespace sufia::sim {
-
-std::optional<ReportedEnd> rerun_to_report(const Replay& run, const std::string& config_path, std::string& error) {
-    Rerun rerun(run, load_config(config_path));
-    while (!rerun.step(600)) {
-    }
-    error = rerun.error();
-    return rerun.end();
-}
 
 int run_verify(const std::string& data_dir, const std::string& config_path) {
     const auto file = data_directory(data_dir) / "progress.db";
@@ -38,6 +23,7 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
         std::fprintf(stderr, "sufia: cannot open %s\n", file.string().c_str());
         return 2;
     }
+    const Config config = load_config(config_path);
     LocalGameServices services(store.database(), "", "");
     int good = 0, bad = 0;
     // One replay in memory at a time, none over the size a replay file may have.
@@ -48,9 +34,9 @@ int run_verify(const std::string& data_dir, const std::string& config_path) {
         if (too_large) {
             // Its result is still named, from the row; the replay itself is never read.
             r = services.replay_entry(id);
-            j.why = "the replay is too large to re-run (over " + std::to_string(kMaxReplayBytes >> 20) + " MiB)";
+            j = judge_too_large();
         } else if (r) {
-            j = judge_replay(*r, config_path);
+            j = judge_replay(claim_of(*r), r->replay, config);
         }
         if (!r) continue;  // gone since the list was read
         services.set_verdict(id, verdict_text(j.verdict));
