@@ -20,7 +20,8 @@ public:
         const std::string primary_dir = primary_url.substr(at, primary_url.find('&', at) - at);
         if (::geteuid() == 0) {
             const passwd* pw = ::getpwnam("nobody");
-            if (!pw || ::chown(dir_.path.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw std::runtime_error("chown failed");
+            if (!pw || ::chown(dir_.path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+                throw std::runtime_error("chown failed");
             as_ = {"runuser", "-u", "nobody", "--"};
         }
         std::string out;
@@ -33,8 +34,8 @@ public:
     ~Standby() { stop(); }
     void start() {
         std::string out;
-        if (run(cmd({"/usr/lib/postgresql/15/bin/pg_ctl", "-D", data(), "-l", dir_.path + "/log", "-w", "-t", "60", "-o",
-                     "-k " + dir_.path + " -c listen_addresses= -c fsync=off -c max_connections=300", "start"}),
+        if (run(cmd({"/usr/lib/postgresql/15/bin/pg_ctl", "-D", data(), "-l", dir_.path + "/log", "-w", "-t", "60",
+                     "-o", "-k " + dir_.path + " -c listen_addresses= -c fsync=off -c max_connections=300", "start"}),
                 &out) != 0)
             throw std::runtime_error("the standby did not start: " + out + read_file(dir_.path + "/log"));
     }
@@ -57,12 +58,14 @@ private:
 // One entry on the board the way the service keeps it: the row and its score's counts.
 void rank_directly(Sql& db, std::int64_t player, std::int64_t score) {
     db.query("INSERT INTO entries(board, player, score, result_id) VALUES('time', $1, $2, $1)", {player, score});
-    db.query("INSERT INTO score_counts(board, score, n) VALUES('time', $1, 1) "
-             "ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + 1",
-             {score});
-    db.query("INSERT INTO score_buckets(board, bucket, n) VALUES('time', $1, 1) "
-             "ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + 1",
-             {score / 64});
+    db.query(
+        "INSERT INTO score_counts(board, score, n) VALUES('time', $1, 1) "
+        "ON CONFLICT(board, score) DO UPDATE SET n = score_counts.n + 1",
+        {score});
+    db.query(
+        "INSERT INTO score_buckets(board, bucket, n) VALUES('time', $1, 1) "
+        "ON CONFLICT(board, bucket) DO UPDATE SET n = score_buckets.n + 1",
+        {score / 64});
 }
 
 bool top_has(Http& http, std::int64_t player) {
