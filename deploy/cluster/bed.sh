@@ -9,7 +9,7 @@
 #   deploy/cluster/bed.sh status ID            its processes, replication and the cluster's metrics
 #   deploy/cluster/bed.sh on ID HOST CMD...    run a command on one of its hosts
 #   deploy/cluster/bed.sh down ID              take it down
-#   deploy/cluster/bed.sh check                up, a result through the whole path, down (CI's form)
+#   deploy/cluster/bed.sh check                up, results through the whole path, a paused standby, down (CI's form)
 #
 # The server binary is $SUFIA_SERVER, else build/release/sufia-server, else build/debug's.
 set -euo pipefail
@@ -122,7 +122,7 @@ case $cmd in
     bed_log "check passed"
     ;;
   *)
-    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
