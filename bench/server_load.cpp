@@ -27,14 +27,17 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "runtime/db/Sql.h"
+#include "runtime/online/OnlineApi.h"
 #include "server/Rerun.h"
 #include "server/Service.h"
 #include "tests/server/Crowd.h"
 
 using namespace sufia::server;
+namespace online = sufia::online;
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -94,13 +97,19 @@ int accept_load(const Args& a) {
             cli.set_read_timeout(30);
             cli.set_keep_alive(true);
             cli.set_tcp_nodelay(true);
-            auto signup = cli.Post("/v1/players", "{}", "application/json");
+            auto signup = cli.Post(std::string(online::kPlayersPath), "{}", "application/json");
             if (!signup || signup->status != 201) {
                 ++failures;
                 ++ready;
                 return;
             }
-            const std::string token = json::parse(signup->body)["token"];
+            const auto account = online::from_json<online::SignUp>(signup->body);
+            if (!std::holds_alternative<online::SignUp>(account)) {
+                ++failures;
+                ++ready;
+                return;
+            }
+            const std::string token = std::get<online::SignUp>(account).token;
             const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
             ++ready;
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -115,7 +124,8 @@ int accept_load(const Args& a) {
             std::vector<double> plays, results;
             for (int i = 0; Clock::now() < end; ++i) {
                 auto t0 = Clock::now();
-                auto p = cli.Post("/v1/plays", auth, R"({"board":"time"})", "application/json");
+                auto p = cli.Post(std::string(online::kPlaysPath), auth, online::to_json(online::PlayAsk{"time"}),
+                                  "application/json");
                 plays.push_back(ms_since(t0));
                 // A failed request still waits its think time: a refusal must not turn the
                 // client into a tight loop that measures something else.
@@ -124,23 +134,25 @@ int accept_load(const Args& a) {
                         std::this_thread::sleep_for(
                             std::chrono::microseconds(static_cast<std::int64_t>(a.think_ms * 1000 * jitter(rng))));
                 };
-                if (!p || p->status != 201) {
+                const auto ticket = p && p->status == 201 ? online::from_json<online::Ticket>(p->body)
+                                                          : online::Parsed<online::Ticket>(std::string("refused"));
+                if (!std::holds_alternative<online::Ticket>(ticket)) {
                     ++failures;
                     note_failure("POST /v1/plays", p);
                     think();
                     continue;
                 }
-                const json pj = json::parse(p->body);
-                const std::string replay = "sufia-replay 1\nstage time\nseed " + pj["seed"].get<std::string>() +
-                                           "\nseconds 300\ninput 120 tap 7\ninput 150 tap 8\nend\n";
-                const json body = {{"board", "time"},
-                                   {"play", pj["play"]},
-                                   {"rules_version", rules_version()},
-                                   {"score", 2000 + c},
-                                   {"state_hash", "0123456789abcdef"},
-                                   {"replay", replay}};
+                const online::Ticket& t = std::get<online::Ticket>(ticket);
+                online::ResultPost post;
+                post.board = "time";
+                post.play = online::parse_id(t.play);
+                post.rules_version = rules_version();
+                post.score = 2000 + c;
+                post.state_hash = "0123456789abcdef";
+                post.replay = "sufia-replay 1\nstage time\nseed " + std::to_string(t.seed) +
+                              "\nseconds 300\ninput 120 tap 7\ninput 150 tap 8\nend\n";
                 t0 = Clock::now();
-                auto r = cli.Post("/v1/results", auth, body.dump(), "application/json");
+                auto r = cli.Post(std::string(online::kResultsPath), auth, online::to_json(post), "application/json");
                 if (!r || r->status != 202) {
                     ++failures;
                     note_failure("POST /v1/results", r);
@@ -226,13 +238,13 @@ int rank_load(const Args& a) {
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             while (Clock::now() < end) {
                 auto t0 = Clock::now();
-                auto r = cli.Get("/v1/boards/time/top?n=10");
+                auto r = cli.Get(online::top_path("time", 10));
                 if (!r || r->status != 200) {
                     ++failures;
                     note_failure("GET top", r);
                 } else top.push_back(ms_since(t0));
                 t0 = Clock::now();
-                r = cli.Get(("/v1/boards/time/around/" + std::to_string(1000000 + pick(rng)) + "?n=5").c_str());
+                r = cli.Get(online::around_path("time", std::to_string(1000000 + pick(rng)), 5));
                 if (!r || r->status != 200) {
                     ++failures;
                     note_failure("GET around", r);

@@ -12,7 +12,12 @@ namespace {
 constexpr const char* kCoins = "Coins";
 constexpr const char* kCoinsOwed = "CoinsOwed";
 constexpr const char* kPocket = "SidePocket";
-std::string item_key(std::int32_t a) { return "item" + std::to_string(a); }
+// Stored item a's key in the save (front_rules::kItemKeys for items 1..3).
+std::string item_key(std::int32_t a) {
+    if (a >= 1 && a <= static_cast<std::int32_t>(front_rules::kItemKeys.size()))
+        return std::string(front_rules::kItemKeys[static_cast<std::size_t>(a - 1)]);
+    return "item" + std::to_string(a);
+}
 }  // namespace
 
 std::int32_t SaveLoad::CoinLoad() {

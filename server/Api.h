@@ -1,15 +1,15 @@
 #pragma once
-// The JSON-over-HTTP API (cpp-httplib): players, plays, results, boards, health and metrics.
+// The JSON-over-HTTP API (cpp-httplib): players, plays, results, boards (server/api/, one file
+// per resource, speaking runtime/online's shapes), health, metrics and reviews (Operations).
 // Stateless apart from the rate limits and a short-lived cache of the queue length: any
 // number of these can serve one database.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "server/RateLimit.h"
+#include "app/sim/RankedPlay.h"
 #include "server/Service.h"
 
 namespace sufia::server {
@@ -17,6 +17,9 @@ namespace sufia::server {
 class BoardReads;
 class Connections;
 class Operations;
+namespace api {
+class Context;
+}
 
 struct ApiOptions {
     std::string host = "127.0.0.1";
@@ -24,16 +27,16 @@ struct ApiOptions {
     // Requests served at once (idle kept-alive connections hold none); a request waiting for
     // its commit's fsync holds its thread, so there are enough to fill the group commits.
     int threads = 256;
-    std::vector<std::string> cors_origins;          // page origins allowed to call from a browser
-    bool trust_proxy = false;                       // take the client address from X-Forwarded-For's last hop
-    int idle_seconds = 5;                           // a kept-alive connection left idle is closed
-    int request_seconds = 20;                       // a request's head and body must arrive within this
-    int connections_per_address = 64;               // open connections from one address (the proxy's, behind one)
-    std::int64_t play_seconds = 900;                // how long a handed-out seed may be played
-    std::int64_t queue_max = 10'000;                // pending results beyond which new ones wait
-    double address_rate = 20, address_burst = 100;  // requests a second per address
-    double player_rate = 1, player_burst = 30;      // results and plays a second per player
-    double signup_rate = 0.2, signup_burst = 10;    // new players a second per address
+    std::vector<std::string> cors_origins;  // page origins allowed to call from a browser
+    bool trust_proxy = false;               // take the client address from X-Forwarded-For's last hop
+    int idle_seconds = 5;                   // a kept-alive connection left idle is closed
+    int request_seconds = 20;               // a request's head and body must arrive within this
+    int connections_per_address = 64;       // open connections from one address (the proxy's, behind one)
+    std::int64_t play_seconds = sim::ranked::kMaxSeconds;  // how long a handed-out seed may be played
+    std::int64_t queue_max = 10'000;                       // pending results beyond which new ones wait
+    double address_rate = 20, address_burst = 100;         // requests a second per address
+    double player_rate = 1, player_burst = 30;             // results and plays a second per player
+    double signup_rate = 0.2, signup_burst = 10;           // new players a second per address
     // A listener of its own for /metrics (and /healthz); port -1: /metrics on the main one.
     std::string metrics_host = "127.0.0.1";
     int metrics_port = -1;
@@ -58,17 +61,14 @@ public:
 
 private:
     void routes();
-    std::int64_t queue_length_cached();
 
     Service& service_;
     ApiOptions opt_;
     std::unique_ptr<Connections> http_;
     std::unique_ptr<Connections> metrics_http_;  // only with a metrics listener of its own
     std::unique_ptr<Operations> ops_;
-    RateLimit by_address_, by_player_, signups_;
+    std::unique_ptr<api::Context> context_;
     int port_ = 0, metrics_port_ = -1;
-    std::atomic<std::int64_t> queue_cache_{0};
-    std::atomic<std::int64_t> queue_cache_at_ms_{0};
 };
 
 }  // namespace sufia::server

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "server/Log.h"
-#include "server/Request.h"
+#include "runtime/online/OnlineApi.h"
 #include "server/Token.h"
 
 namespace sufia::server {
@@ -119,7 +119,7 @@ void Operations::add_admin_routes(httplib::Server& s) {
     });
     s.Post(R"(/v1/admin/reviews/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
         if (!admitted(req)) return reply(res, 404, {{"error", "no such resource"}});
-        const auto id = parse_id(req.matches[1].str());
+        const auto id = online::parse_id(req.matches[1].str());
         const json body = json::parse(req.body, nullptr, false);
         const std::string action = body.is_object() && body.contains("action") && body["action"].is_string()
                                        ? body["action"].get<std::string>()

@@ -18,8 +18,8 @@
 #include <iostream>
 #include <thread>
 
+#include "runtime/online/OnlineApi.h"
 #include "server/Log.h"
-#include "server/Request.h"
 #include "server/Rerun.h"
 
 namespace sufia::server {
@@ -267,8 +267,8 @@ int run_rerun_child(const std::string& claim_text) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > kMaxReplayBytes) {
-            std::printf("%s\n", answer_line(too_large(kMaxReplayBytes)).c_str());
+        if (text.size() > online::kMaxReplayBytes) {
+            std::printf("%s\n", answer_line(too_large(online::kMaxReplayBytes)).c_str());
             return 0;
         }
     }

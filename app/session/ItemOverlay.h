@@ -15,14 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/FrontRules.h"
 #include "platform/Store.h"
 
 namespace sufia {
 
 class ItemOverlay final : public IntStore {
 public:
-    static constexpr std::array<std::string_view, 3> kKeys{"item1", "item2", "item3"};
-    static constexpr std::int32_t kMax = 99;  // a stored count's cap (SaveLoad::itemPlus)
+    static constexpr auto kKeys = front_rules::kItemKeys;
+    static constexpr std::int32_t kMax = front_rules::kItemMax;  // a stored count's cap (SaveLoad::itemPlus)
 
     explicit ItemOverlay(IntStore& save) : save_(save) {}
 

@@ -3,11 +3,13 @@
 #include <sstream>
 
 #include "app/sim/Daily.h"
+#include "app/sim/RankedPlay.h"
 #include "app/sim/Replay.h"
 #include "app/sim/Stats.h"
 #include "board/SufiaData.h"
 #include "engine/Engine.h"
 #include "field/CoinMain.h"
+#include "frontend/FrontRules.h"
 
 namespace sufia {
 
@@ -61,7 +63,7 @@ void TimeRuns::scene_starts(const std::string& scene) {
     // Online (a ticket source is set) the day's stage is sent too, and the server takes only
     // plays that start with no stored items: it runs on the overlay, granted none.
     bool overlay = daily && tickets_;
-    if (overlay) items_.begin({});
+    if (overlay) items_.begin(sim::ranked::start_values());
     if (!daily && tickets_) {
         if (std::optional<Ticket> t = tickets_()) {
             seed_ = t->seed;
@@ -80,8 +82,8 @@ void TimeRuns::scene_starts(const std::string& scene) {
         engine_.set_store(&items_);
         for (std::string_view k : ItemOverlay::kKeys) start_[std::string(k)] = items_.get(k);
     } else {
-        for (const char* k : {"item1", "item2", "item3"})
-            if (store_.has(k)) start_[k] = store_.get(k);
+        for (std::string_view k : front_rules::kItemKeys)
+            if (store_.has(k)) start_[std::string(k)] = store_.get(k);
     }
     fresh_physics_();
     engine_.restart_run(seed_);

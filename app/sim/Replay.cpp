@@ -3,7 +3,9 @@
 #include <charconv>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
+#include "frontend/FrontRules.h"
 #include "runtime/config/ReadOnlyFile.h"
 
 namespace sufia::sim {
@@ -16,7 +18,13 @@ constexpr std::size_t kMaxInputs = 10'000'000;
 // megabytes); reading stops here, so a huge file never costs more than the inputs it could hold.
 constexpr std::uint64_t kMaxBytes = kMaxReplayBytes;
 constexpr std::size_t kMaxPieces = 20'000;  // as many as a saved field may hold
-const char* const kStartKeys[] = {"Coins", "item1", "item2", "item3"};
+// The saved values a run may start from: the bank and the stored items.
+bool start_key(const std::string& key) {
+    if (key == front_rules::kBankKey) return true;
+    for (std::string_view k : front_rules::kItemKeys)
+        if (key == k) return true;
+    return false;
+}
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
 
@@ -133,10 +141,8 @@ std::string parse_replay(std::istream& in, Replay& out) {
             out.seconds = static_cast<double>(s);
             have_seconds = true;
         } else if (key == "start" && w.size() == 3) {
-            bool known = false;
-            for (const char* k : kStartKeys) known = known || w[1] == k;
             std::int32_t v = 0;
-            if (!known) return fail("unknown saved value " + w[1]);
+            if (!start_key(w[1])) return fail("unknown saved value " + w[1]);
             if (!number(w[2], v)) return fail("bad saved value");
             out.start[w[1]] = v;
         } else if (key == "field" && w.size() == 2 && !out.field) {

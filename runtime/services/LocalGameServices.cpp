@@ -102,7 +102,9 @@ void LocalGameServices::sign_in(ServiceCallback done) {
 void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) {
     bool ok = signed_in_ && !leaderboard_id.empty() && ready_;
     last_.reset();  // a refused report stands nowhere
-    const std::optional<RunRecord> run = ok && run_source_ ? run_source_() : std::nullopt;
+    // The one place a report's record is taken: a signed-in player's report has one (while a
+    // run source is set), even when the local tables cannot keep it, since the sink may.
+    const std::optional<RunRecord> run = signed_in_ && run_source_ ? run_source_() : std::nullopt;
     if (ok && run && !run->daily_day.empty()) {
         ok = store_daily(score, *run);
         if (ok) last_ = LastReport{"daily", run->daily_day, score, last_daily_id_};
@@ -116,6 +118,7 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
         if (ok) last_ = LastReport{"time", std::string(leaderboard_id), score, entry};
     }
     if (ok) ++reports_taken_;
+    if (run && result_sink_) result_sink_(score, *run);
     if (done) done(ok);
 }
 

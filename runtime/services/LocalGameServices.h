@@ -74,9 +74,13 @@ public:
     std::vector<LeaderboardEntry> best_daily(std::string_view day, int limit = 10) const;
 
     // --- replays: every result reported while a run source is set carries the source's record.
+    // The record is taken here once per report, and the same record goes to the result sink
+    // (the online outbox) after the local tables have it.
     using RunSource = std::function<std::optional<RunRecord>()>;
     void set_run_source(RunSource source) { run_source_ = std::move(source); }
     const RunSource& run_source() const { return run_source_; }
+    using ResultSink = std::function<void(std::int64_t score, const RunRecord& run)>;
+    void set_result_sink(ResultSink sink) { result_sink_ = std::move(sink); }
     std::vector<StoredReplay> replays() const;
     // The same one at a time: the ids, then each replay read alone, unless it is longer than
     // max_bytes (then nullopt with too_large set, and it is never read into memory).
@@ -123,6 +127,7 @@ private:
     std::string screen_board_;
     Clock clock_;
     RunSource run_source_;
+    ResultSink result_sink_;
     bool initialised_ = false, active_ = false, signed_in_ = false;
     bool screen_open_ = false;
     std::vector<LeaderboardEntry> screen_rows_;

@@ -3,22 +3,23 @@
 namespace sufia {
 
 OnlineGameServices::OnlineGameServices(LocalGameServices& local, std::unique_ptr<OnlineScores> scores)
-    : local_(local), scores_(std::move(scores)) {}
+    : local_(local), scores_(std::move(scores)) {
+    // The local services take each report's record once; the outbox gets that same record.
+    local_.set_result_sink([this](std::int64_t score, const RunRecord& run) {
+        if (const std::int64_t id = scores_->add_result(board_of(run), run.play, run.rules_version, score,
+                                                        run.state_hash, run.replay))
+            last_result_ = id;
+    });
+}
 
-OnlineGameServices::~OnlineGameServices() = default;
+OnlineGameServices::~OnlineGameServices() { local_.set_result_sink({}); }
 
 std::string OnlineGameServices::board_of(const RunRecord& run) {
     return run.daily_day.empty() ? "time" : "daily-" + run.daily_day;
 }
 
 void OnlineGameServices::report_score(std::int64_t score, std::string_view leaderboard_id, ServiceCallback done) {
-    // The record is read before the local report: both describe the same moment of the play.
-    const std::optional<RunRecord> run = local_.signed_in() && local_.run_source() ? local_.run_source()() : std::nullopt;
-    local_.report_score(score, leaderboard_id, done);
-    if (!run) return;
-    if (const std::int64_t id = scores_->add_result(board_of(*run), run->play, run->rules_version, score,
-                                                    run->state_hash, run->replay))
-        last_result_ = id;
+    local_.report_score(score, leaderboard_id, std::move(done));
 }
 
 void OnlineGameServices::show_leaderboard() {

@@ -2,7 +2,8 @@
 // The game services with the online leaderboard beside the local one: every call goes to the
 // local services first (the device's boards and replays stay as they are offline), and each
 // time-stage and daily result that carries a replay also goes into the online outbox
-// (OnlineScores), to be sent from the frame. The engine calls on_frame once a frame; nothing
+// (OnlineScores), to be sent from the frame. The local services take the run's record once
+// and hand it here (their result sink), so both keep the same record. The engine calls on_frame once a frame; nothing
 // here waits on the network.
 
 #include <cstdint>

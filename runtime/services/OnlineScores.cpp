@@ -1,21 +1,21 @@
 #include "runtime/services/OnlineScores.h"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
+#include <variant>
 
+#include "runtime/online/OnlineApi.h"
 #include "runtime/services/PlayerName.h"
 #include "runtime/store/Statement.h"
 
 namespace sufia {
 
 namespace {
-
-using json = nlohmann::json;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS online_account ("
@@ -62,20 +62,19 @@ std::string todays_board() {
     return day;
 }
 
-// The server's answer as JSON, or nothing when it is not an object.
-std::optional<json> object_of(const std::string& body) {
-    json j = json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
-std::string string_at(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+// The server's answer as the shape it should have when its status is one of `ok`; nothing
+// when it is not.
+template <class T>
+std::optional<T> answer(const HttpResponse& r, std::initializer_list<int> ok) {
+    if (std::find(ok.begin(), ok.end(), r.status) == ok.end()) return std::nullopt;
+    auto parsed = online::from_json<T>(r.body);
+    if (auto* value = std::get_if<T>(&parsed)) return std::move(*value);
+    return std::nullopt;
 }
 std::string why_of(const HttpResponse& r) {
     if (r.status == 0) return r.error.empty() ? "no answer" : r.error;
-    if (auto j = object_of(r.body))
-        if (std::string e = string_at(*j, "error"); !e.empty()) return e.substr(0, 120);
+    auto f = online::from_json<online::Failure>(r.body);
+    if (auto* failure = std::get_if<online::Failure>(&f)) return failure->error.substr(0, 120);
     return "the server answered " + std::to_string(r.status);
 }
 
@@ -143,16 +142,16 @@ void OnlineScores::name_asked() {
 
 void OnlineScores::ask_name() {
     asking_name_ = true;
-    http_->send(request("GET", "/v1/players/me"), [this](HttpResponse r) {
+    http_->send(request("GET", std::string(online::kMePath)), [this](HttpResponse r) {
         asking_name_ = false;
-        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
-        if (!j && r.status != 404) {
+        const auto n = answer<online::Name>(r, {200});
+        if (!n && r.status != 404) {
             next_name_ms_ = clock_() + backoff_ms(name_backoff_++);
             return;
         }
         // A server without names (404) leaves the player its default.
-        name_.name = shown_player_name(j ? string_at(*j, "name") : "", player_);
-        name_.chosen = j && j->contains("chosen") && (*j)["chosen"].is_boolean() && (*j)["chosen"].get<bool>();
+        name_.name = shown_player_name(n ? n->name : "", player_);
+        name_.chosen = n && n->chosen;
         name_.asked = name_.asked || name_.chosen;
         name_backoff_ = 0;
         keep_name();
@@ -166,11 +165,11 @@ std::string OnlineScores::set_name(const std::string& typed) {
     if (name_.sending) return "a change is on its way";
     name_.sending = true;
     name_.refusal.clear();
-    const json body = {{"name", std::get<PlayerName>(checked).text}};
-    http_->send(request("POST", "/v1/players/me/name", body.dump()), [this](HttpResponse r) {
+    const std::string body = online::to_json(online::NameChange{std::get<PlayerName>(checked).text});
+    http_->send(request("POST", std::string(online::kNamePath), body), [this](HttpResponse r) {
         name_.sending = false;
-        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
-        if (!j) {
+        const auto n = answer<online::Name>(r, {200});
+        if (!n) {
             // The server's own words for a refusal (taken, not a name); the transport's are
             // kept for stderr, and the screen says to try again.
             name_.refusal = r.status >= 400 && r.status < 500 && r.status != 429 && r.status != 408
@@ -178,7 +177,7 @@ std::string OnlineScores::set_name(const std::string& typed) {
                                 : "the server could not be reached: try again later";
             return;
         }
-        name_.name = shown_player_name(string_at(*j, "name"), player_);
+        name_.name = shown_player_name(n->name, player_);
         name_.chosen = name_.asked = true;
         ++name_.changes;
         keep_name();
@@ -224,12 +223,17 @@ std::int64_t OnlineScores::add_result(const std::string& board, const std::strin
     // and never sent: the server ranks only the plays it handed out.
     const bool local_only = board == "time" && play.empty();
     const std::string ticket = board != "time" && play.empty() ? daily_ticket(board) : play;
+    // A replay beyond what the server takes is kept here with the reason, never sent.
+    const bool oversized = !local_only && replay.size() > online::kMaxReplayBytes;
+    const std::string note = local_only  ? "played offline: kept on this device"
+                             : oversized ? "the replay is larger than the server takes (" +
+                                               std::to_string(online::kMaxReplayBytes >> 10) + " KiB)"
+                                         : "";
+    const char* status = local_only ? "local" : oversized ? "refused" : "waiting";
     if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, board) || !bind_text(st.st, 3, ticket) ||
         sqlite3_bind_int(st.st, 4, rules_version) != SQLITE_OK || sqlite3_bind_int64(st.st, 5, score) != SQLITE_OK ||
-        !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) ||
-        !bind_text(st.st, 8, local_only ? "local" : "waiting") ||
-        !bind_text(st.st, 9, local_only ? "played offline: kept on this device" : "") ||
-        sqlite3_step(st.st) != SQLITE_DONE) {
+        !bind_text(st.st, 6, state_hash) || !bind_text(st.st, 7, replay) || !bind_text(st.st, 8, status) ||
+        !bind_text(st.st, 9, note) || sqlite3_step(st.st) != SQLITE_DONE) {
         std::fprintf(stderr, "sufia: a result could not be put in the outbox (%s)\n", db_.error());
         return 0;
     }
@@ -256,18 +260,16 @@ void OnlineScores::poll() {
 
 void OnlineScores::ask_daily_ticket(const std::string& board) {
     asking_daily_ = true;
-    http_->send(request("POST", "/v1/plays", json{{"board", board}}.dump()), [this, board](HttpResponse r) {
+    const std::string body = online::to_json(online::PlayAsk{board});
+    http_->send(request("POST", std::string(online::kPlaysPath), body), [this, board](HttpResponse r) {
         asking_daily_ = false;
-        auto j = r.status == 201 || r.status == 200 ? object_of(r.body) : std::nullopt;
-        const std::string play = j ? string_at(*j, "play") : "";
-        const bool ok = !play.empty() && play.size() <= 18 &&
-                        std::all_of(play.begin(), play.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!ok) {
+        const auto t = answer<online::Ticket>(r, {201, 200});
+        if (!t) {
             // Not a failure the screens need: the daily is sent without a ticket meanwhile.
             next_daily_ms_ = clock_() + backoff_ms(daily_backoff_++);
             return;
         }
-        daily_tickets_[board] = play;
+        daily_tickets_[board] = t->play;
         daily_backoff_ = 0;
     });
 }
@@ -279,14 +281,14 @@ std::string OnlineScores::daily_ticket(const std::string& board) const {
 
 void OnlineScores::sign_up() {
     signing_up_ = true;
-    http_->send(request("POST", "/v1/players", "{}"), [this](HttpResponse r) {
+    http_->send(request("POST", std::string(online::kPlayersPath), "{}"), [this](HttpResponse r) {
         signing_up_ = false;
-        auto j = r.status == 201 ? object_of(r.body) : std::nullopt;
-        const std::string player = j ? string_at(*j, "player") : "", token = j ? string_at(*j, "token") : "";
-        if (player.empty() || token.size() < 16) {
+        const auto account = answer<online::SignUp>(r, {201});
+        if (!account) {
             if (r.status == 201) r = HttpResponse{502, {}, "the server's answer had no usable account"};
             return failed(r, next_signup_ms_, signup_backoff_);
         }
+        const std::string &player = account->player, &token = account->token;
         Statement st(db_, "INSERT OR REPLACE INTO online_account (server, player, token) VALUES (?1, ?2, ?3)");
         if (!st || !bind_text(st.st, 1, url_) || !bind_text(st.st, 2, player) || !bind_text(st.st, 3, token) ||
             sqlite3_step(st.st) != SQLITE_DONE) {
@@ -298,7 +300,7 @@ void OnlineScores::sign_up() {
         token_ = token;
         // A new player starts with its default name; the game asks once for its own.
         name_ = NameState{};
-        name_.name = shown_player_name(string_at(*j, "name"), player_);
+        name_.name = shown_player_name(account->name, player_);
         keep_name();
         reachable_ = true;
         last_error_.clear();
@@ -308,32 +310,14 @@ void OnlineScores::sign_up() {
 
 void OnlineScores::ask_ticket() {
     asking_ticket_ = true;
-    http_->send(request("POST", "/v1/plays", R"({"board":"time"})"), [this](HttpResponse r) {
+    const std::string body = online::to_json(online::PlayAsk{"time"});
+    http_->send(request("POST", std::string(online::kPlaysPath), body), [this](HttpResponse r) {
         asking_ticket_ = false;
-        auto j = r.status == 201 ? object_of(r.body) : std::nullopt;
-        const std::string play = j ? string_at(*j, "play") : "", seed = j ? string_at(*j, "seed") : "";
-        std::uint64_t value = 0;
-        bool ok = !play.empty() && !seed.empty() && seed.size() <= 20 &&
-                  std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (ok) {
-            try {
-                value = std::stoull(seed);
-            } catch (...) {
-                ok = false;
-            }
-        }
-        if (!ok)
+        auto t = answer<online::Ticket>(r, {201});
+        if (!t)
             return failed(r.status == 201 ? HttpResponse{502, {}, "the server's seed cannot be read"} : r,
                           next_ticket_ms_, ticket_backoff_);
-        std::int64_t life_s = 1800;
-        if (j->contains("expires_in") && (*j)["expires_in"].is_number_integer())
-            life_s = std::clamp<std::int64_t>((*j)["expires_in"].get<std::int64_t>(), 0, 86400);
-        ticket_ = PlayTicket{play, value, clock_() + life_s * 1000, {}};
-        if (auto s = j->find("start"); s != j->end() && s->is_object())
-            for (const auto& [key, count] : s->items())
-                if (key.size() <= 16 && count.is_number_integer())
-                    ticket_->start[key] = static_cast<std::int32_t>(
-                        std::clamp<std::int64_t>(count.get<std::int64_t>(), 0, 99));
+        ticket_ = PlayTicket{t->play, t->seed, clock_() + t->expires_in * 1000, std::move(t->start)};
         reachable_ = true;
         ticket_backoff_ = 0;
     });
@@ -356,21 +340,22 @@ void OnlineScores::send_next() {
         sqlite3_step(st.st) != SQLITE_ROW)
         return;
     const std::int64_t id = sqlite3_column_int64(st.st, 0);
-    json body = {{"board", column_text(st.st, 1)},
-                 {"rules_version", sqlite3_column_int(st.st, 3)},
-                 {"score", sqlite3_column_int64(st.st, 4)},
-                 {"state_hash", column_text(st.st, 5)},
-                 {"replay", column_text(st.st, 6)}};
-    if (const std::string play = column_text(st.st, 2); !play.empty()) body["play"] = play;
+    online::ResultPost post;
+    post.board = column_text(st.st, 1);
+    if (const std::string play = column_text(st.st, 2); !play.empty()) post.play = online::parse_id(play);
+    post.rules_version = sqlite3_column_int(st.st, 3);
+    post.score = sqlite3_column_int64(st.st, 4);
+    post.state_hash = column_text(st.st, 5);
+    post.replay = column_text(st.st, 6);
     const int attempts = sqlite3_column_int(st.st, 7);
     sending_ = true;
-    HttpRequest req = request("POST", "/v1/results", body.dump());
+    HttpRequest req = request("POST", std::string(online::kResultsPath), online::to_json(post));
     req.timeout_ms = 20'000;  // a replay is up to a few hundred kilobytes
     http_->send(std::move(req), [this, id, attempts](HttpResponse r) {
         sending_ = false;
-        auto j = (r.status == 202 || r.status == 200) ? object_of(r.body) : std::nullopt;
-        const std::string result = j ? string_at(*j, "result_id") : "";
-        if (!result.empty()) {
+        const auto taken = answer<online::ResultTaken>(r, {202, 200});
+        if (taken) {
+            const std::string& result = taken->result_id;
             Statement up(db_, "UPDATE online_outbox SET status = 'pending', result_id = ?1, note = '' WHERE id = ?2");
             if (up && bind_text(up.st, 1, result) && sqlite3_bind_int64(up.st, 2, id) == SQLITE_OK) sqlite3_step(up.st);
             reachable_ = true;
@@ -413,23 +398,22 @@ void OnlineScores::check_next() {
     const std::int64_t id = sqlite3_column_int64(st.st, 0);
     const std::string result = column_text(st.st, 1);
     checking_ = true;
-    http_->send(request("GET", "/v1/results/" + result), [this, id](HttpResponse r) {
+    http_->send(request("GET", online::result_path(result)), [this, id](HttpResponse r) {
         checking_ = false;
         next_check_ms_ = clock_() + kCheckEveryMs;
-        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
-        const std::string status = j ? string_at(*j, "status") : "";
+        const auto state = answer<online::ResultState>(r, {200});
+        const std::string status = state ? state->status : "";
         if (status != "verified" && status != "rejected" && status != "other-rules") {
-            if (!j) {
+            if (!state) {
                 reachable_ = r.status != 0 && r.status < 500;
                 last_error_ = why_of(r);
                 error_answered_ = r.status != 0;
             }
             return;
         }
-        int rank = 0;
-        if (j->contains("rank") && (*j)["rank"].is_number_integer()) rank = (*j)["rank"].get<int>();
+        const int rank = state->rank.value_or(0);
         // A result whose inputs look machine-made is verified but waits for the operators.
-        const bool held = j->contains("review") && (*j)["review"].is_boolean() && (*j)["review"].get<bool>();
+        const bool held = state->review;
         Statement up(db_, "UPDATE online_outbox SET status = ?1, rank = ?2, note = ?3 WHERE id = ?4");
         if (up && bind_text(up.st, 1, status) && sqlite3_bind_int(up.st, 2, rank) == SQLITE_OK &&
             bind_text(up.st, 3, held ? "held for review before it is ranked" : "") &&
@@ -442,44 +426,40 @@ void OnlineScores::check_next() {
 void OnlineScores::refresh_board(const std::string& board) {
     if (board_asked_[board]) return;
     board_asked_[board] = true;
-    auto entries = [this](const json& j) {
+    auto entries = [this](const online::Board& read) {
         std::vector<WorldEntry> out;
-        auto it = j.find("entries");
-        if (it == j.end() || !it->is_array()) return out;
-        for (const json& e : *it) {
-            if (!e.is_object() || out.size() >= 100) continue;
+        for (const online::BoardEntry& e : read.entries) {
             WorldEntry w;
-            if (e.contains("rank") && e["rank"].is_number_integer()) w.rank = e["rank"].get<int>();
-            w.player = string_at(e, "player").substr(0, 40);
-            w.name = shown_player_name(string_at(e, "name"), w.player);
-            if (e.contains("score") && e["score"].is_number_integer()) w.score = e["score"].get<std::int64_t>();
+            w.rank = e.rank;
+            w.player = e.player.substr(0, 40);
+            w.name = shown_player_name(e.name, w.player);
+            w.score = e.score;
             w.me = !player_.empty() && w.player == player_;
             out.push_back(std::move(w));
         }
         return out;
     };
-    http_->send(request("GET", "/v1/boards/" + board + "/top?n=10"), [this, board, entries](HttpResponse r) {
+    http_->send(request("GET", online::top_path(board, 10)), [this, board, entries](HttpResponse r) {
         board_asked_[board] = false;
         WorldBoard& b = boards_[board];
-        auto j = r.status == 200 ? object_of(r.body) : std::nullopt;
-        if (!j) {
+        const auto read = answer<online::Board>(r, {200});
+        if (!read) {
             b.error = why_of(r);
             return;
         }
-        b.top = entries(*j);
+        b.top = entries(*read);
         b.loaded = true;
         b.error.clear();
     });
     if (player_.empty()) return;
-    http_->send(request("GET", "/v1/boards/" + board + "/around/" + player_ + "?n=2"),
-                [this, board, entries](HttpResponse r) {
-                    WorldBoard& b = boards_[board];
-                    if (r.status == 404) {
-                        b.around.clear();  // no verified result of the player's on this board yet
-                        return;
-                    }
-                    if (auto j = r.status == 200 ? object_of(r.body) : std::nullopt) b.around = entries(*j);
-                });
+    http_->send(request("GET", online::around_path(board, player_, 2)), [this, board, entries](HttpResponse r) {
+        WorldBoard& b = boards_[board];
+        if (r.status == 404) {
+            b.around.clear();  // no verified result of the player's on this board yet
+            return;
+        }
+        if (const auto read = answer<online::Board>(r, {200})) b.around = entries(*read);
+    });
 }
 
 const WorldBoard& OnlineScores::board(const std::string& board) const {

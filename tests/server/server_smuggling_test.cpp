@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <iterator>
 
+#include "runtime/online/OnlineApi.h"
 #include "tests/server/Harness.h"
 
 namespace sufia::server::test {
@@ -301,6 +303,18 @@ void attack_all(int port, bool tls, bool through_proxy, int rounds) {
     for (int round = 0; round < rounds; ++round) attack_round(port, tls, through_proxy, round);
 }
 
+
+// The proxy must pass every result the API takes: one it cut short at its own bound would be
+// refused with nginx's page in place of the API's answer.
+TEST(ServerSmuggling, TheProxyTakesEveryBodyTheApiTakes) {
+    std::ifstream conf(SUFIA_SOURCE_DIR "/deploy/nginx/sufia.conf");
+    const std::string text((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+    const auto at = text.find("client_max_body_size ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t kib = std::stoul(text.substr(at + 21));
+    EXPECT_EQ(text[text.find_first_not_of("0123456789", at + 21)], 'k');
+    EXPECT_GE(kib * 1024, online::kMaxResultBodyBytes);
+}
 
 TEST(ServerSmuggling, DirectNoRequestReceivesAnothersReply) {
     TempDir dir;
