@@ -85,7 +85,7 @@ TEST_F(CylinderContactsTest, TheWaysTwoCoinsMeet) {
         {"a flat on b, half over its edge", {0.6, 0.155, 0.1}, {0, 0, 0}, 4, 4, 0, 1, 0, 0.005},
         {"b on a's top, seen from a", {0, 0, 0}, {0.2, 0.152, 0}, 4, 4, 0, -1, 0, 0.008},
         {"side by side, rims 0.02 into each other", {0.98, 0, 0}, {0, 0, 0}, 2, 2, 1, 0, 0, 0.02},
-        {"a on edge standing on b", {0, 0.08 + 0.5 - 0.01, 0, 90, 0}, {0, 0, 0}, 1, 2, 0, 1, 0, 0.01},
+        {"a on edge standing on b: both ends of its bottom line", {0, 0.08 + 0.5 - 0.01, 0, 90, 0}, {0, 0, 0}, 2, 2, 0, 1, 0, 0.01},
         {"a leaning 20 degrees, its low rim on b",
          {0, 0.08 + 0.5 * std::sin(20 * M_PI / 180) + 0.08 * std::cos(20 * M_PI / 180) - 0.005, 0, 20, 0},
          {0, 0, 0},
@@ -95,6 +95,15 @@ TEST_F(CylinderContactsTest, TheWaysTwoCoinsMeet) {
          1,
          0,
          0.005},
+        {"a leaning 20 degrees, its low rim 0.05 into b",
+         {-0.1, 0.08 + 0.5 * std::sin(20 * M_PI / 180) + 0.08 * std::cos(20 * M_PI / 180) - 0.05, 0, 20, 0},
+         {0, 0, 0},
+         1,
+         1,
+         0,
+         1,
+         0,
+         0.05},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -156,13 +165,15 @@ TEST_F(CylinderContactsTest, AgreesWithOdesOwnTestOnRandomClosePairs) {
     EXPECT_LE(phantom, compared / 100) << "of " << compared;
 }
 
-// The test (parallel pairs and a tilted coin's rim on a face made here, the rest ODE's) gives
-// the contacts ODE's own test gives, over coins leaning on a coin lying about flat: the
-// pairs a carpet of coins is made of.
+// The test (parallel pairs and a tilted coin's rim on a face made here, the rest ODE's) meets
+// coins leaning on a coin lying about flat, the pairs a carpet of coins is made of, as ODE's own
+// test does: the same normal and depth on nearly all tilted pairs, every point inside both
+// coins, and where the two differ (ODE's search ending off the face the rim is in), no deeper
+// than ODE's answer: the face is the shorter way out.
 TEST_F(CylinderContactsTest, TheDefaultTestFindsWhatOdesOwnFindsOnLeaningCoins) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(-1, 1), tilt(3, 30), yaw(0, 360);
-    int found = 0, agreed = 0, tilted = 0;
+    int found = 0, agreed = 0, tilted = 0, deeper = 0;
     for (int i = 0; i < 6000; ++i) {
         const Pose a{0.9 * u(rng), 0.12 + 0.1 * u(rng), 0.9 * u(rng), tilt(rng), yaw(rng)};
         const Pose b{0, 0, 0, 2 * std::fabs(u(rng)), yaw(rng)};
@@ -176,15 +187,19 @@ TEST_F(CylinderContactsTest, TheDefaultTestFindsWhatOdesOwnFindsOnLeaningCoins) 
         ++found;
         if (ref.size() != 1) continue;  // parallel by ODE's measure: the lens, checked above
         ++tilted;
+        for (const dContactGeom& c : mine) {
+            ASSERT_LE(outside(a_, c.pos), 1e-9) << "pair " << i;
+            ASSERT_LE(outside(b_, c.pos), 1e-9) << "pair " << i;
+        }
         const dContactGeom &r = ref[0], &m = mine[0];
         const double turn = r.normal[0] * m.normal[0] + r.normal[1] * m.normal[1] + r.normal[2] * m.normal[2];
-        const double apart = std::hypot(r.pos[0] - m.pos[0], r.pos[1] - m.pos[1], r.pos[2] - m.pos[2]);
-        agreed += mine.size() == 1 && turn > 1 - 1e-6 && std::fabs(r.depth - m.depth) < 1e-5 && apart < 3e-3;
+        const bool same = turn > 1 - 1e-6 && std::fabs(r.depth - m.depth) < 1e-5;
+        agreed += same;
+        deeper += !same && deepest(mine) > r.depth + 1e-6;
     }
     EXPECT_GT(tilted, 2000);
-    // Where the shortcut answers, it is ODE's answer but for about one pair in a hundred, whose
-    // normal is the face's where ODE's search ended off it.
-    EXPECT_GT(agreed, tilted * 97 / 100) << "of " << tilted << " (" << found << " touching)";
+    EXPECT_GT(agreed, tilted * 95 / 100) << "of " << tilted << " (" << found << " touching)";
+    EXPECT_LE(deeper, tilted / 1000) << "of " << tilted;
 }
 
 // The coin on a box: flat on a face it stands on four rim points; near an edge, tilted or apart

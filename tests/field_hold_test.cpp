@@ -108,7 +108,7 @@ TEST(FieldHold, AFittedFieldKeepsTheRuleAndOwesBackTheCoinsItLeavesOut) {
 // fields the loader takes, captured every second: the capture leaves nothing out but what has
 // left the cabinet and, at the spurt's peak, a few coins off the top of a heap, owed back.
 TEST(FieldHold, WhatPlayCapturesIsAFieldTheLoaderTakes) {
-    Replay r = new_run("medal", 9, 125);
+    Replay r = new_run("medal", 34, 125);
     auto bot = make_bot("sensible", r.seed);
     long captures = 0, pieces = 0, owed = 0, refused = 0;
     std::string first_why;

@@ -58,7 +58,7 @@ struct Replay {
 // The version of the game's rules that a replay is played under. A change of the rules that
 // can change how a stored replay plays out (the golden runs catch one) raises it, so that old
 // scores are never shown as verified by rules they were not played under.
-constexpr int kRulesVersion = 4;
+constexpr int kRulesVersion = 5;
 
 constexpr double kMaxSeconds = 24 * 3600.0;  // a day of play is the longest run we simulate
 

@@ -235,10 +235,10 @@ V farthest(const Cylinder& k, V d) {
     return p;
 }
 
-// How far inside the other coin's face the rim shortcut below must stay, and how deep it may be:
+// How far inside the other coin's face the shortcut below must stay, and how deep it may be:
 // a coin sunk further into another is where the search's answer wanders off the face.
-constexpr double kRimMargin = 0.05;
-constexpr double kRimDepth = 0.03;
+constexpr double kSearchMargin = 0.05;
+constexpr double kSearchDepth = 0.03;
 
 // The point ODE's own test (libccd's portal search on the two coins' Minkowski difference)
 // finds for a tilted coin whose lowest rim point dips into the other's face. Its search runs
@@ -246,10 +246,11 @@ constexpr double kRimDepth = 0.03;
 // origin's nearest point both meet the flat part of the difference (the other's face shifted by
 // the rim point) well inside its edge, it ends on that face: the normal is the face's, the depth
 // the rim point's, and the place the rim point moved towards its own centre by the ray's share.
-// On the game's carpet that holds for two in five of the tilted pairs that reach ODE's test, and
-// then agrees with it (within 1e-6 of the normal and 1e-5 of the depth) 987 times in 1,000.
+// On the game's carpet that held for two in five of the tilted pairs, agreeing with ODE's test
+// (within 1e-6 of the normal and 1e-5 of the depth) 987 times in 1,000; rim_on_face below now
+// settles nearly all of those first, and this the few left where that search still ends on the face.
 // Returns false where it cannot tell (ODE's test decides).
-bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, dContactGeom* contact) {
+bool where_odes_search_ends(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, dContactGeom* contact) {
     int found = 0;
     V normal, at;
     double depth = 0;
@@ -259,7 +260,7 @@ bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, d
         const V n = (dot(rim.c - face.c, face.a) >= 0 ? 1.0 : -1.0) * face.a;  // the face, towards the rim
         const V q = farthest(rim, -1.0 * n);
         const double d = dot(face.c + face.h * n - q, n);
-        if (!(d > 0) || d > kRimDepth) continue;
+        if (!(d > 0) || d > kSearchDepth) continue;
         // In the difference rim - face: the flat disc q - (the face), facing -n.
         const V centre = q - (face.c + face.h * n);
         const V v0 = rim.c - face.c;
@@ -268,7 +269,7 @@ bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, d
         const double share = d / -s0;
         const V exit = (-share / (1 - share)) * v0 - centre;  // where the ray leaves, from the disc's centre
         const V nearest = -d * n - centre;                    // the origin's nearest point on the plane
-        const double reach = face.r - kRimMargin;
+        const double reach = face.r - kSearchMargin;
         if (length(exit - dot(exit, n) * n) > reach || length(nearest - dot(nearest, n) * n) > reach) continue;
         ++found;
         normal = w ? -1.0 * n : n;
@@ -278,6 +279,57 @@ bool rim_on_face(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeomID gb, d
     if (found != 1) return false;
     set_contact(contact, at, normal, depth, ga, gb);
     return true;
+}
+
+// A tilted coin whose rim dips into the other's face, its lowest rim point over that face: every
+// point of the tilted coin below the face's plane lies within that point's depth, so a push off
+// the face by the depth parts the pair; and where the point lies further inside the face's edge
+// than under the face (and no deeper than half the face coin), it is nearest the face, so no
+// shorter push parts them: the pair's depth and normal are the face's, whatever axis the pair
+// overlaps least on. Nearer the edge (the rim may meet the face's rim as well) or beside the
+// face the pair is not so placed.
+constexpr double kRimMargin = 0.005;
+
+// The contacts of rim on face, `face` the face's coin: the rim's lowest point, and the lowest of
+// its other end where that dips in too (a coin on edge stands on both ends of its rim's bottom
+// line, not on one corner), each with its own depth, halfway between the rim and the face.
+// Returns 0 where the rim is not so placed.
+int rim_on_face(const Cylinder& face, const Cylinder& rim, bool face_is_a, dGeomID ga, dGeomID gb, int room,
+                dContactGeom* contacts, int skip) {
+    const V n = (dot(rim.c - face.c, face.a) >= 0 ? 1.0 : -1.0) * face.a;  // the face, towards the rim
+    const V top = face.c + face.h * n;
+    const double t = dot(rim.a, n);
+    const V end = (t > 0 ? -rim.h : rim.h) * rim.a;  // the rim's end towards the face
+    const V across = t * rim.a - n;                  // down the rim's slope
+    const double len = length(across);
+    if (len < 1e-9) return 0;
+    const V low = rim.c + (rim.r / len) * across;
+    const V normal = face_is_a ? -1.0 * n : n;  // into a
+    int made = 0;
+    for (const V& q : {low + end, low - end}) {
+        const double d = dot(top - q, n);
+        if (!(d > 0)) continue;
+        const V off = (q - face.c) - dot(q - face.c, n) * n;
+        if (d > face.h || length(off) > face.r - d - kRimMargin) return 0;
+        if (made >= room) break;
+        set_contact(reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(contacts) + made * skip), q + (0.5 * d) * n,
+                    normal, d, ga, gb);
+        ++made;
+    }
+    return made;
+}
+
+// Rim on face either way round, the face of the axis of least overlap first.
+int tilted_contacts(const Cylinder& A, const Cylinder& B, const CylinderAxis& axis, dGeomID ga, dGeomID gb, int room,
+                    dContactGeom* contacts, int skip) {
+    const bool b_first = axis.owner == CylinderAxis::OfB;
+    for (int w = 0; w < 2; ++w) {
+        const bool a_face = (w == 0) != b_first;
+        const int made = a_face ? rim_on_face(A, B, true, ga, gb, room, contacts, skip)
+                                : rim_on_face(B, A, false, ga, gb, room, contacts, skip);
+        if (made > 0) return made;
+    }
+    return 0;
 }
 
 // ODE's own test, through its public dispatch (its table holds ODE's cylinder collider).
@@ -341,7 +393,8 @@ int collide_cylinder_pair(const Cylinder& A, const Cylinder& B, dGeomID ga, dGeo
     CylinderAxis axis;
     if (!least_overlap(A, B, axis)) return 0;
     if (!parallel_by_ode(A, B)) {
-        if (rim_on_face(A, B, ga, gb, contacts)) return 1;
+        if (const int made = tilted_contacts(A, B, axis, ga, gb, room, contacts, skip); made > 0) return made;
+        if (where_odes_search_ends(A, B, ga, gb, contacts)) return 1;
         return ode_pair(ga, gb, flags, contacts, skip);
     }
     const int made = parallel_contacts(A, B, axis, ga, gb, room, contacts, skip);

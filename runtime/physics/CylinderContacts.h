@@ -10,8 +10,11 @@
 //   face on face the lens of the two discs (its two corners and its two ends: a coin resting on
 //   a coin stands on four points spread over where they overlap), side by side the stretch the
 //   two side lines share;
-// - tilted, with one coin's low rim point shallow in the other's face and well inside it: the
-//   one point ODE's search ends on there;
+// - tilted, with one coin's lowest rim point in the other's face and further inside its edge
+//   than it is deep: the face's normal and that point's depth, which no shorter push beats; a
+//   coin on edge stands on both ends of its rim's bottom line;
+// - tilted, with one coin's low rim point shallow in the other's face and well inside it by
+//   the measure of ODE's search (libccd's portal search): the one point that search ends on;
 // - anything else, and anything the above cannot settle, goes to ODE's own test through
 //   dCollide. ODE's table of colliders is left as ODE fills it.
 // The carpet is the one ODE's test makes, at less cost.

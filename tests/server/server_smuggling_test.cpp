@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "runtime/online/OnlineApi.h"
 #include "tests/server/Harness.h"
@@ -375,6 +377,15 @@ TEST(ServerSmuggling, BehindAProxyOnlyTheLastHopOfTheLastForwardedForCounts) {
         w.send(std::string("GET ") + c.path + " HTTP/1.1\r\nHost: x\r\n" + c.headers + "Connection: close\r\n\r\n");
         EXPECT_EQ(statuses(w.read_to_close()), std::vector<int>{404}) << c.path;
     }
+    // The server logs a request after its answer is sent, so the last line may still be coming.
+    const auto logged = [&] {
+        std::size_t n = 0;
+        for (const auto& c : cases)
+            for (const json& e : log_events(server.log(), "request")) n += e.value("path", "") == c.path;
+        return n;
+    };
+    for (int i = 0; i < 100 && logged() < std::size(cases); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (const auto& c : cases) {
         bool found = false;
         for (const json& e : log_events(server.log(), "request"))
