@@ -25,6 +25,7 @@ known, pending, vanished = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 twice = sum(1 for n in seen.values() if n > 1)
 out = {"accepted": accepted, "lost": accepted - known, "twice": twice, "stuck": pending, "vanished": vanished}
 print(json.dumps(out))
-sys.exit(1 if out["lost"] or twice or pending or vanished else 0)
+# Nothing accepted is a failure too: a bed whose results are all refused proves nothing.
+sys.exit(1 if out["lost"] or twice or pending or vanished or accepted == 0 else 0)
 ' "$ids" "$known" "$pending" "$(printf '%s' "$line" | python3 -c 'import json,sys; print(json.loads(sys.stdin.read()).get("vanished", 0))')"
 }

@@ -18,7 +18,9 @@ front and count what became of them, or read ranks as many clients do.
 import argparse
 import asyncio
 import json
+import os
 import random
+import re
 import ssl
 import subprocess
 import sys
@@ -27,7 +29,14 @@ import time
 import http.client
 import urllib.parse
 
-RULES_VERSION = 4
+def rules_version():
+    # The rules the server of this checkout runs (a result of other rules is refused).
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "app", "sim", "Replay.h")) as f:
+        return int(re.search(r"kRulesVersion = (\d+);", f.read()).group(1))
+
+
+RULES_VERSION = rules_version()
 
 
 def short_replay(seed, seconds):
@@ -147,7 +156,7 @@ def post(args):
                 accepted[r["result_id"]] = status
                 result_of[r["result_id"]] = owner[i]
             else:
-                refused.append(("result", status))
+                refused.append(("result", status, (r or {}).get("error")))
 
     def paced(fn):
         threads = []
@@ -202,6 +211,8 @@ def post(args):
             s2, a, _ = front.call("GET", f"/v1/boards/time/around/{result_of[rid]}?n=0")
             if s2 != 200 or not any(e.get("player") == result_of[rid] for e in a.get("entries", [])):
                 vanished += 1
+    if refused:
+        print("refused: %s" % refused[:3], file=sys.stderr)
     print(json.dumps({"accepted": len(accepted), "refused": len(refused), "lost": len(lost), "stuck": len(pending),
                       "vanished": vanished,
                       "verdicts": verdicts, "failures": {str(k): v for k, v in front.failures.items()},
