@@ -16,6 +16,7 @@ packages=(
   python3 python3-matplotlib
   libcpp-httplib-dev libpqxx-dev libssl-dev postgresql-15 util-linux
   nginx openssl
+  iproute2 nftables vde2 curl
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runtime/online/OnlineApi.h"
+#include "server/BoardReads.h"
 #include "server/Connections.h"
 #include "server/Log.h"
 #include "server/Operations.h"
@@ -16,6 +17,7 @@ Api::Api(Service& service, ApiOptions options)
     : service_(service), opt_(std::move(options)), http_(std::make_unique<Connections>()),
       context_(std::make_unique<api::Context>(service_, opt_)) {
     ops_ = std::make_unique<Operations>(service, opt_.admin_secret);
+    if (opt_.boards) ops_->add_metrics([b = opt_.boards] { return b->metrics_text(); });
     ConnectionLimits limits;
     limits.threads = opt_.threads;
     limits.keep_alive_seconds = opt_.idle_seconds;

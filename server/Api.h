@@ -14,6 +14,7 @@
 
 namespace sufia::server {
 
+class BoardReads;
 class Connections;
 class Operations;
 namespace api {
@@ -43,6 +44,8 @@ struct ApiOptions {
     // The share of a daily's length that must pass between its ticket (or, without one, the
     // account's creation) and its post; 0 turns the check off (bots that play faster than time).
     double daily_pace = 0.9;
+    // Where result and board reads go (a read replica; server/BoardReads.h); null: the service.
+    BoardReads* boards = nullptr;
 };
 
 class Api {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 
@@ -12,6 +13,19 @@ namespace sufia::server {
 namespace {
 std::mutex log_mutex;
 std::string log_role = "server";
+
+// The host a line comes from, so the lines of many machines can be read as one:
+// $SUFIA_LOG_HOST (a name the deployment gives), else the machine's own name.
+std::string host_name() {
+    if (const char* h = std::getenv("SUFIA_LOG_HOST"); h && *h) return h;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
+    return name;
+}
+const std::string& log_host() {
+    static const std::string host = host_name();
+    return host;
+}
 }  // namespace
 
 void set_log_role(const std::string& role) { log_role = role; }
@@ -19,7 +33,8 @@ void set_log_role(const std::string& role) { log_role = role; }
 void log_event(const char* level, const std::string& event, nlohmann::json fields) {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    nlohmann::json line = {{"ts_ms", ms}, {"level", level}, {"role", log_role}, {"pid", ::getpid()}, {"event", event}};
+    nlohmann::json line = {{"ts_ms", ms},      {"level", level},    {"host", log_host()},
+                           {"role", log_role}, {"pid", ::getpid()}, {"event", event}};
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
     // Invalid UTF-8 from outside (a header, a path) is replaced, never thrown on.

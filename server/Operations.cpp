@@ -69,6 +69,7 @@ std::string Operations::metrics_text() {
     value("sufia_results_flagged_total", c.flagged);
     help("sufia_reviews_open", "gauge", "Flagged results no operator has decided yet.");
     value("sufia_reviews_open", c.reviews_open);
+    if (more_metrics_) text += more_metrics_();
     metrics_ = std::move(text);
     metrics_at_ = std::chrono::steady_clock::now();
     return metrics_;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     // True when the database can be read and written (checked at most once a second).
     bool healthy();
     std::string metrics_text();
+    // Lines of another part appended to each /metrics snapshot (the read replica's).
+    void add_metrics(std::function<std::string()> more) { more_metrics_ = std::move(more); }
     void add_health_route(httplib::Server& s);
     void add_metrics_route(httplib::Server& s);
     // GET /v1/admin/reviews, POST /v1/admin/reviews/{result} {"action": "rank" | "reject"}.
@@ -38,6 +41,7 @@ private:
     std::chrono::steady_clock::time_point health_at_{};
     bool health_ok_ = false;
 
+    std::function<std::string()> more_metrics_;
     std::mutex metrics_m_;
     std::chrono::steady_clock::time_point metrics_at_{};
     std::string metrics_;

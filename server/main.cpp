@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "server/Api.h"
+#include "server/BoardReads.h"
 #include "server/Log.h"
 #include "server/Worker.h"
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     Common common;
     std::string listen = "127.0.0.1:8080", metrics_listen;
     std::string admin_secret_file;
+    std::string read_database;
+    double read_max_lag = 2.0;
     int workers = -1;
     int db_connections = 32;
     ApiOptions api;
@@ -110,6 +113,13 @@ int main(int argc, char** argv) {
     app.add_option("--admin-secret-file", admin_secret_file,
                    "File holding the secret of the review listing (/v1/admin/...; default: $SUFIA_ADMIN_SECRET; "
                    "neither: closed)");
+    app.add_option("--read-database", read_database,
+                   "postgresql://... of a read replica for result and board reads (default: $SUFIA_READ_DATABASE_URL; "
+                   "neither: the primary)");
+    app.add_option("--read-max-lag-seconds", read_max_lag,
+                   "Reads go to the primary while the replica is further behind than this")
+        ->capture_default_str()
+        ->check(CLI::Range(0.25, 3600.0));
     app.add_option("--daily-pace", api.daily_pace,
                    "Share of a daily's length that must pass between its ticket (or the account's creation) and its "
                    "post (0: no check)")
@@ -276,6 +286,27 @@ int main(int argc, char** argv) {
                                       std::to_string(c.worker.retry_seconds),
                                       "--poll-ms",
                                       std::to_string(c.worker.poll_ms)};
+    if (read_database.empty())
+        if (const char* env = std::getenv("SUFIA_READ_DATABASE_URL")) read_database = env;
+    ::unsetenv("SUFIA_READ_DATABASE_URL");  // the workers never read from the replica
+    std::unique_ptr<BoardReads> boards;
+    if (!read_database.empty()) {
+        DbTarget replica;
+        try {
+            replica = parse_db_target(read_database, c.data_dir);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sufia-server: %s\n", e.what());
+            return 2;
+        }
+        if (replica.dialect != Dialect::Postgres || target.dialect != Dialect::Postgres) {
+            std::fprintf(stderr, "sufia-server: --read-database is a PostgreSQL replica of a PostgreSQL --database\n");
+            return 2;
+        }
+        boards = std::make_unique<BoardReads>(service, pool, target, replica, static_cast<std::size_t>(db_connections),
+                                              read_max_lag);
+        api.boards = boards.get();
+        log_event("info", "read_database", {{"where", redact_url(replica.where)}, {"max_lag_seconds", read_max_lag}});
+    }
     install_stop_handlers();
     Api server(service, api);
     if (!server.bind()) return 1;

@@ -7,6 +7,7 @@
 #include "app/sim/RankedPlay.h"
 #include "runtime/db/Sql.h"
 #include "runtime/online/OnlineApi.h"
+#include "server/BoardReads.h"
 #include "server/Log.h"
 #include "server/Rerun.h"
 #include "server/api/Context.h"
@@ -105,7 +106,7 @@ void add_result_routes(httplib::Server& s, Context& c) {
 
     s.Get(std::string(online::kResultsPath) + "/([^/]+)", [&c](const httplib::Request& req, httplib::Response& res) {
         const auto id = online::parse_id(req.matches[1].str());
-        const auto st = id ? c.service.result(*id) : std::nullopt;
+        const auto st = id ? (c.opt.boards ? c.opt.boards->result(*id) : c.service.result(*id)) : std::nullopt;
         if (!st) return error(res, 404, "no such result");
         std::optional<int> rank;
         if (st->rank) rank = static_cast<int>(*st->rank);
