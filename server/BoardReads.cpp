@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "server/Log.h"
+#include "server/Schema.h"
 
 namespace sufia::server {
 
@@ -64,7 +65,7 @@ std::optional<ResultState> BoardReads::result(std::int64_t id) {
         try {
             auto st = r->result(id);
             // Only a verdict the replica holds is final; anything less is asked of the primary.
-            if (st && st->status != "pending") {
+            if (st && st->status != ResultStatus::Pending) {
                 on_replica_.fetch_add(1);
                 return st;
             }
@@ -112,7 +113,7 @@ std::vector<Entry> BoardReads::around(const std::string& board, std::int64_t pla
             auto db = primary_pool_.get();
             const auto rows = db->query("SELECT result_id FROM entries WHERE board = $1 AND player = $2",
                                         {board, player});
-            if ((rows.empty() ? std::string() : rows[0][0].value_or("")) == mine) {
+            if ((rows.empty() ? std::string() : rows[0].text("result_id")) == mine) {
                 on_replica_.fetch_add(1);
                 return *entries;
             }
@@ -159,18 +160,24 @@ void BoardReads::watch() {
         // The primary first: a replica at or past this position holds every commit made so far.
         try {
             if (!on_primary || !on_primary->usable()) on_primary = open_sql(primary_target_);
-            const auto rows = on_primary->query("SELECT pg_current_wal_lsn()");
-            seen.emplace_back(now, parse_lsn(rows.at(0).at(0)));
+            const auto rows = on_primary->query("SELECT pg_current_wal_lsn() AS lsn");
+            seen.emplace_back(now, parse_lsn(rows.at(0)["lsn"]));
         } catch (const std::exception&) {
             on_primary.reset();  // the primary down: the replica's reads are what is left
         }
         while (!seen.empty() && now - seen.front().first > window) seen.pop_front();
         double lag = -1;
         try {
-            if (!on_replica || !on_replica->usable()) on_replica = open_sql(*target_);
+            if (!on_replica || !on_replica->usable()) {
+                on_replica = open_sql(*target_);
+                // A replica of a newer build's schema is not this build's to read: the primary
+                // serves every read until the replica is of this build's version again.
+                refuse_unknown_version(schema_version(*on_replica));
+            }
             const auto rows = on_replica->query(
-                "SELECT CASE WHEN pg_is_in_recovery() THEN pg_last_wal_replay_lsn() ELSE pg_current_wal_lsn() END");
-            const std::uint64_t at = parse_lsn(rows.at(0).at(0));
+                "SELECT CASE WHEN pg_is_in_recovery() THEN pg_last_wal_replay_lsn() "
+                "ELSE pg_current_wal_lsn() END AS lsn");
+            const std::uint64_t at = parse_lsn(rows.at(0)["lsn"]);
             // The newest sample the replica has reached; its age is the lag.
             lag = std::chrono::duration<double>(window).count();
             for (auto it = seen.rbegin(); it != seen.rend(); ++it)
