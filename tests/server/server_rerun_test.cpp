@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "server/Rerun.h"
 
 namespace sufia::server {
@@ -38,19 +40,20 @@ TEST(ServerRerun, TheClaimAndTheVerdictReadBackAndAnythingElseIsRefused) {
 // The game's verdict, through the server's link, on replays that need no long re-run.
 TEST(ServerRerun, TheChildJudgesAsTheGameDoes) {
     const std::string short_time = "sufia-replay 1\nstage time\nseed 3\nseconds 2\nend\n";
+    // Each claims score 1 in state "ab"; only the rules it names differ.
     struct Case {
         const char* what;
-        Claim claim;
+        int rules;
         std::string replay;
         const char* status;
         const char* why;
     } const cases[] = {
-        {"other rules", {rules_version() + 1, 1, "ab"}, short_time, "other-rules", "played under rules version"},
-        {"unreadable", {rules_version(), 1, "ab"}, "sufia-replay 1\nstage time\n", "rejected", "unreadable"},
-        {"ends before its report", {rules_version(), 1, "ab"}, short_time, "rejected", "never reaches a result"},
+        {"other rules", rules_version() + 1, short_time, "other-rules", "played under rules version"},
+        {"unreadable", rules_version(), "sufia-replay 1\nstage time\n", "rejected", "unreadable"},
+        {"ends before its report", rules_version(), short_time, "rejected", "never reaches a result"},
     };
     for (const Case& c : cases) {
-        const Verdict v = judge(c.claim, c.replay);
+        const Verdict v = judge(Claim{c.rules, 1, "ab"}, c.replay);
         EXPECT_EQ(v.status, c.status) << c.what << ": " << v.why;
         EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
         EXPECT_FALSE(v.score.has_value()) << c.what;
